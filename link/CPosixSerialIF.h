@@ -1,0 +1,54 @@
+#pragma once
+
+#include "link/CSerialIF.h"
+
+#include <QString>
+
+// Serial link over a POSIX tty (CDC-ACM device or pseudo-terminal): raw mode,
+// 38400 baud 8N1 without flow control, exclusive open (TIOCEXCL and flock),
+// and the module time-outs: a read or write of n bytes gives up after
+// 500 + 500*n ms in total, a read also after 500 ms of silence once bytes flow.
+class CPosixSerialIF : public CSerialIF
+{
+public:
+    static constexpr int kPortCount = 10;
+    static constexpr int kIntervalTimeoutMs = 500;
+    static constexpr int kTotalTimeoutMultiplierMs = 500;
+    static constexpr int kTotalTimeoutConstantMs = 500;
+    static constexpr int kDrainWaitMs = 1;
+
+    // pattern maps port numbers to device paths; empty means PortPattern::Current().
+    explicit CPosixSerialIF(const QString& pattern = QString());
+    ~CPosixSerialIF() override;
+
+    CPosixSerialIF(const CPosixSerialIF&) = delete;
+    CPosixSerialIF& operator=(const CPosixSerialIF&) = delete;
+
+    void PrepareDiscovery() override;
+    bool Open(int portNumber) override;
+    bool Close() override;
+    bool IsOpen() const override { return mHandle >= 0; }
+    int GetPortCount() const override { return kPortCount; }
+    int Read(void* buffer, int count) override;
+    void Write(const void* buffer, int count) override;
+    void Purge() override;
+    int LastOpenError() const override { return mLastOpenError; }
+
+    QString Pattern() const { return mPattern; }
+    void SetPattern(const QString& pattern) { mPattern = pattern; }
+    QString PortPath(int portNumber) const;
+    int OpenPortNumber() const { return mPortNumber; }
+
+    // False selects zero time-outs (reads and writes return at once).
+    void SetUseTimeouts(bool use) { mUseTimeouts = use; }
+
+private:
+    int mHandle = -1;
+    bool mUseTimeouts = true;
+    int mLastOpenError = 0;
+    int mPortNumber = -1;
+    QString mPattern;
+};
+
+// A short text for an errno from Open, with a hint how to fix it where there is one.
+QString DescribeOpenError(int error);

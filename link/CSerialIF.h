@@ -1,0 +1,29 @@
+#pragma once
+
+// Byte link to one module port. Ports are numbered 0 .. GetPortCount()-1.
+// Operations on a closed link are harmless: Read returns 0, Write and Purge
+// do nothing.
+class CSerialIF
+{
+public:
+    virtual ~CSerialIF() = default;
+
+    // Called once at the start of every discovery pass.
+    virtual void PrepareDiscovery() = 0;
+    // Opens the port, closing any port held before (also when this open fails).
+    virtual bool Open(int portNumber) = 0;
+    // Closes the port; false when none was open or the close failed.
+    virtual bool Close() = 0;
+    virtual bool IsOpen() const = 0;
+    virtual int GetPortCount() const = 0;
+    // Reads up to count bytes within the time-outs; returns the number read.
+    virtual int Read(void* buffer, int count) = 0;
+    // Writes count bytes within the time-outs; a short write is only logged.
+    virtual void Write(const void* buffer, int count) = 0;
+    // Drains and discards all input that is waiting.
+    virtual void Purge() = 0;
+
+    // errno of the last failed Open (0 after a successful one), so callers
+    // can tell a user why a port cannot be used.
+    virtual int LastOpenError() const { return 0; }
+};

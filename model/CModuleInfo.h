@@ -1,0 +1,93 @@
+#pragma once
+
+#include "model/CFirmwareFile.h"
+#include "model/CVersion.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+class CConfigBlockIF;
+class CModuleProtocol;
+class CModuleTypeXMLIF;
+
+struct CParamBlockInfo
+{
+    uint8_t mId = 0;
+    QString mName;
+    uint16_t mStart = 0;
+    uint16_t mLength = 0;
+    CConfigBlockIF* mConfigBlock = nullptr; // not owned
+};
+
+struct CLookupTableInfo
+{
+    uint8_t mId = 0;
+    QString mName;
+    uint8_t mDeviceId = 0;
+    uint32_t mStart = 0;
+    uint32_t mLength = 0;
+    CVersion mInstalledVersion{0, 0};
+};
+
+struct CFpgaInfo
+{
+    uint8_t mId = 0;
+    QString mName;
+    int mInterface = -1;
+    uint8_t mDeviceId = 0;
+    uint32_t mLookupTableRegisterStart = 0;
+    CVersion mInstalledVersion = CVersion::None();
+    int mFirmwareInterface = -1;
+    uint8_t mFirmwareDeviceId = 0;
+    uint32_t mFirmwareStart = 0;
+    uint16_t mFirmwareRevisionStart = 0;
+    std::map<uint8_t, CParamBlockInfo> mParamBlocks;
+    std::map<uint8_t, CLookupTableInfo> mLookupTables;
+
+    CLookupTableInfo* GetLookupTable(uint8_t id);
+    const CLookupTableInfo* GetLookupTable(uint8_t id) const;
+    void GetLookupTableIds(std::vector<uint8_t>& ids) const;
+};
+
+// The connected module: identity reported by the module and the hardware
+// layout of its module type.
+class CModuleInfo
+{
+public:
+    uint32_t mTypeId = 0;
+    uint8_t mFpgaId = 0;
+    uint16_t mAddress = 0;
+    QString mName;
+    CVersion mRelease{0, 0};
+    QString mBoardAssembly;
+    QString mSerialNumber;
+    CFirmwareFile mSafeBoot{CVersion::None(), QString()};
+    CFirmwareFile mCncApp{CVersion::None(), QString()};
+    int mStatusFlag = 0;
+    int mRunState = -1;
+    std::map<uint8_t, CFpgaInfo> mFpgas;
+
+    // Replaces the FPGA tree with the one described by the file at path.
+    // The reader is not owned.
+    void LoadFrom(CModuleTypeXMLIF* reader, const QString& path);
+
+    CFpgaInfo* GetFpga(uint8_t id);
+    const CFpgaInfo* GetFpga(uint8_t id) const;
+    void GetFpgaIds(std::vector<uint8_t>& ids) const;
+    int GetFirmwareInterface(uint8_t fpgaId) const;
+    uint8_t GetFirmwareDeviceId(uint8_t fpgaId) const;
+    uint32_t GetFirmwareStart(uint8_t fpgaId) const;
+    CVersion* GetInstalledVersion(uint8_t fpgaId);
+
+    void AttachConfigBlock(CConfigBlockIF* block);
+    bool ReadAllConfigBlocks(CModuleProtocol& protocol);
+    bool WriteAllConfigBlocks(CModuleProtocol& protocol);
+    bool WriteConfigBlock(CModuleProtocol& protocol, uint8_t fpgaId, uint8_t blockId);
+
+    // Appends the configuration header image sent with WriteConfigHeader.
+    void AppendDescription(QByteArray& bytes) const;
+};

@@ -1,0 +1,19 @@
+#include "support/TestSupport.h"
+
+#include <thread>
+
+namespace testsupport
+{
+
+bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds deadline)
+{
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return cond();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+}
