@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "support/QtPrinters.h"
+
 #include <chrono>
 #include <functional>
 

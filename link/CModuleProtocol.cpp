@@ -1,0 +1,634 @@
+#include "link/CModuleProtocol.h"
+
+#include "link/CProgressIF.h"
+#include "link/CSerialIF.h"
+#include "link/Log.h"
+#include "model/CModuleInfo.h"
+
+#include <cstring>
+#include <new>
+
+namespace
+{
+
+void Put16(std::vector<uint8_t>& out, unsigned value)
+{
+    out.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
+    out.push_back(static_cast<uint8_t>(value & 0xFF));
+}
+
+void Put32(std::vector<uint8_t>& out, uint32_t value)
+{
+    out.push_back(static_cast<uint8_t>(value >> 24));
+    out.push_back(static_cast<uint8_t>((value >> 16) & 0xFF));
+    out.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
+    out.push_back(static_cast<uint8_t>(value & 0xFF));
+}
+
+unsigned Get16(const unsigned char* p)
+{
+    return (static_cast<unsigned>(p[0]) << 8) | p[1];
+}
+
+int StatusResult(uint8_t status)
+{
+    switch (status) {
+    case 0xF8: return CModuleProtocol::kModuleErrorF8;
+    case 0xF9: return CModuleProtocol::kModuleErrorF9;
+    case 0xFA: return CModuleProtocol::kModuleErrorFA;
+    case 0xFB: return CModuleProtocol::kModuleErrorFB;
+    case 0xFC: return CModuleProtocol::kModuleErrorFC;
+    case 0xFD: return CModuleProtocol::kBadLength;
+    case 0xFE: return CModuleProtocol::kTimeout;
+    case 0xFF: return CModuleProtocol::kRejected;
+    default: return CModuleProtocol::kUnknownStatus;
+    }
+}
+
+uint32_t ChunkCount(uint32_t size, unsigned chunkSize)
+{
+    return static_cast<uint32_t>((static_cast<uint64_t>(size) + chunkSize - 1) / chunkSize);
+}
+
+}
+
+CModuleProtocol::CModuleProtocol(CSerialIF* serial, CProgressIF* progress)
+    : mSerial(serial)
+    , mProgress(progress)
+{
+    mRequest.reserve(64);
+}
+
+void CModuleProtocol::Purge()
+{
+    mSerial->Purge();
+}
+
+// ---------------------------------------------------------------------------
+// Progress
+
+void CModuleProtocol::ReportProgress()
+{
+    if (!mProgress)
+        return;
+    const uint32_t denominator = mBusyTicks + mStepsTotal;
+    const double fraction = denominator == 0 ? 0.0 : double(mBusyTicks + mStepsDone) / double(denominator);
+    mProgress->SetProgress(static_cast<float>(fraction));
+}
+
+void CModuleProtocol::ResetProgress()
+{
+    mBusyTicks = 0;
+    mStepsDone = 0;
+    mStepsTotal = 0;
+    if (mProgress)
+        mProgress->SetProgress(0.0f);
+    mStepsTotal = kProvisionalSteps;
+}
+
+void CModuleProtocol::SetProgressTotal(unsigned n)
+{
+    if (mStepsTotal != 0)
+        mBusyTicks = static_cast<uint32_t>(double(mBusyTicks) * double(n) / double(mStepsTotal));
+    mStepsTotal = n;
+}
+
+void CModuleProtocol::StepProgress()
+{
+    ++mStepsDone;
+    ReportProgress();
+}
+
+// ---------------------------------------------------------------------------
+// Framing and the reply reader
+
+void CModuleProtocol::SendRequest(uint8_t code, const uint8_t* payload, int payloadSize)
+{
+    mRequest.clear();
+    mRequest.push_back(code);
+    Put16(mRequest, static_cast<unsigned>(payloadSize + 3));
+    if (payloadSize > 0)
+        mRequest.insert(mRequest.end(), payload, payload + payloadSize);
+    mSerial->Write(mRequest.data(), static_cast<int>(mRequest.size()));
+}
+
+int CModuleProtocol::ReadReplyHeader(unsigned char header[4], int expectedCode)
+{
+    if (mSerial->Read(header, 4) < 4) {
+        Purge();
+        return kTimeout;
+    }
+    for (;;) {
+        if (header[0] == kRejectCode) {
+            Purge();
+            return kRejected;
+        }
+        if (header[0] != expectedCode) {
+            Purge();
+            return kWrongReply;
+        }
+        const uint8_t status = header[3];
+        if (status == kStatusOk)
+            return kOk;
+        if (status != kStatusBusy) {
+            Purge();
+            return StatusResult(status);
+        }
+        const uint16_t filler = static_cast<uint16_t>(Get16(header + 1) - 4u);
+        if (filler != 0) {
+            try {
+                mScratch.resize(filler);
+                mSerial->Read(mScratch.data(), filler);
+            } catch (const std::bad_alloc&) {
+                // Filler stays unread; the next header read resynchronises or fails.
+            }
+        }
+        mBusyTicks += 2;
+        ReportProgress();
+        if (mSerial->Read(header, 4) < 4) {
+            Purge();
+            return kTimeout;
+        }
+    }
+}
+
+int CModuleProtocol::Exchange(uint8_t code, const uint8_t* payload, int payloadSize, bool purgeFirst,
+                              LengthRule rule, int expectedLength, uint8_t* reply, int replySize)
+{
+    if (purgeFirst)
+        Purge();
+    SendRequest(code, payload, payloadSize);
+
+    unsigned char header[4];
+    const int result = ReadReplyHeader(header, code + kReplyOffset);
+    if (result != kOk) {
+        Purge();
+        return result;
+    }
+    const int length = static_cast<int>(Get16(header + 1));
+    if ((rule == LengthRule::Exact && length != expectedLength)
+        || (rule == LengthRule::AtLeast && length < expectedLength)) {
+        Purge();
+        return kBadLength;
+    }
+    if (replySize > 0 && mSerial->Read(reply, replySize) < replySize) {
+        Purge();
+        return kTimeout;
+    }
+    return kOk;
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+int CModuleProtocol::GetProtocolVersion(unsigned char& version)
+{
+    uint8_t reply[1];
+    const int result = Exchange(kGetProtocolVersion, nullptr, 0, true, LengthRule::Exact, 5, reply, 1);
+    if (result == kOk)
+        version = reply[0];
+    return result;
+}
+
+int CModuleProtocol::GetModuleStatus(CModuleInfo& module)
+{
+    uint8_t reply[5];
+    const int result = Exchange(kGetModuleStatus, nullptr, 0, false, LengthRule::Exact, 9, reply, 5);
+    if (result != kOk)
+        return result;
+    module.mSafeBoot.mVersion = CVersion(reply[0], reply[1]);
+    module.mCncApp.mVersion = CVersion(reply[2], reply[3]);
+    module.mStatusFlag = (reply[4] >> 7) & 1;
+    module.mRunState = reply[4] & 0x7F;
+    return kOk;
+}
+
+int CModuleProtocol::WriteConfigHeader(const CModuleInfo& module)
+{
+    QByteArray image;
+    module.AppendDescription(image);
+    SendRequest(kWriteConfigHeader, reinterpret_cast<const uint8_t*>(image.constData()), image.size());
+    unsigned char header[4];
+    const int result = ReadReplyHeader(header, kWriteConfigHeader + kReplyOffset);
+    if (result != kOk)
+        Purge();
+    return result;
+}
+
+int CModuleProtocol::GetModuleType(int& type)
+{
+    uint8_t reply[1];
+    const int result = Exchange(kGetModuleType, nullptr, 0, true, LengthRule::Exact, 5, reply, 1);
+    if (result == kOk)
+        type = reply[0] == 0xFF ? 0 : reply[0];
+    return result;
+}
+
+int CModuleProtocol::SetModuleType(int type)
+{
+    const uint8_t payload[1] = {static_cast<uint8_t>(type & 0xFF)};
+    return Exchange(kSetModuleType, payload, 1, true, LengthRule::Exact, 4, nullptr, 0);
+}
+
+int CModuleProtocol::ReadFpgaRevision(int interface, int device, unsigned registerAddress, unsigned char& major,
+                                      unsigned char& minor)
+{
+    const uint8_t payload[4] = {static_cast<uint8_t>(interface & 0xFF), static_cast<uint8_t>(device & 0xFF),
+                                static_cast<uint8_t>((registerAddress >> 8) & 0xFF),
+                                static_cast<uint8_t>(registerAddress & 0xFF)};
+    uint8_t reply[2];
+    const int result = Exchange(kReadFpgaRevision, payload, 4, true, LengthRule::Exact, 6, reply, 2);
+    if (result == kOk) {
+        major = reply[0];
+        minor = reply[1];
+    }
+    return result;
+}
+
+int CModuleProtocol::ReadLutRevision(int interface, int device, int lutId, unsigned address, unsigned char& major,
+                                     unsigned char& minor)
+{
+    std::vector<uint8_t> payload{static_cast<uint8_t>(interface & 0xFF), static_cast<uint8_t>(device & 0xFF),
+                                 static_cast<uint8_t>(lutId & 0xFF)};
+    Put32(payload, address);
+    uint8_t reply[2];
+    const int result = Exchange(kReadLutRevision, payload.data(), static_cast<int>(payload.size()), true,
+                                LengthRule::Exact, 6, reply, 2);
+    if (result == kOk) {
+        major = reply[0];
+        minor = reply[1];
+    }
+    return result;
+}
+
+int CModuleProtocol::GetReleaseVersion(unsigned char& major, unsigned char& minor)
+{
+    uint8_t reply[2];
+    const int result = Exchange(kGetReleaseVersion, nullptr, 0, true, LengthRule::Exact, 6, reply, 2);
+    if (result == kOk) {
+        major = reply[0];
+        minor = reply[1];
+    }
+    return result;
+}
+
+int CModuleProtocol::SetReleaseVersion(int major, int minor)
+{
+    const uint8_t payload[2] = {static_cast<uint8_t>(major & 0xFF), static_cast<uint8_t>(minor & 0xFF)};
+    return Exchange(kSetReleaseVersion, payload, 2, true, LengthRule::Exact, 4, nullptr, 0);
+}
+
+int CModuleProtocol::GetText(uint8_t code, int size, QString& text)
+{
+    uint8_t reply[kBoardAssemblySize];
+    const int result = Exchange(code, nullptr, 0, true, LengthRule::Exact, size + 4, reply, size);
+    if (result != kOk)
+        return result;
+    int length = 0;
+    while (length < size && reply[length] != 0)
+        ++length;
+    text.clear();
+    text = QString::fromLatin1(reinterpret_cast<const char*>(reply), length);
+    return kOk;
+}
+
+int CModuleProtocol::SetText(uint8_t code, int size, const QString& text)
+{
+    uint8_t payload[kBoardAssemblySize] = {};
+    const QByteArray utf8 = text.toUtf8();
+    std::memcpy(payload, utf8.constData(), static_cast<size_t>(std::min<qsizetype>(utf8.size(), size)));
+    return Exchange(code, payload, size, false, LengthRule::Exact, 4, nullptr, 0);
+}
+
+int CModuleProtocol::GetModuleName(QString& text)
+{
+    return GetText(kGetModuleName, kNameSize, text);
+}
+
+int CModuleProtocol::SetModuleName(const QString& text)
+{
+    return SetText(kSetModuleName, kNameSize, text);
+}
+
+int CModuleProtocol::GetBoardAssembly(QString& text)
+{
+    return GetText(kGetBoardAssembly, kBoardAssemblySize, text);
+}
+
+int CModuleProtocol::SetBoardAssembly(const QString& text)
+{
+    return SetText(kSetBoardAssembly, kBoardAssemblySize, text);
+}
+
+int CModuleProtocol::GetSerialNumber(QString& text)
+{
+    return GetText(kGetSerialNumber, kSerialNumberSize, text);
+}
+
+int CModuleProtocol::SetSerialNumber(const QString& text)
+{
+    return SetText(kSetSerialNumber, kSerialNumberSize, text);
+}
+
+int CModuleProtocol::WriteDeviceMemory(int interface, int device, unsigned address, const unsigned char* data,
+                                       int count)
+{
+    Purge();
+    if (interface > 3)
+        return kBadInterface;
+    const int n = count & 0xFF;
+    std::vector<uint8_t> payload{static_cast<uint8_t>(interface & 0xFF), static_cast<uint8_t>(device & 0xFF)};
+    Put32(payload, address);
+    payload.push_back(static_cast<uint8_t>(n));
+    if (n > 0)
+        payload.insert(payload.end(), data, data + n);
+    SendRequest(kWriteDeviceMemory, payload.data(), static_cast<int>(payload.size()));
+    unsigned char header[4];
+    const int result = ReadReplyHeader(header, kWriteDeviceMemory + kReplyOffset);
+    if (result != kOk)
+        Purge();
+    return result;
+}
+
+int CModuleProtocol::ReadDeviceMemory(int interface, int device, unsigned address, unsigned char* buffer, int count)
+{
+    Purge();
+    if (interface > 3)
+        return kBadInterface;
+    const int n = count & 0xFF;
+    std::vector<uint8_t> payload{static_cast<uint8_t>(interface & 0xFF), static_cast<uint8_t>(device & 0xFF)};
+    Put32(payload, address);
+    payload.push_back(static_cast<uint8_t>(n));
+    SendRequest(kReadDeviceMemory, payload.data(), static_cast<int>(payload.size()));
+    unsigned char header[4];
+    const int result = ReadReplyHeader(header, kReadDeviceMemory + kReplyOffset);
+    if (result != kOk) {
+        Purge();
+        return result;
+    }
+    unsigned char announced = 0;
+    if (mSerial->Read(&announced, 1) < 1) {
+        Purge();
+        return kTimeout;
+    }
+    if (announced != n) {
+        Purge();
+        return kCountMismatch;
+    }
+    if (n > 0 && mSerial->Read(buffer, n) < n) {
+        Purge();
+        return kTimeout;
+    }
+    return kOk;
+}
+
+int CModuleProtocol::RebootModule()
+{
+    Purge();
+    SendRequest(kRebootModule, nullptr, 0);
+    unsigned char header[4];
+    const int result = ReadReplyHeader(header, kRebootModule + kReplyOffset);
+    if (result != kOk)
+        Purge();
+    return result;
+}
+
+int CModuleProtocol::EndTransfer()
+{
+    SendRequest(kEndTransfer, nullptr, 0);
+    unsigned char header[4];
+    const int result = ReadReplyHeader(header, kEndTransfer + kReplyOffset);
+    if (result != kOk)
+        Purge();
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Transfers
+
+int CModuleProtocol::ReadChunkSize(uint8_t code, LengthRule rule, unsigned& chunkSize)
+{
+    unsigned char header[4];
+    const int result = ReadReplyHeader(header, code + kReplyOffset);
+    if (result != kOk) {
+        Purge();
+        return result;
+    }
+    const unsigned length = Get16(header + 1);
+    if ((rule == LengthRule::Exact && length != 6) || length < 6) {
+        Purge();
+        return kBadLength;
+    }
+    unsigned char size[2];
+    if (mSerial->Read(size, 2) < 2) {
+        Purge();
+        return kTimeout;
+    }
+    chunkSize = Get16(size);
+    if (chunkSize == 0) {
+        Purge();
+        return kZeroChunkSize;
+    }
+    return kOk;
+}
+
+int CModuleProtocol::BeginTransfer(uint8_t code, const uint8_t* payload, int payloadSize, bool purgeFirst,
+                                   LengthRule rule, unsigned& chunkSize)
+{
+    if (purgeFirst)
+        Purge();
+    SendRequest(code, payload, payloadSize);
+    return ReadChunkSize(code, rule, chunkSize);
+}
+
+int CModuleProtocol::WriteChunk(const std::vector<uint8_t>& request, int n)
+{
+    mSerial->Write(request.data(), n + 5);
+    unsigned char header[4];
+    const int result = ReadReplyHeader(header, kWriteDataChunk + kReplyOffset);
+    if (result != kOk) {
+        Purge();
+        return result;
+    }
+    StepProgress();
+    return kOk;
+}
+
+int CModuleProtocol::WriteChunksFromMemory(const unsigned char* data, uint32_t size, unsigned chunkSize)
+{
+    Purge();
+    std::vector<uint8_t> request;
+    try {
+        request.resize(chunkSize + 5);
+    } catch (const std::bad_alloc&) {
+        return kNoMemory;
+    }
+    if (size > 0 && !data)
+        return kCopyInvalid;
+
+    uint32_t done = 0;
+    const uint32_t chunks = ChunkCount(size, chunkSize);
+    for (uint32_t k = 0; k < chunks; ++k) {
+        const unsigned n = std::min<uint32_t>(chunkSize, size - done);
+        request[0] = kWriteDataChunk;
+        request[1] = static_cast<uint8_t>(((n + 5) >> 8) & 0xFF);
+        request[2] = static_cast<uint8_t>((n + 5) & 0xFF);
+        request[3] = static_cast<uint8_t>((n >> 8) & 0xFF);
+        request[4] = static_cast<uint8_t>(n & 0xFF);
+        std::memcpy(request.data() + 5, data + done, n);
+        const int result = WriteChunk(request, static_cast<int>(n));
+        if (result != kOk)
+            return result;
+        done += n;
+    }
+    return EndTransfer();
+}
+
+int CModuleProtocol::WriteChunksFromStream(std::istream& stream, uint32_t size, unsigned chunkSize)
+{
+    Purge();
+    std::vector<uint8_t> request;
+    try {
+        request.resize(chunkSize + 5);
+    } catch (const std::bad_alloc&) {
+        return kNoMemory;
+    }
+
+    uint32_t done = 0;
+    const uint32_t chunks = ChunkCount(size, chunkSize);
+    for (uint32_t k = 0; k < chunks; ++k) {
+        const unsigned n = std::min<uint32_t>(chunkSize, size - done);
+        request[0] = kWriteDataChunk;
+        request[1] = static_cast<uint8_t>(((n + 5) >> 8) & 0xFF);
+        request[2] = static_cast<uint8_t>((n + 5) & 0xFF);
+        request[3] = static_cast<uint8_t>((n >> 8) & 0xFF);
+        request[4] = static_cast<uint8_t>(n & 0xFF);
+        stream.read(reinterpret_cast<char*>(request.data() + 5), n);
+        // A short read sets fail and eof together; tell it apart from a real error.
+        if (stream.bad())
+            return kStreamError;
+        if (static_cast<unsigned>(stream.gcount()) < n)
+            return kStreamShort;
+        if (stream.fail())
+            return kStreamError;
+        const int result = WriteChunk(request, static_cast<int>(n));
+        if (result != kOk)
+            return result;
+        done += n;
+    }
+    return EndTransfer();
+}
+
+int CModuleProtocol::WriteBlock(int fpgaId, int blockId, const unsigned char* data, int size)
+{
+    std::vector<uint8_t> payload{static_cast<uint8_t>(fpgaId & 0xFF), static_cast<uint8_t>(blockId & 0xFF)};
+    Put16(payload, static_cast<unsigned>(size) & 0xFFFF);
+    unsigned chunkSize = 0;
+    const int result = BeginTransfer(kBeginBlockWrite, payload.data(), 4, true, LengthRule::Exact, chunkSize);
+    if (result != kOk)
+        return result;
+    return WriteChunksFromMemory(data, static_cast<uint32_t>(size) & 0xFFFF, chunkSize);
+}
+
+int CModuleProtocol::ReadBlock(int fpgaId, int blockId, unsigned char* buffer, int size)
+{
+    std::vector<uint8_t> payload{static_cast<uint8_t>(fpgaId & 0xFF), static_cast<uint8_t>(blockId & 0xFF)};
+    Put16(payload, static_cast<unsigned>(size) & 0xFFFF);
+    unsigned chunkSize = 0;
+    int result = BeginTransfer(kBeginBlockRead, payload.data(), 4, false, LengthRule::AtLeast, chunkSize);
+    if (result != kOk)
+        return result;
+
+    Purge();
+    uint32_t remaining = static_cast<uint32_t>(size) & 0xFFFF;
+    uint32_t done = 0;
+    int emptyReplies = 0;
+    while (remaining > 0) {
+        const unsigned n = std::min<uint32_t>(chunkSize, remaining);
+        const uint8_t want[2] = {static_cast<uint8_t>((n >> 8) & 0xFF), static_cast<uint8_t>(n & 0xFF)};
+        SendRequest(kReadDataChunk, want, 2);
+        unsigned char header[4];
+        result = ReadReplyHeader(header, kReadDataChunk + kReplyOffset);
+        if (result != kOk) {
+            Purge();
+            return result;
+        }
+        unsigned char countBytes[2];
+        if (mSerial->Read(countBytes, 2) < 2) {
+            Purge();
+            return kTimeout;
+        }
+        const unsigned m = Get16(countBytes);
+        if (m > remaining) {
+            Purge();
+            return kChunkOverrun;
+        }
+        if (m == 0) {
+            if (++emptyReplies >= kMaxEmptyChunkReplies) {
+                Purge();
+                return kTimeout;
+            }
+            continue;
+        }
+        emptyReplies = 0;
+        if (mSerial->Read(buffer + done, static_cast<int>(m)) < static_cast<int>(m)) {
+            Purge();
+            return kTimeout;
+        }
+        done += m;
+        remaining -= m;
+    }
+    return EndTransfer();
+}
+
+int CModuleProtocol::UpdateCncApp(std::istream& stream, long long size)
+{
+    // The begin request carries a 16-bit size: a larger image cannot be sent whole.
+    if (size < 0 || size > 0xFFFF) {
+        qCWarning(lcProtocol) << "application image of" << size << "bytes does not fit the transfer";
+        return kImageTooLarge;
+    }
+    ResetProgress();
+    std::vector<uint8_t> payload;
+    Put16(payload, static_cast<unsigned>(size));
+    unsigned chunkSize = 0;
+    const int result = BeginTransfer(kBeginCncAppUpdate, payload.data(), 2, false, LengthRule::AtLeast, chunkSize);
+    if (result != kOk)
+        return result;
+    const uint32_t chunks = ChunkCount(static_cast<uint32_t>(size), chunkSize);
+    SetProgressTotal(chunks + chunks / 20);
+    return WriteChunksFromStream(stream, static_cast<uint32_t>(size), chunkSize);
+}
+
+int CModuleProtocol::UpdateFpga(int interface, int device, unsigned startAddress, std::istream& stream, unsigned size)
+{
+    ResetProgress();
+    std::vector<uint8_t> payload{static_cast<uint8_t>(interface & 0xFF), static_cast<uint8_t>(device & 0xFF)};
+    Put32(payload, startAddress);
+    Put32(payload, size);
+    unsigned chunkSize = 0;
+    const int result = BeginTransfer(kBeginFpgaUpdate, payload.data(), static_cast<int>(payload.size()), true,
+                                     LengthRule::AtLeast, chunkSize);
+    if (result != kOk)
+        return result;
+    SetProgressTotal(ChunkCount(size, chunkSize));
+    return WriteChunksFromStream(stream, size, chunkSize);
+}
+
+int CModuleProtocol::UpdateLut(int interface, int device, int lutDevice, unsigned lutRegisterAddress,
+                               unsigned tableStart, std::istream& stream, unsigned size)
+{
+    ResetProgress();
+    std::vector<uint8_t> payload{static_cast<uint8_t>(interface & 0xFF), static_cast<uint8_t>(device & 0xFF),
+                                 static_cast<uint8_t>(lutDevice & 0xFF)};
+    Put32(payload, tableStart);
+    Put32(payload, size);
+    Put32(payload, lutRegisterAddress);
+    unsigned chunkSize = 0;
+    const int result = BeginTransfer(kBeginLutUpdate, payload.data(), static_cast<int>(payload.size()), true,
+                                     LengthRule::AtLeast, chunkSize);
+    if (result != kOk)
+        return result;
+    SetProgressTotal(ChunkCount(size, chunkSize));
+    return WriteChunksFromStream(stream, size, chunkSize);
+}

@@ -1,0 +1,159 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <istream>
+#include <vector>
+
+class CModuleInfo;
+class CProgressIF;
+class CSerialIF;
+
+// Request/reply protocol of a module: framing, the reply reader with busy
+// replies and progress accounting, every command, block and firmware transfers.
+// Every operation returns a protocol result: 0 on success, negative otherwise.
+// Outputs are written only on success. Not locked: one thread at a time.
+class CModuleProtocol
+{
+public:
+    // Protocol results.
+    enum Result : int {
+        kOk = 0,
+        kUnknownStatus = -1,
+        kRejected = -2,
+        kTimeout = -4,
+        kBadLength = -5,
+        kWrongReply = -6,
+        kZeroChunkSize = -7,
+        kCountMismatch = -8,
+        kNoMemory = -9,
+        kStreamError = -10,
+        kStreamShort = -11,
+        kCopyInvalid = -12,
+        kCopyRange = -13,
+        kChunkOverrun = -14,
+        kImageTooLarge = -15, // image does not fit the transfer's size field
+        kBadInterface = -16,
+        kModuleErrorFC = -17,
+        kModuleErrorFB = -18,
+        kModuleErrorFA = -19,
+        kModuleErrorF9 = -20,
+        kModuleErrorF8 = -21,
+    };
+
+    // Command codes; a reply carries the code plus 0x40, or 0xFF when rejected.
+    enum Command : uint8_t {
+        kGetProtocolVersion = 0x80,
+        kGetModuleStatus = 0x81,
+        kWriteConfigHeader = 0x82,
+        kGetModuleType = 0x83,
+        kReadFpgaRevision = 0x84,
+        kBeginCncAppUpdate = 0x86,
+        kBeginFpgaUpdate = 0x87,
+        kWriteDataChunk = 0x88,
+        kReadDataChunk = 0x89,
+        kEndTransfer = 0x8A,
+        kBeginBlockWrite = 0x8B,
+        kBeginBlockRead = 0x8C,
+        kGetReleaseVersion = 0x95,
+        kSetReleaseVersion = 0x96,
+        kGetModuleName = 0x97,
+        kSetModuleName = 0x98,
+        kGetBoardAssembly = 0x99,
+        kSetBoardAssembly = 0x9A,
+        kGetSerialNumber = 0x9B,
+        kSetSerialNumber = 0x9C,
+        kWriteDeviceMemory = 0x9D,
+        kReadDeviceMemory = 0x9E,
+        kSetModuleType = 0x9F,
+        kRebootModule = 0xA0,
+        kBeginLutUpdate = 0xA1,
+        kReadLutRevision = 0xA2,
+    };
+
+    static constexpr uint8_t kReplyOffset = 0x40;
+    static constexpr uint8_t kRejectCode = 0xFF;
+    static constexpr uint8_t kStatusOk = 0x00;
+    static constexpr uint8_t kStatusBusy = 0x02;
+    static constexpr int kNameSize = 8;
+    static constexpr int kSerialNumberSize = 8;
+    static constexpr int kBoardAssemblySize = 9;
+    static constexpr uint32_t kProvisionalSteps = 200;
+    // Chunk read replies announcing 0 bytes that are tolerated in a row.
+    static constexpr int kMaxEmptyChunkReplies = 16;
+
+    CModuleProtocol(CSerialIF* serial, CProgressIF* progress);
+
+    CSerialIF* GetSerial() const { return mSerial; }
+    void SetSerial(CSerialIF* serial) { mSerial = serial; }
+
+    // Reply reader: on 0 the final reply's header is in header and its payload waits.
+    int ReadReplyHeader(unsigned char header[4], int expectedCode);
+
+    // Progress accounting.
+    void ResetProgress();
+    void SetProgressTotal(unsigned n);
+    void StepProgress();
+    uint32_t BusyTicks() const { return mBusyTicks; }
+    uint32_t StepsDone() const { return mStepsDone; }
+    uint32_t StepsTotal() const { return mStepsTotal; }
+
+    // Commands.
+    int GetProtocolVersion(unsigned char& version);
+    int GetModuleStatus(CModuleInfo& module);
+    int WriteConfigHeader(const CModuleInfo& module);
+    int GetModuleType(int& type);
+    int SetModuleType(int type);
+    int ReadFpgaRevision(int interface, int device, unsigned registerAddress, unsigned char& major, unsigned char& minor);
+    int ReadLutRevision(int interface, int device, int lutId, unsigned address, unsigned char& major, unsigned char& minor);
+    int GetReleaseVersion(unsigned char& major, unsigned char& minor);
+    int SetReleaseVersion(int major, int minor);
+    int GetModuleName(QString& text);
+    int SetModuleName(const QString& text);
+    int GetBoardAssembly(QString& text);
+    int SetBoardAssembly(const QString& text);
+    int GetSerialNumber(QString& text);
+    int SetSerialNumber(const QString& text);
+    int WriteDeviceMemory(int interface, int device, unsigned address, const unsigned char* data, int count);
+    int ReadDeviceMemory(int interface, int device, unsigned address, unsigned char* buffer, int count);
+    int RebootModule();
+    int EndTransfer();
+
+    // Transfers.
+    int WriteBlock(int fpgaId, int blockId, const unsigned char* data, int size);
+    int ReadBlock(int fpgaId, int blockId, unsigned char* buffer, int size);
+    int UpdateCncApp(std::istream& stream, long long size);
+    int UpdateFpga(int interface, int device, unsigned startAddress, std::istream& stream, unsigned size);
+    int UpdateLut(int interface, int device, int lutDevice, unsigned lutRegisterAddress, unsigned tableStart,
+                  std::istream& stream, unsigned size);
+
+private:
+    enum class LengthRule { Any, Exact, AtLeast };
+
+    void Purge();
+    void ReportProgress();
+    // Frames code and payload into mRequest and writes it in one piece.
+    void SendRequest(uint8_t code, const uint8_t* payload, int payloadSize);
+    // The common exchange: optional purge, request, reply header, length check,
+    // fixed payload read.
+    int Exchange(uint8_t code, const uint8_t* payload, int payloadSize, bool purgeFirst, LengthRule rule,
+                 int expectedLength, uint8_t* reply, int replySize);
+    int GetText(uint8_t code, int size, QString& text);
+    int SetText(uint8_t code, int size, const QString& text);
+    // Reads the chunk size of a begin reply after its header.
+    int ReadChunkSize(uint8_t code, LengthRule rule, unsigned& chunkSize);
+    int BeginTransfer(uint8_t code, const uint8_t* payload, int payloadSize, bool purgeFirst, LengthRule rule,
+                      unsigned& chunkSize);
+    int WriteChunksFromMemory(const unsigned char* data, uint32_t size, unsigned chunkSize);
+    int WriteChunksFromStream(std::istream& stream, uint32_t size, unsigned chunkSize);
+    int WriteChunk(const std::vector<uint8_t>& request, int n);
+
+    CSerialIF* mSerial;
+    CProgressIF* mProgress;
+    uint32_t mBusyTicks = 0;
+    uint32_t mStepsDone = 0;
+    uint32_t mStepsTotal = 0;
+    std::vector<uint8_t> mRequest;
+    std::vector<uint8_t> mScratch;
+};

@@ -1,0 +1,470 @@
+// Protocol framing, commands and transfers against a scripted serial link.
+#include "link/CModuleProtocol.h"
+#include "link/CProgressIF.h"
+#include "model/CModuleInfo.h"
+#include "support/FakeSerial.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+namespace
+{
+
+using P = CModuleProtocol;
+
+QByteArray Bytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(static_cast<char>(v));
+    return out;
+}
+
+QByteArray Filled(int size, int seed = 0)
+{
+    QByteArray out(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        out[i] = static_cast<char>((i * 7 + seed) & 0xFF);
+    return out;
+}
+
+struct RecordingProgress : CProgressIF
+{
+    void SetProgress(float fraction) override { values.push_back(fraction); }
+    float GetProgress() const override { return values.empty() ? 0.0f : values.back(); }
+    std::vector<float> values;
+};
+
+class ProtocolTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { serial.Open(3); }
+
+    // Reply to a chunk size begin request.
+    static QByteArray BeginReply(int code, int chunk)
+    {
+        return FakeSerial::Reply(code + 0x40, 0, Bytes({chunk >> 8, chunk & 0xFF}));
+    }
+
+    FakeSerial serial;
+    RecordingProgress progress;
+    P protocol{&serial, &progress};
+};
+
+// ---------------------------------------------------------------------------
+// Requests on the wire, byte for byte.
+
+TEST_F(ProtocolTest, RequestsAreFramedExactly)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<int(P&)> call;
+        QByteArray reply;
+        QByteArray request;
+    };
+    CModuleInfo module;
+    const unsigned char data3[3] = {0xAA, 0xBB, 0xCC};
+    unsigned char out[4];
+    unsigned char major = 0, minor = 0, version = 0;
+    int type = 0;
+    QString text;
+    const Case cases[] = {
+        {"GetProtocolVersion", [&](P& p) { return p.GetProtocolVersion(version); }, FakeSerial::Reply(0xC0, 0, Bytes({1})), Bytes({0x80, 0, 3})},
+        {"GetModuleStatus", [&](P& p) { return p.GetModuleStatus(module); }, FakeSerial::Reply(0xC1, 0, Bytes({1, 2, 3, 4, 0x81})), Bytes({0x81, 0, 3})},
+        {"GetModuleType", [&](P& p) { return p.GetModuleType(type); }, FakeSerial::Reply(0xC3, 0, Bytes({2})), Bytes({0x83, 0, 3})},
+        {"SetModuleType", [&](P& p) { return p.SetModuleType(0x103); }, FakeSerial::Reply(0xDF), Bytes({0x9F, 0, 4, 0x03})},
+        {"ReadFpgaRevision", [&](P& p) { return p.ReadFpgaRevision(1, 2, 0x1234, major, minor); }, FakeSerial::Reply(0xC4, 0, Bytes({1, 0})), Bytes({0x84, 0, 7, 1, 2, 0x12, 0x34})},
+        {"ReadLutRevision", [&](P& p) { return p.ReadLutRevision(1, 0, 5, 0x00011001, major, minor); }, FakeSerial::Reply(0xE2, 0, Bytes({1, 0})), Bytes({0xA2, 0, 10, 1, 0, 5, 0x00, 0x01, 0x10, 0x01})},
+        {"GetReleaseVersion", [&](P& p) { return p.GetReleaseVersion(major, minor); }, FakeSerial::Reply(0xD5, 0, Bytes({1, 10})), Bytes({0x95, 0, 3})},
+        {"SetReleaseVersion", [&](P& p) { return p.SetReleaseVersion(1, 10); }, FakeSerial::Reply(0xD6), Bytes({0x96, 0, 5, 1, 10})},
+        {"GetModuleName", [&](P& p) { return p.GetModuleName(text); }, FakeSerial::Reply(0xD7, 0, QByteArray(8, 'A')), Bytes({0x97, 0, 3})},
+        {"SetModuleName", [&](P& p) { return p.SetModuleName("KITE"); }, FakeSerial::Reply(0xD8), Bytes({0x98, 0, 11, 'K', 'I', 'T', 'E', 0, 0, 0, 0})},
+        {"GetBoardAssembly", [&](P& p) { return p.GetBoardAssembly(text); }, FakeSerial::Reply(0xD9, 0, QByteArray(9, 'B')), Bytes({0x99, 0, 3})},
+        {"SetBoardAssembly", [&](P& p) { return p.SetBoardAssembly("102678-R1"); }, FakeSerial::Reply(0xDA), QByteArray("\x9A\x00\x0C" "102678-R1", 12)},
+        {"GetSerialNumber", [&](P& p) { return p.GetSerialNumber(text); }, FakeSerial::Reply(0xDB, 0, QByteArray(8, 'S')), Bytes({0x9B, 0, 3})},
+        {"SetSerialNumber", [&](P& p) { return p.SetSerialNumber("SN1"); }, FakeSerial::Reply(0xDC), Bytes({0x9C, 0, 11, 'S', 'N', '1', 0, 0, 0, 0, 0})},
+        {"WriteDeviceMemory", [&](P& p) { return p.WriteDeviceMemory(1, 0, 0x0A, data3, 3); }, FakeSerial::Reply(0xDD), Bytes({0x9D, 0, 13, 1, 0, 0, 0, 0, 0x0A, 3, 0xAA, 0xBB, 0xCC})},
+        {"ReadDeviceMemory", [&](P& p) { return p.ReadDeviceMemory(1, 0, 0x20, out, 4); }, FakeSerial::Reply(0xDE, 0, Bytes({4, 9, 8, 7, 6})), Bytes({0x9E, 0, 10, 1, 0, 0, 0, 0, 0x20, 4})},
+        {"RebootModule", [&](P& p) { return p.RebootModule(); }, FakeSerial::Reply(0xE0), Bytes({0xA0, 0, 3})},
+        {"EndTransfer", [&](P& p) { return p.EndTransfer(); }, FakeSerial::Reply(0xCA), Bytes({0x8A, 0, 3})},
+    };
+    for (const Case& c : cases) {
+        FakeSerial fresh;
+        fresh.Open(1);
+        P p(&fresh, nullptr);
+        fresh.Script(c.reply);
+        EXPECT_EQ(c.call(p), 0) << c.name;
+        ASSERT_EQ(fresh.mWrites.size(), 1) << c.name;
+        EXPECT_EQ(fresh.mWrites[0].toHex(' '), c.request.toHex(' ')) << c.name;
+        EXPECT_EQ(fresh.PendingInput(), 0) << c.name << ": reply payload left unread";
+    }
+}
+
+TEST_F(ProtocolTest, ConfigHeaderCarriesTheDescription)
+{
+    CModuleInfo module;
+    CFpgaInfo fpga;
+    fpga.mId = 0;
+    fpga.mInterface = -1;
+    fpga.mDeviceId = 7;
+    CParamBlockInfo block;
+    block.mId = 2;
+    block.mStart = 0x1234;
+    block.mLength = 4;
+    fpga.mParamBlocks[2] = block;
+    module.mFpgas[0] = fpga;
+
+    serial.Script(FakeSerial::Reply(0xC2));
+    EXPECT_EQ(protocol.WriteConfigHeader(module), 0);
+    EXPECT_EQ(serial.mWrites[0].toHex(' '), Bytes({0x82, 0, 13, 1, 0, 1, 0xFF, 7, 2, 0x12, 0x34, 0, 4}).toHex(' '));
+}
+
+TEST_F(ProtocolTest, PurgeFirstOnlyWhereTheCommandSaysSo)
+{
+    // Stale bytes on the line are drained before requests that purge first;
+    // the others leave them, so the reply reader sees them.
+    unsigned char version = 0;
+    serial.Inject(Bytes({0x55}));
+    serial.Script(FakeSerial::Reply(0xC0, 0, Bytes({1})));
+    EXPECT_EQ(protocol.GetProtocolVersion(version), 0);
+    EXPECT_EQ(version, 1);
+
+    CModuleInfo module;
+    serial.Inject(Bytes({0x55, 0x55, 0x55, 0x55}));
+    serial.Script(FakeSerial::Reply(0xC1, 0, Bytes({1, 0, 1, 2, 1})));
+    EXPECT_EQ(protocol.GetModuleStatus(module), P::kWrongReply);
+}
+
+// ---------------------------------------------------------------------------
+// Reply reader
+
+TEST_F(ProtocolTest, StatusBytesMapToResults)
+{
+    const struct { int status; int result; } cases[] = {
+        {0xF8, -21}, {0xF9, -20}, {0xFA, -19}, {0xFB, -18}, {0xFC, -17},
+        {0xFD, -5}, {0xFE, -4}, {0xFF, -2}, {0x01, -1}, {0x03, -1}, {0x80, -1},
+    };
+    for (const auto& c : cases) {
+        serial.Script(FakeSerial::Reply(0xDF, c.status));
+        serial.Inject(QByteArray());
+        EXPECT_EQ(protocol.SetModuleType(1), c.result) << std::hex << c.status;
+    }
+}
+
+TEST_F(ProtocolTest, RejectedAndForeignRepliesAndShortHeaders)
+{
+    const struct { QByteArray reply; int result; } cases[] = {
+        {FakeSerial::Reply(0xFF, 0x00), P::kRejected},       // 0xFF wins over a success status
+        {FakeSerial::Reply(0xFF, 0x02), P::kRejected},
+        {FakeSerial::Reply(0xC0, 0x00), P::kWrongReply},     // reply to another command
+        {Bytes({0xDF, 0x00}), P::kTimeout},                  // header cut short
+        {QByteArray(), P::kTimeout},                         // silence
+    };
+    for (const auto& c : cases) {
+        // Trailing bytes after a full header must be drained too.
+        serial.Script(c.reply.size() < 4 ? c.reply : c.reply + Bytes({0x99, 0x99}));
+        const int purgesBefore = serial.mPurges;
+        EXPECT_EQ(protocol.SetModuleType(1), c.result) << c.reply.toHex();
+        EXPECT_GT(serial.mPurges, purgesBefore);
+        EXPECT_EQ(serial.PendingInput(), 0) << "input not drained after a failure";
+    }
+}
+
+TEST_F(ProtocolTest, BusyRepliesEarnProgressUntilTheAnswer)
+{
+    QByteArray replies;
+    replies += FakeSerial::Reply(0xDF, 0x02, Bytes({0, 0, 0}));  // busy with 3 filler bytes
+    replies += FakeSerial::Reply(0xDF, 0x02);                     // busy without filler
+    replies += FakeSerial::Reply(0xDF, 0x02, QByteArray(300, 'x'));
+    replies += FakeSerial::Reply(0xDF, 0x00);
+    serial.Script(replies);
+    protocol.ResetProgress();
+    progress.values.clear();
+    EXPECT_EQ(protocol.SetModuleType(1), 0);
+    EXPECT_EQ(protocol.BusyTicks(), 6u);
+    ASSERT_EQ(progress.values.size(), 3u);
+    EXPECT_FLOAT_EQ(progress.values[0], 2.0f / 202.0f);
+    EXPECT_FLOAT_EQ(progress.values[2], 6.0f / 206.0f);
+}
+
+TEST_F(ProtocolTest, BusyThenSilenceTimesOut)
+{
+    serial.Script(FakeSerial::Reply(0xDF, 0x02));
+    EXPECT_EQ(protocol.SetModuleType(1), P::kTimeout);
+}
+
+TEST_F(ProtocolTest, ProgressTotalRescalesBusyCredit)
+{
+    QByteArray busy;
+    for (int i = 0; i < 50; ++i)
+        busy += FakeSerial::Reply(0xDF, 0x02);
+    serial.Script(busy + FakeSerial::Reply(0xDF));
+    protocol.ResetProgress();
+    ASSERT_EQ(protocol.SetModuleType(1), 0);
+    ASSERT_EQ(protocol.BusyTicks(), 100u);
+    EXPECT_FLOAT_EQ(progress.GetProgress(), 1.0f / 3.0f);
+    protocol.SetProgressTotal(40);
+    EXPECT_EQ(protocol.BusyTicks(), 20u);
+    EXPECT_EQ(protocol.StepsTotal(), 40u);
+    protocol.StepProgress();
+    EXPECT_FLOAT_EQ(progress.GetProgress(), 21.0f / 60.0f);
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+TEST_F(ProtocolTest, ModuleStatusRecordIsDecoded)
+{
+    CModuleInfo module;
+    serial.Script(FakeSerial::Reply(0xC1, 0, Bytes({1, 2, 3, 4, 0x81})));
+    ASSERT_EQ(protocol.GetModuleStatus(module), 0);
+    EXPECT_EQ(module.mSafeBoot.mVersion, CVersion(1, 2));
+    EXPECT_EQ(module.mCncApp.mVersion, CVersion(3, 4));
+    EXPECT_EQ(module.mStatusFlag, 1);
+    EXPECT_EQ(module.mRunState, 1);
+
+    serial.Script(FakeSerial::Reply(0xC1, 0, Bytes({9, 9, 9, 9, 0x7F})).left(6));
+    EXPECT_EQ(protocol.GetModuleStatus(module), P::kTimeout);
+    EXPECT_EQ(module.mSafeBoot.mVersion, CVersion(1, 2)) << "output written on failure";
+}
+
+TEST_F(ProtocolTest, ModuleTypeFFMeansNoType)
+{
+    int type = 5;
+    serial.Script(FakeSerial::Reply(0xC3, 0, Bytes({0xFF})));
+    EXPECT_EQ(protocol.GetModuleType(type), 0);
+    EXPECT_EQ(type, 0);
+    serial.Script(FakeSerial::Reply(0xC3, 0, 5, QByteArray()));
+    type = 5;
+    EXPECT_EQ(protocol.GetModuleType(type), P::kTimeout);
+    EXPECT_EQ(type, 5);
+}
+
+TEST_F(ProtocolTest, TextFieldsAreCutPaddedAndReadToTheFirstZero)
+{
+    serial.Script(FakeSerial::Reply(0xD8));
+    EXPECT_EQ(protocol.SetModuleName(QString::fromUtf8("ÄBCDEFGHIJ")), 0);  // Ä takes two bytes
+    EXPECT_EQ(serial.mWrites.last().mid(3), QString::fromUtf8("ÄBCDEFG").toUtf8());
+
+    QString text = "old";
+    serial.Script(FakeSerial::Reply(0xD7, 0, QByteArray("AB\0CDEFG", 8)));
+    EXPECT_EQ(protocol.GetModuleName(text), 0);
+    EXPECT_EQ(text, "AB");
+
+    serial.Script(FakeSerial::Reply(0xD9, 0, QByteArray("\xC4" "2678-R12", 9)));
+    EXPECT_EQ(protocol.GetBoardAssembly(text), 0);
+    EXPECT_EQ(text, QString::fromLatin1("\xC4" "2678-R12"));
+
+    text = "keep";
+    serial.Script(FakeSerial::Reply(0xD7, 0, 13, QByteArray(9, 'N')));
+    EXPECT_EQ(protocol.GetModuleName(text), P::kBadLength);
+    EXPECT_EQ(text, "keep");
+    EXPECT_EQ(serial.PendingInput(), 0);
+}
+
+TEST_F(ProtocolTest, DeviceMemoryChecks)
+{
+    unsigned char buffer[4] = {1, 1, 1, 1};
+    serial.Script(FakeSerial::Reply(0xDE, 0, Bytes({3, 9, 9, 9})));
+    EXPECT_EQ(protocol.ReadDeviceMemory(1, 0, 0, buffer, 4), P::kCountMismatch);
+    EXPECT_EQ(buffer[0], 1);
+    EXPECT_EQ(serial.PendingInput(), 0);
+
+    serial.Script(FakeSerial::Reply(0xDE, 0, Bytes({4, 9, 9})));
+    EXPECT_EQ(protocol.ReadDeviceMemory(1, 0, 0, buffer, 4), P::kTimeout);
+
+    const int writes = serial.mWrites.size();
+    EXPECT_EQ(protocol.WriteDeviceMemory(4, 0, 0, buffer, 1), P::kBadInterface);
+    EXPECT_EQ(protocol.ReadDeviceMemory(4, 0, 0, buffer, 1), P::kBadInterface);
+    EXPECT_EQ(serial.mWrites.size(), writes);
+}
+
+TEST_F(ProtocolTest, DeviceMemoryCountIsTakenModulo256)
+{
+    QByteArray data = Filled(257);
+    serial.Script(FakeSerial::Reply(0xDD));
+    EXPECT_EQ(protocol.WriteDeviceMemory(1, 0, 0, reinterpret_cast<const unsigned char*>(data.constData()), 257), 0);
+    EXPECT_EQ(serial.mWrites.last().size(), 11);
+    EXPECT_EQ(static_cast<unsigned char>(serial.mWrites.last()[9]), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Transfers
+
+struct AppCase { int size; int chunk; int chunks; unsigned total; };
+
+TEST_F(ProtocolTest, ApplicationTransferChunksAndProgressTotal)
+{
+    for (const AppCase c : {AppCase{1000, 64, 16, 16}, AppCase{2000, 64, 32, 33}, AppCase{256, 64, 4, 4}, AppCase{0, 64, 0, 0}}) {
+        FakeSerial s;
+        s.Open(1);
+        RecordingProgress pr;
+        P p(&s, &pr);
+        const QByteArray image = Filled(c.size, c.size);
+        s.Script(BeginReply(0x86, c.chunk));
+        for (int i = 0; i < c.chunks; ++i)
+            s.Script(FakeSerial::Reply(0xC8));
+        s.Script(FakeSerial::Reply(0xCA));
+        std::istringstream stream(image.toStdString());
+        ASSERT_EQ(p.UpdateCncApp(stream, c.size), 0) << c.size;
+        EXPECT_EQ(s.mWrites[0].toHex(), Bytes({0x86, 0, 5, c.size >> 8, c.size & 0xFF}).toHex());
+        EXPECT_EQ(s.WritesWithCode(0x88), c.chunks);
+        EXPECT_EQ(s.WritesWithCode(0x8A), 1);
+        EXPECT_EQ(p.StepsTotal(), c.total);
+        EXPECT_EQ(p.StepsDone(), static_cast<unsigned>(c.chunks));
+        QByteArray sent;
+        for (const QByteArray& w : s.mWrites)
+            if (static_cast<unsigned char>(w[0]) == 0x88) {
+                const int n = (static_cast<unsigned char>(w[3]) << 8) | static_cast<unsigned char>(w[4]);
+                EXPECT_EQ(w.size(), n + 5);
+                EXPECT_EQ((static_cast<unsigned char>(w[1]) << 8) | static_cast<unsigned char>(w[2]), n + 5);
+                EXPECT_GT(n, 0) << "empty chunk sent";
+                sent += w.mid(5);
+            }
+        EXPECT_EQ(sent, image);
+        if (c.chunks > 0)
+            EXPECT_FLOAT_EQ(pr.GetProgress(), float(c.chunks) / float(c.total));
+    }
+}
+
+TEST_F(ProtocolTest, ApplicationImageTooLargeForTheSizeFieldIsRefused)
+{
+    std::istringstream stream(std::string(70000, 'x'));
+    EXPECT_EQ(protocol.UpdateCncApp(stream, 70000), P::kImageTooLarge);
+    EXPECT_TRUE(serial.mWrites.isEmpty());
+}
+
+TEST_F(ProtocolTest, FpgaTransferOfExactMultipleSendsNoEmptyChunk)
+{
+    const QByteArray image = Filled(512);
+    serial.Script(BeginReply(0x87, 256));
+    serial.Script(FakeSerial::Reply(0xC8));
+    serial.Script(FakeSerial::Reply(0xC8));
+    serial.Script(FakeSerial::Reply(0xCA));
+    std::istringstream stream(image.toStdString());
+    EXPECT_EQ(protocol.UpdateFpga(2, 1, 0x00010000, stream, 512), 0);
+    EXPECT_EQ(serial.mWrites[0].toHex(' '), Bytes({0x87, 0, 13, 2, 1, 0, 1, 0, 0, 0, 0, 2, 0}).toHex(' '));
+    EXPECT_EQ(serial.WritesWithCode(0x88), 2);
+    EXPECT_EQ(protocol.StepsTotal(), 2u);
+}
+
+TEST_F(ProtocolTest, LutTransferRequestLayout)
+{
+    serial.Script(BeginReply(0xA1, 16));
+    serial.Script(FakeSerial::Reply(0xC8));
+    serial.Script(FakeSerial::Reply(0xCA));
+    std::istringstream stream(std::string(10, 'L'));
+    EXPECT_EQ(protocol.UpdateLut(1, 0, 1, 0x10, 0x1000, stream, 10), 0);
+    EXPECT_EQ(serial.mWrites[0].toHex(' '),
+              Bytes({0xA1, 0, 18, 1, 0, 1, 0, 0, 0x10, 0, 0, 0, 0, 10, 0, 0, 0, 0x10}).toHex(' '));
+}
+
+TEST_F(ProtocolTest, ChunkFailureEndsTheTransferWithoutEnd)
+{
+    serial.Script(BeginReply(0x87, 4));
+    serial.Script(FakeSerial::Reply(0xC8));
+    serial.Script(FakeSerial::Reply(0xC8));
+    serial.Script(FakeSerial::Reply(0xC8, 0xFE) + Bytes({1, 2, 3}));
+    std::istringstream stream(std::string(20, 'F'));
+    EXPECT_EQ(protocol.UpdateFpga(2, 0, 0, stream, 20), P::kTimeout);
+    EXPECT_EQ(serial.WritesWithCode(0x88), 3);
+    EXPECT_EQ(serial.WritesWithCode(0x8A), 0);
+    EXPECT_EQ(serial.PendingInput(), 0);
+}
+
+TEST_F(ProtocolTest, BeginReplyChecks)
+{
+    const struct { QByteArray reply; int result; } cases[] = {
+        {BeginReply(0x87, 0), P::kZeroChunkSize},
+        {FakeSerial::Reply(0xC7, 0, 6, Bytes({1})), P::kTimeout},   // chunk size cut short
+        {FakeSerial::Reply(0xC7, 0, 5, Bytes({1})), P::kBadLength},
+        {FakeSerial::Reply(0xC7, 0xFA), P::kModuleErrorFA},
+    };
+    for (const auto& c : cases) {
+        serial.mWrites.clear();
+        serial.Script(c.reply);
+        std::istringstream stream(std::string(8, 'F'));
+        EXPECT_EQ(protocol.UpdateFpga(2, 0, 0, stream, 8), c.result) << c.reply.toHex();
+        EXPECT_EQ(serial.mWrites.size(), 1) << "chunks sent after a failed begin";
+    }
+}
+
+TEST_F(ProtocolTest, BlockWriteNeedsExactBeginLength)
+{
+    const unsigned char word[4] = {1, 2, 3, 4};
+    serial.Script(FakeSerial::Reply(0xCB, 0, 7, Bytes({0, 64, 0})));
+    EXPECT_EQ(protocol.WriteBlock(0, 0, word, 4), P::kBadLength);
+
+    serial.mWrites.clear();
+    serial.Script(BeginReply(0x8B, 64));
+    serial.Script(FakeSerial::Reply(0xC8));
+    serial.Script(FakeSerial::Reply(0xCA));
+    EXPECT_EQ(protocol.WriteBlock(0, 2, word, 4), 0);
+    EXPECT_EQ(serial.mWrites[0].toHex(' '), Bytes({0x8B, 0, 7, 0, 2, 0, 4}).toHex(' '));
+    EXPECT_EQ(serial.mWrites[1].toHex(' '), Bytes({0x88, 0, 9, 0, 4, 1, 2, 3, 4}).toHex(' '));
+}
+
+TEST_F(ProtocolTest, StreamShortOrBrokenFailsLocally)
+{
+    serial.Script(BeginReply(0x87, 4));
+    serial.Script(FakeSerial::Reply(0xC8));
+    std::istringstream shortStream(std::string(6, 'F'));
+    EXPECT_EQ(protocol.UpdateFpga(2, 0, 0, shortStream, 8), P::kStreamShort);
+    EXPECT_EQ(serial.WritesWithCode(0x88), 1);
+    EXPECT_EQ(serial.WritesWithCode(0x8A), 0);
+
+    serial.Script(BeginReply(0x87, 4));
+    std::istringstream broken(std::string(8, 'F'));
+    broken.setstate(std::ios::badbit);
+    EXPECT_EQ(protocol.UpdateFpga(2, 0, 0, broken, 8), P::kStreamError);
+}
+
+TEST_F(ProtocolTest, BlockReadAsksAgainForShortfalls)
+{
+    serial.Script(BeginReply(0x8C, 4));
+    serial.Script(FakeSerial::Reply(0xC9, 0, Bytes({0, 2, 'a', 'b'})));
+    serial.Script(FakeSerial::Reply(0xC9, 0, Bytes({0, 0})));
+    serial.Script(FakeSerial::Reply(0xC9, 0, Bytes({0, 3, 'c', 'd', 'e'})));
+    serial.Script(FakeSerial::Reply(0xC9, 0, Bytes({0, 1, 'f'})));
+    serial.Script(FakeSerial::Reply(0xCA));
+    unsigned char buffer[6] = {};
+    ASSERT_EQ(protocol.ReadBlock(0, 0, buffer, 6), 0);
+    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(buffer), 6), "abcdef");
+    // Requests: begin, four chunk reads for 4, 2, 2, 1 bytes, end.
+    EXPECT_EQ(serial.mWrites[0].toHex(' '), Bytes({0x8C, 0, 7, 0, 0, 0, 6}).toHex(' '));
+    EXPECT_EQ(serial.mWrites[1].toHex(' '), Bytes({0x89, 0, 5, 0, 4}).toHex(' '));
+    EXPECT_EQ(serial.mWrites[2].toHex(' '), Bytes({0x89, 0, 5, 0, 4}).toHex(' '));
+    EXPECT_EQ(serial.mWrites[3].toHex(' '), Bytes({0x89, 0, 5, 0, 4}).toHex(' '));
+    EXPECT_EQ(serial.mWrites[4].toHex(' '), Bytes({0x89, 0, 5, 0, 1}).toHex(' '));
+    EXPECT_EQ(serial.WritesWithCode(0x8A), 1);
+}
+
+TEST_F(ProtocolTest, BlockReadRefusesOverrunAndEndlessEmptyReplies)
+{
+    unsigned char buffer[4] = {};
+    serial.Script(BeginReply(0x8C, 4));
+    serial.Script(FakeSerial::Reply(0xC9, 0, Bytes({0, 5, 1, 2, 3, 4, 5})));
+    EXPECT_EQ(protocol.ReadBlock(0, 0, buffer, 4), P::kChunkOverrun);
+
+    serial.mWrites.clear();
+    serial.Script(BeginReply(0x8C, 4));
+    for (int i = 0; i < 100; ++i)
+        serial.Script(FakeSerial::Reply(0xC9, 0, Bytes({0, 0})));
+    EXPECT_EQ(protocol.ReadBlock(0, 0, buffer, 4), P::kTimeout);
+    EXPECT_EQ(serial.WritesWithCode(0x89), P::kMaxEmptyChunkReplies);
+    EXPECT_EQ(serial.WritesWithCode(0x8A), 0);
+}
+
+TEST_F(ProtocolTest, ClosedLinkFailsEveryCommandQuietly)
+{
+    serial.Close();
+    unsigned char version = 7;
+    EXPECT_EQ(protocol.GetProtocolVersion(version), P::kTimeout);
+    EXPECT_EQ(version, 7);
+    EXPECT_TRUE(serial.mWrites.isEmpty());
+}
+
+}
