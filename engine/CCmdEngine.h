@@ -1,0 +1,75 @@
+#pragma once
+
+#include "link/CModuleProtocol.h"
+#include "link/CProgressIF.h"
+#include "model/CModuleInfo.h"
+
+#include <atomic>
+#include <istream>
+
+class CAppIF;
+class CAssemblyCatalog;
+class CConfigBlockIF;
+class CErrorReportIF;
+class CModuleTypes;
+class CSerialIF;
+
+// The one object through which the program works with the connected module:
+// identification, module type selection, every module operation with its
+// result translated into an engine status code, and the progress sink of
+// the protocol. Not locked: driven by one thread at a time.
+class CCmdEngine : public CProgressIF
+{
+public:
+    CCmdEngine(CSerialIF* serial, CErrorReportIF* errorReport, CAppIF* app, CModuleTypes* moduleTypes,
+               int moduleType);
+    ~CCmdEngine() override = default;
+
+    CCmdEngine(const CCmdEngine&) = delete;
+    CCmdEngine& operator=(const CCmdEngine&) = delete;
+
+    void SetProgress(float fraction) override { mProgressFraction.store(fraction); }
+    float GetProgress() const override { return mProgressFraction.load(); }
+
+    int Probe();
+    int Identify();
+    int ConfigureModule(int type, CVersion release);
+    void SelectModuleType(int type, CVersion release);
+    void LoadAssemblyCatalog(int type, CAssemblyCatalog& catalog);
+    void ReadInstalledVersions();
+    int ReadConfiguration();
+    int WriteConfigHeader();
+    void AttachConfigBlock(CConfigBlockIF* block);
+    bool WriteConfigBlock(int fpgaId, int blockId);
+
+    int GetModuleName(QString& text);
+    int SetModuleName(const QString& text);
+    int SetBoardAssembly(const QString& text);
+    int GetSerialNumber(QString& text);
+    int SetSerialNumber(const QString& text);
+    int SetReleaseVersion(int major, int minor);
+    int RebootModule();
+    int ReadDeviceMemory(int interface, int device, unsigned address, unsigned char* buffer, int count);
+    int WriteDeviceMemory(int interface, int device, unsigned address, const unsigned char* data, int count);
+    int WriteRegister(int interface, int device, unsigned address, unsigned char value);
+
+    int UpdateCncApp(std::istream& stream, long long size);
+    int UpdateFpga(int fpgaId, std::istream& stream, unsigned size);
+    int UpdateLut(int fpgaId, int lutId, std::istream& stream, unsigned size);
+
+    CSerialIF* mSerial;
+    CErrorReportIF* mErrorReport;
+    CAppIF* mApp;
+    CModuleProtocol mProtocol;
+    CModuleInfo mModule;
+    CModuleTypes* mModuleTypes;
+    // Read by worker threads and the owner's thread; written by whoever drives the engine.
+    std::atomic<bool> mConnected{false};
+    std::atomic<bool> mDataConfigEnabled{false};
+
+private:
+    void ReadFpgaRevisionInto(CFpgaInfo& fpga);
+    void ReadLutRevisionInto(const CFpgaInfo& fpga, CLookupTableInfo& table);
+
+    std::atomic<float> mProgressFraction{0.0f};
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "link/CAppIF.h"
+#include "link/CPosixSerialIF.h"
+
+#include <functional>
+
+// The application services on Linux: owns the program's only serial link and
+// forwards the engine's notifications and device hot-plug events to whoever
+// owns the engine (the main window or the command-line tool).
+class PosixIF : public CAppIF
+{
+public:
+    using Handler = std::function<void()>;
+    using DeviceHandler = std::function<void(const QString& path)>;
+
+    explicit PosixIF(const QString& portPattern = QString());
+
+    void SetModuleTypeChangedHandler(Handler handler) { mOnModuleTypeChanged = std::move(handler); }
+    void SetModuleIdentifiedHandler(Handler handler) { mOnModuleIdentified = std::move(handler); }
+    // Hot-plug: a device node matching the port pattern appeared or went away.
+    void SetDeviceArrivalHandler(DeviceHandler handler) { mOnDeviceArrival = std::move(handler); }
+    void SetDeviceRemovalHandler(DeviceHandler handler) { mOnDeviceRemoval = std::move(handler); }
+    void NotifyDeviceArrival(const QString& path);
+    void NotifyDeviceRemoval(const QString& path);
+
+    // The base directory; empty means the current working directory.
+    void SetBaseDirectory(const QString& dir) { mBaseDirectory = dir; }
+
+    CPosixSerialIF& SerialLink() { return mSerialIF; }
+
+    void ModuleTypeChanged() override;
+    void ModuleIdentified() override;
+    void ModuleDisconnected() override;
+    bool IsManufacturingMode() override;
+    bool IsDeveloperMode() override;
+    CModuleTypeXMLIF* CreateModuleTypeReader() override;
+    CAssembliesXMLIF* CreateAssembliesReader() override;
+    CSerialIF* GetSerialIF() override { return &mSerialIF; }
+    QString GetBaseDirectory() override;
+    QString GetWindowStyleSheet() override;
+    QString GetApplicationStyleSheet() override;
+    QString GetPageStyleSheet() override;
+
+private:
+    CPosixSerialIF mSerialIF;
+    QString mBaseDirectory;
+    Handler mOnModuleTypeChanged;
+    Handler mOnModuleIdentified;
+    DeviceHandler mOnDeviceArrival;
+    DeviceHandler mOnDeviceRemoval;
+};
