@@ -1,0 +1,41 @@
+#pragma once
+
+// The line-oriented control channel of calyx-sim (one command per line):
+//
+//   plug N                      plug module N in (again)
+//   unplug N                    pull module N out
+//   reg N ADDR VALUE            set status register ADDR (hex, 0..3f) to VALUE (hex)
+//   fault N NAME [ARGS]         add a fault switch, NAME one of
+//       busy COUNT [CODE [K]]       COUNT busy replies before every reply (to CODE; only its K-th request)
+//       status S CODE [K]           status S instead of the reply to CODE (every one, or the K-th)
+//       reject CODE [K]             reply code 0xFF to CODE
+//       badlength CODE [K [DELTA]]  reply length field off by DELTA (default 1)
+//       silence [CODE [K]]          no reply (to anything, or to CODE)
+//       unplug CHUNK [REPLUG_MS]    vanish when chunk CHUNK of a transfer arrives; come back after REPLUG_MS
+//       shortread [MAX]             chunk read replies carry at most MAX bytes (default: half of what was asked)
+//   clear N                     remove every fault switch of module N
+//   protocol N V                answer protocol version V
+//   counts N                    print the request counters of module N
+//   quit                        end the program
+//
+// Command codes, status bytes, register addresses and values are hexadecimal
+// (with or without 0x); counts, K, DELTA and milliseconds are decimal; N is the
+// port number.
+
+#include <QString>
+
+namespace calyxsim
+{
+
+class Simulator;
+
+struct ControlResult
+{
+    bool quit = false;
+    bool ok = true;
+    QString message; // "ok ..." or "error: ..."; empty for blank lines and comments
+};
+
+ControlResult ExecuteControl(Simulator& sim, const QString& line);
+
+}

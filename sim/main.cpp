@@ -1,0 +1,217 @@
+// calyx-sim: plays virtual modules on pseudo-terminals until stdin closes or
+// "quit" arrives. See sim/ControlChannel.h for the commands read from stdin.
+
+#include "sim/ControlChannel.h"
+#include "sim/Simulator.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <mutex>
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace calyxsim;
+
+namespace
+{
+
+const char* kUsage =
+    "usage: calyx-sim [--ports PATTERN] --port N --model kite3g|kite3d|moth2|blank [module options] ...\n"
+    "\n"
+    "  --ports PATTERN       port names, %1 = port number (default $CALYX_PORT_PATTERN or /dev/ttyACM%1)\n"
+    "  --port N              play a module on port N (repeatable)\n"
+    "  --model M             model of the module (repeatable, paired with the --port options in order)\n"
+    "\n"
+    "module options (apply to the module of the preceding --port; before the first --port they\n"
+    "are defaults for every module):\n"
+    "  --state FILE          keep the module's state in FILE (JSON)\n"
+    "  --base DIR            installation folder whose types/*/assembly.xml identify received images\n"
+    "  --chunk K             chunk size announced by begin replies (default 256)\n"
+    "  --reboot-delay MS     time away after a reboot (default 1500)\n"
+    "  --throttle            model the 38400 baud line in both directions\n"
+    "  --serial SN, --name NAME, --board NUMBER   identity overrides\n"
+    "  --erase-busy N        busy replies while erasing before a firmware begin reply (default 4)\n"
+    "  --end-busy N          busy replies before a firmware end-of-transfer reply (default 2)\n"
+    "  --busy-interval MS    time between busy replies (default 100)\n"
+    "  --protocol V          protocol version the module answers (default 1)\n"
+    "\n"
+    "Events are printed one per line (\"plugged 3 /dev/pts/5\", \"unplugged 3\", ...).\n"
+    "Control commands on stdin: plug N, unplug N, reg N ADDR VALUE, fault N NAME [ARGS],\n"
+    "clear N, protocol N V, counts N, quit.\n";
+
+std::mutex gPrintMutex;
+
+void PrintLine(const QString& line)
+{
+    std::lock_guard<std::mutex> lock(gPrintMutex);
+    std::fputs(line.toLocal8Bit().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+int Usage(const QString& error)
+{
+    std::fprintf(stderr, "calyx-sim: %s\n\n%s", error.toLocal8Bit().constData(), kUsage);
+    return 2;
+}
+
+bool ToInt(const QString& text, int min, int max, int* out)
+{
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    if (!ok || v < min || v > max)
+        return false;
+    *out = v;
+    return true;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+
+    QString pattern;
+    ModuleOptions defaults;
+    std::vector<ModuleOptions> modules;
+    std::vector<Model> models;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& opt = args[i];
+        if (opt == QLatin1String("--help") || opt == QLatin1String("-h")) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (opt == QLatin1String("--throttle")) {
+            (modules.empty() ? defaults : modules.back()).throttle = true;
+            continue;
+        }
+        if (i + 1 >= args.size())
+            return Usage(QStringLiteral("%1 needs a value").arg(opt));
+        const QString value = args[++i];
+        ModuleOptions& target = modules.empty() ? defaults : modules.back();
+        int n = 0;
+        if (opt == QLatin1String("--ports")) {
+            if (value.count(QStringLiteral("%1")) != 1)
+                return Usage(QStringLiteral("--ports needs a pattern with %1 exactly once"));
+            pattern = value;
+        } else if (opt == QLatin1String("--port")) {
+            if (!ToInt(value, 0, 1 << 20, &n))
+                return Usage(QStringLiteral("bad port number %1").arg(value));
+            ModuleOptions m = defaults;
+            m.port = n;
+            modules.push_back(m);
+        } else if (opt == QLatin1String("--model")) {
+            Model model;
+            if (!ParseModel(value, &model))
+                return Usage(QStringLiteral("unknown model %1").arg(value));
+            models.push_back(model);
+        } else if (opt == QLatin1String("--state")) {
+            if (modules.empty())
+                return Usage(QStringLiteral("--state belongs to one module: give it after --port"));
+            target.stateFile = value;
+        } else if (opt == QLatin1String("--base")) {
+            target.baseDir = value;
+        } else if (opt == QLatin1String("--chunk")) {
+            if (!ToInt(value, 1, 0xFFFF, &target.chunkSize))
+                return Usage(QStringLiteral("bad chunk size %1").arg(value));
+        } else if (opt == QLatin1String("--reboot-delay")) {
+            if (!ToInt(value, 0, 1 << 30, &target.rebootDelayMs))
+                return Usage(QStringLiteral("bad reboot delay %1").arg(value));
+        } else if (opt == QLatin1String("--erase-busy")) {
+            if (!ToInt(value, 0, 100000, &target.eraseBusyCount))
+                return Usage(QStringLiteral("bad busy count %1").arg(value));
+        } else if (opt == QLatin1String("--end-busy")) {
+            if (!ToInt(value, 0, 100000, &target.endBusyCount))
+                return Usage(QStringLiteral("bad busy count %1").arg(value));
+        } else if (opt == QLatin1String("--busy-interval")) {
+            if (!ToInt(value, 0, 400, &target.busyIntervalMs))
+                return Usage(QStringLiteral("bad busy interval %1 (0..400 ms)").arg(value));
+        } else if (opt == QLatin1String("--protocol")) {
+            if (!ToInt(value, 0, 255, &target.protocolVersion))
+                return Usage(QStringLiteral("bad protocol version %1").arg(value));
+        } else if (opt == QLatin1String("--serial")) {
+            target.serial = value;
+        } else if (opt == QLatin1String("--name")) {
+            target.name = value;
+        } else if (opt == QLatin1String("--board")) {
+            target.board = value;
+        } else {
+            return Usage(QStringLiteral("unknown option %1").arg(opt));
+        }
+    }
+    if (modules.empty())
+        return Usage(QStringLiteral("no --port given"));
+    if (models.size() != modules.size())
+        return Usage(QStringLiteral("give one --model per --port (%1 ports, %2 models)").arg(modules.size()).arg(models.size()));
+
+    // Signals are taken through a descriptor, so the simulator thread (which
+    // inherits this mask) never sees them and the ports are cleaned up.
+    sigset_t blockedSignals;
+    sigemptyset(&blockedSignals);
+    sigaddset(&blockedSignals, SIGINT);
+    sigaddset(&blockedSignals, SIGTERM);
+    sigaddset(&blockedSignals, SIGHUP);
+    sigaddset(&blockedSignals, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &blockedSignals, nullptr);
+    const int signalFd = signalfd(-1, &blockedSignals, SFD_CLOEXEC);
+
+    Simulator sim(pattern);
+    sim.SetEventHandler(PrintLine);
+    for (size_t i = 0; i < modules.size(); ++i) {
+        modules[i].model = models[i];
+        QString error;
+        if (!sim.AddModule(modules[i], &error)) {
+            std::fprintf(stderr, "calyx-sim: %s\n", error.toLocal8Bit().constData());
+            return 1;
+        }
+    }
+    QString error;
+    if (!sim.Start(&error)) {
+        std::fprintf(stderr, "calyx-sim: %s\n", error.toLocal8Bit().constData());
+        return 1;
+    }
+
+    QByteArray pending;
+    bool quit = false;
+    while (!quit) {
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signalFd, POLLIN, 0}};
+        const int n = poll(fds, signalFd >= 0 ? 2 : 1, -1);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (signalFd >= 0 && (fds[1].revents & POLLIN))
+            break;
+        if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
+            continue;
+        char buffer[1024];
+        const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break; // stdin closed
+        pending.append(buffer, static_cast<int>(got));
+        int newline;
+        while (!quit && (newline = pending.indexOf('\n')) >= 0) {
+            const QString line = QString::fromLocal8Bit(pending.left(newline));
+            pending.remove(0, newline + 1);
+            const ControlResult r = ExecuteControl(sim, line);
+            if (!r.message.isEmpty())
+                PrintLine(r.message);
+            quit = r.quit;
+        }
+    }
+    sim.Stop();
+    if (signalFd >= 0)
+        close(signalFd);
+    return 0;
+}
