@@ -21,8 +21,11 @@ namespace calyxsim
 namespace
 {
 
-// After a reboot reply the port stays until the host has read the reply, at most this long.
+// After a reboot reply the port stays until the host has read the reply, at
+// most kDrainGrace. Without ever seeing the reply wait in the host's queue, the
+// port stays at least kDrainMinimum (the pty may not have moved it there yet).
 constexpr std::chrono::milliseconds kDrainGrace{250};
+constexpr std::chrono::milliseconds kDrainMinimum{50};
 // Shortest sleep between two looks at a module that has something due.
 constexpr std::chrono::microseconds kMinSleep{200};
 
@@ -51,6 +54,8 @@ struct Simulator::Port
     int plugCount = 0;
     std::optional<TimePoint> replugAt;
     std::optional<TimePoint> drainUntil; // leaving after a reply the host should still read
+    TimePoint drainFrom;
+    bool sawWaiting = false; // the reply was seen waiting in the host's input queue
     int replugMs = -1;                   // reappearance delay of that departure
     TimePoint wake = TimePoint::max();
 
@@ -517,8 +522,11 @@ void Simulator::Service(Port& p, TimePoint now)
         if (!departure)
             return;
         p.replugMs = departure->replugMs;
-        if (departure->drain)
+        if (departure->drain) {
+            p.drainFrom = now;
             p.drainUntil = now + kDrainGrace;
+            p.sawWaiting = false;
+        }
     } else {
         flush();
     }
@@ -527,7 +535,9 @@ void Simulator::Service(Port& p, TimePoint now)
         int waiting = 0;
         if (ioctl(p.slave, FIONREAD, &waiting) != 0)
             waiting = 0;
-        if ((!p.outBuf.isEmpty() || waiting > 0) && now < *p.drainUntil) {
+        p.sawWaiting = p.sawWaiting || waiting > 0;
+        const bool read = p.outBuf.isEmpty() && waiting == 0 && (p.sawWaiting || now >= p.drainFrom + kDrainMinimum);
+        if (!read && now < *p.drainUntil) {
             p.wake = std::min(*p.drainUntil, now + std::chrono::milliseconds(2));
             return;
         }

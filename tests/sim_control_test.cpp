@@ -1,0 +1,232 @@
+// The control channel of the virtual module: command lines against a running
+// simulator, and the calyx-sim program driven through stdin and stdout.
+#include "sim/ControlChannel.h"
+#include "sim/Simulator.h"
+#include "support/SimRawPort.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace
+{
+
+using namespace std::chrono_literals;
+using calyxsim::ExecuteControl;
+using testsupport::Be16;
+using testsupport::Be32;
+using testsupport::Bytes;
+using testsupport::Request;
+using testsupport::StatusOf;
+
+constexpr int kPort = 3;
+
+bool LinkExists(const QString& path)
+{
+    struct stat st {};
+    return lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+class SimControlTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        sim = std::make_unique<calyxsim::Simulator>(dir.path() + "/ttyACM%1");
+        calyxsim::ModuleOptions o;
+        o.port = kPort;
+        o.model = calyxsim::Model::Kite3g;
+        o.busyIntervalMs = 5;
+        QString error;
+        ASSERT_TRUE(sim->AddModule(o, &error)) << error.toStdString();
+        ASSERT_TRUE(sim->Start(&error)) << error.toStdString();
+        ASSERT_TRUE(host.Open(sim->PortPath(kPort)));
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<calyxsim::Simulator> sim;
+    testsupport::SimRawPort host;
+};
+
+TEST_F(SimControlTest, MalformedLinesAreRefusedWithoutEffect)
+{
+    const char* lines[] = {
+        "bogus 3",
+        "plug",
+        "plug x",
+        "unplug 3 4",
+        "reg 3 40 1",  // register address above 3f
+        "reg 3 1 100", // value above ff
+        "reg 3 zz 1",
+        "fault 3",
+        "fault 3 nosuch",
+        "fault 3 status fc",     // no command code
+        "fault 3 status 1fc 97", // not a byte
+        "fault 3 busy -1",
+        "fault 3 unplug 0",
+        "fault 3 reject 97 x",
+        "protocol 3 300",
+        "clear 9", // no module there
+        "fault 9 reject 97",
+    };
+    for (const char* line : lines) {
+        const calyxsim::ControlResult r = ExecuteControl(*sim, QString::fromLatin1(line));
+        EXPECT_FALSE(r.ok) << line;
+        EXPECT_FALSE(r.quit) << line;
+        EXPECT_TRUE(r.message.startsWith("error: ")) << line;
+    }
+    EXPECT_EQ(host.Exchange(Request(0x97)).mid(4), QByteArray("KITE-3G\0", 8));
+    EXPECT_TRUE(ExecuteControl(*sim, "").message.isEmpty());
+    EXPECT_TRUE(ExecuteControl(*sim, "  # a comment").ok);
+}
+
+TEST_F(SimControlTest, CommandsReachTheModule)
+{
+    EXPECT_TRUE(ExecuteControl(*sim, "reg 3 0x0a 55").ok);
+    EXPECT_EQ(sim->StatusRegisters(kPort).at(10), 0x55);
+
+    EXPECT_TRUE(ExecuteControl(*sim, "fault 3 status fc 97 2").ok);
+    EXPECT_EQ(StatusOf(host.Exchange(Request(0x97))), 0);
+    EXPECT_EQ(host.Exchange(Request(0x97)), Bytes({0xD7, 0, 4, 0xFC}));
+
+    EXPECT_TRUE(ExecuteControl(*sim, "fault 3 busy 3 0x81").ok);
+    EXPECT_TRUE(ExecuteControl(*sim, "fault 3 badlength 80 1 -1").ok);
+    int busy = 0;
+    EXPECT_EQ(StatusOf(host.Exchange(Request(0x81), &busy)), 0);
+    EXPECT_EQ(busy, 3);
+    host.Write(Request(0x80));
+    EXPECT_EQ(host.Read(5), Bytes({0xC0, 0, 4, 0, 1}));
+
+    EXPECT_TRUE(ExecuteControl(*sim, "fault 3 shortread 1").ok);
+    ASSERT_EQ(StatusOf(host.Exchange(Request(0x8C, Bytes({0, 0}) + Be16(4)))), 0);
+    EXPECT_EQ(host.Exchange(Request(0x89, Be16(4))), Bytes({0xC9, 0, 7, 0, 0, 1, 0}));
+    EXPECT_EQ(StatusOf(host.Exchange(Request(0x8A))), 0);
+
+    EXPECT_TRUE(ExecuteControl(*sim, "clear 3").ok);
+    EXPECT_TRUE(ExecuteControl(*sim, "protocol 3 2").ok);
+    busy = -1;
+    EXPECT_EQ(StatusOf(host.Exchange(Request(0x81), &busy)), 0);
+    EXPECT_EQ(busy, 0);
+    EXPECT_EQ(host.Exchange(Request(0x80)), Bytes({0xC0, 0, 5, 0, 2}));
+
+    const calyxsim::ControlResult counts = ExecuteControl(*sim, "counts 3");
+    EXPECT_TRUE(counts.message.contains(" 97=2")) << counts.message.toStdString();
+    EXPECT_TRUE(counts.message.contains(" 80=2")) << counts.message.toStdString();
+
+    EXPECT_TRUE(ExecuteControl(*sim, "fault 3 unplug 1 50").ok);
+    EXPECT_EQ(StatusOf(host.Exchange(Request(0x87, Bytes({2, 0}) + Be32(0) + Be32(4)))), 0);
+    host.Write(Request(0x88, Be16(4) + Bytes({1, 2, 3, 4})));
+    EXPECT_TRUE(sim->WaitPlugCount(kPort, 2, 5s)) << "did not vanish and come back";
+
+    EXPECT_TRUE(ExecuteControl(*sim, "unplug 3").ok);
+    EXPECT_FALSE(LinkExists(sim->PortPath(kPort)));
+    EXPECT_TRUE(ExecuteControl(*sim, "plug 3").ok);
+    EXPECT_TRUE(LinkExists(sim->PortPath(kPort)));
+    EXPECT_TRUE(ExecuteControl(*sim, "quit").quit);
+}
+
+#ifdef CALYX_SIM_PROGRAM
+
+// Reads lines from the program until one starts with prefix (or the deadline).
+QString WaitForLine(QProcess& p, const QString& prefix, std::chrono::milliseconds deadline = 10s)
+{
+    QString found;
+    testsupport::WaitFor(
+        [&] {
+            while (found.isEmpty() && p.canReadLine()) {
+                const QString line = QString::fromLocal8Bit(p.readLine()).trimmed();
+                if (line.startsWith(prefix))
+                    found = line;
+            }
+            if (found.isEmpty())
+                p.waitForReadyRead(20);
+            return !found.isEmpty();
+        },
+        deadline);
+    return found;
+}
+
+TEST(SimProgramTest, PlaysModulesUntilQuit)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pattern = dir.path() + "/ttyACM%1";
+    QProcess p;
+    p.setProgram(QStringLiteral(CALYX_SIM_PROGRAM));
+    p.setArguments({"--ports", pattern, "--reboot-delay", "50", "--port", "4", "--model", "moth2", "--serial", "MO000077",
+                    "--port", "5", "--model", "blank", "--state", dir.path() + "/blank.json"});
+    p.start();
+    ASSERT_TRUE(p.waitForStarted());
+    const QString first = WaitForLine(p, "plugged ");
+    const QString second = WaitForLine(p, "plugged ");
+    ASSERT_FALSE(second.isEmpty()) << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(first.startsWith("plugged 4 /dev/") || first.startsWith("plugged 5 /dev/")) << first.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.path() + "/blank.json"));
+
+    testsupport::SimRawPort moth;
+    ASSERT_TRUE(moth.Open(dir.path() + "/ttyACM4"));
+    EXPECT_EQ(moth.Exchange(Request(0x9B)).mid(4), QByteArray("MO000077"));
+    EXPECT_EQ(moth.Exchange(Request(0x81)), Bytes({0xC1, 0, 9, 0, 1, 0, 3, 0, 1}));
+    testsupport::SimRawPort blank;
+    ASSERT_TRUE(blank.Open(dir.path() + "/ttyACM5"));
+    EXPECT_EQ(blank.Exchange(Request(0x81)), Bytes({0xC1, 0, 9, 0, 1, 0, 255, 255, 0}));
+
+    // A reboot is reported and the port comes back.
+    EXPECT_EQ(moth.Exchange(Request(0xA0)), Bytes({0xE0, 0, 4, 0}));
+    EXPECT_EQ(WaitForLine(p, "reboot "), "reboot 4");
+    EXPECT_EQ(WaitForLine(p, "unplugged "), "unplugged 4");
+    EXPECT_TRUE(WaitForLine(p, "plugged ").startsWith("plugged 4 "));
+
+    p.write("unplug 5\n");
+    EXPECT_EQ(WaitForLine(p, "unplugged "), "unplugged 5");
+    EXPECT_FALSE(LinkExists(dir.path() + "/ttyACM5"));
+    p.write("fault 4 nosuch\n");
+    EXPECT_TRUE(WaitForLine(p, "error").startsWith("error: bad fault"));
+
+    p.write("quit\n");
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_FALSE(LinkExists(dir.path() + "/ttyACM4")) << "port left behind";
+}
+
+TEST(SimProgramTest, EndsWhenStdinCloses)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QProcess p;
+    p.start(QStringLiteral(CALYX_SIM_PROGRAM), {"--ports", dir.path() + "/ttyACM%1", "--port", "1", "--model", "kite3d"});
+    ASSERT_FALSE(WaitForLine(p, "plugged 1 ").isEmpty());
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_FALSE(LinkExists(dir.path() + "/ttyACM1"));
+}
+
+TEST(SimProgramTest, RefusesBadCommandLines)
+{
+    const QStringList bad[] = {
+        {},
+        {"--port", "1"},                                   // no model
+        {"--port", "1", "--model", "kite9"},               // unknown model
+        {"--port", "1", "--model", "kite3g", "--chunk", "0"},
+        {"--state", "x.json", "--port", "1", "--model", "kite3g"}, // state before a port
+        {"--ports", "/tmp/noport", "--port", "1", "--model", "kite3g"},
+    };
+    for (const QStringList& args : bad) {
+        QProcess p;
+        p.start(QStringLiteral(CALYX_SIM_PROGRAM), args);
+        ASSERT_TRUE(p.waitForFinished(10000)) << args.join(' ').toStdString();
+        EXPECT_EQ(p.exitCode(), 2) << args.join(' ').toStdString();
+    }
+}
+
+#endif
+
+}
