@@ -1,27 +1,121 @@
-// Configuration block dispatch and loading of the module type description.
-// Filled in with the catalog readers and configuration blocks.
+// Loading of the module type description and dispatch of the configuration
+// blocks attached to its parameter blocks.
 #include "model/CModuleInfo.h"
 
-void CModuleInfo::LoadFrom(CModuleTypeXMLIF*, const QString&)
+#include "catalog/CModuleTypeXMLIF.h"
+#include "catalog/OwnedList.h"
+#include "config/CConfigBlockIF.h"
+
+namespace
 {
+CFpgaInfo BuildFpga(const CModuleTypeFPGAXMLIF& element)
+{
+    CFpgaInfo fpga;
+    fpga.mId = element.GetId();
+    fpga.mName = element.GetName();
+    fpga.mInterface = element.GetInterface();
+    fpga.mDeviceId = element.GetDeviceId();
+    fpga.mLookupTableRegisterStart = element.GetLookupTableRegisterStart();
+    fpga.mFirmwareInterface = element.GetFirmwareInterface();
+    fpga.mFirmwareDeviceId = element.GetFirmwareDeviceId();
+    fpga.mFirmwareStart = element.GetFirmwareStart();
+    fpga.mFirmwareRevisionStart = static_cast<uint16_t>(element.GetFirmwareRevisionStart());
+
+    QList<CModuleTypeBlockXMLIF*> blocks;
+    element.GetParamBlocks(blocks);
+    for (const auto& block : TakeOwnership(blocks)) {
+        CParamBlockInfo info;
+        info.mId = block->GetId();
+        info.mName = block->GetName();
+        info.mStart = block->GetStart();
+        info.mLength = block->GetLength();
+        fpga.mParamBlocks[info.mId] = info;
+    }
+
+    QList<CModuleTypeLookupTableXMLIF*> tables;
+    element.GetLookupTables(tables);
+    for (const auto& table : TakeOwnership(tables)) {
+        CLookupTableInfo info;
+        info.mId = table->GetId();
+        info.mName = table->GetName();
+        info.mDeviceId = table->GetDeviceId();
+        info.mStart = table->GetStart();
+        info.mLength = table->GetLength();
+        fpga.mLookupTables[info.mId] = info;
+    }
+    return fpga;
+}
 }
 
-void CModuleInfo::AttachConfigBlock(CConfigBlockIF*)
+void CModuleInfo::LoadFrom(CModuleTypeXMLIF* reader, const QString& path)
 {
+    mFpgas.clear();
+    if (!reader)
+        return;
+    if (!reader->Load(path)) {
+        reader->TakeErrorText();
+        return;
+    }
+
+    mTypeId = static_cast<uint32_t>(reader->GetType());
+    mFpgaId = reader->GetFpgaId();
+    mAddress = reader->GetAddress();
+
+    QList<CModuleTypeFPGAXMLIF*> fpgas;
+    reader->GetFpgas(fpgas);
+    for (const auto& element : TakeOwnership(fpgas)) {
+        CFpgaInfo fpga = BuildFpga(*element);
+        const uint8_t id = fpga.mId;
+        mFpgas[id] = std::move(fpga);
+    }
 }
 
-bool CModuleInfo::ReadAllConfigBlocks(CModuleProtocol&)
+void CModuleInfo::AttachConfigBlock(CConfigBlockIF* block)
 {
-    return !mFpgas.empty();
+    if (!block)
+        return;
+    CFpgaInfo* fpga = GetFpga(block->mFpgaId);
+    if (!fpga)
+        return;
+    const auto it = fpga->mParamBlocks.find(block->mBlockId);
+    if (it != fpga->mParamBlocks.end())
+        it->second.mConfigBlock = block;
 }
 
-bool CModuleInfo::WriteAllConfigBlocks(CModuleProtocol&)
+bool CModuleInfo::ReadAllConfigBlocks(CModuleProtocol& protocol)
 {
+    if (mFpgas.empty())
+        return false;
+    for (auto& fpgaEntry : mFpgas) {
+        for (auto& blockEntry : fpgaEntry.second.mParamBlocks) {
+            CConfigBlockIF* block = blockEntry.second.mConfigBlock;
+            if (block && block->ReadFromModule(protocol) == 0)
+                return false;
+        }
+    }
     return true;
 }
 
-bool CModuleInfo::WriteConfigBlock(CModuleProtocol&, uint8_t fpgaId, uint8_t blockId)
+bool CModuleInfo::WriteAllConfigBlocks(CModuleProtocol& protocol)
 {
-    const CFpgaInfo* fpga = GetFpga(fpgaId);
-    return fpga && fpga->mParamBlocks.count(blockId) != 0;
+    for (auto& fpgaEntry : mFpgas) {
+        for (auto& blockEntry : fpgaEntry.second.mParamBlocks) {
+            if (CConfigBlockIF* block = blockEntry.second.mConfigBlock)
+                block->WriteToModule(protocol);
+        }
+    }
+    return true;
+}
+
+bool CModuleInfo::WriteConfigBlock(CModuleProtocol& protocol, uint8_t fpgaId, uint8_t blockId)
+{
+    CFpgaInfo* fpga = GetFpga(fpgaId);
+    if (!fpga)
+        return false;
+    const auto it = fpga->mParamBlocks.find(blockId);
+    if (it == fpga->mParamBlocks.end())
+        return false;
+    if (it->second.mConfigBlock)
+        it->second.mConfigBlock->WriteToModule(protocol);
+    return true;
 }
