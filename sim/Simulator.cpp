@@ -104,6 +104,11 @@ bool Simulator::AddModule(const ModuleOptions& options, QString* error)
         }
         auto p = std::make_unique<Port>();
         p->module = std::make_unique<VirtualModule>(options);
+        if (!p->module->LoadError().isEmpty()) {
+            if (error)
+                *error = p->module->LoadError();
+            return false;
+        }
         mPorts[options.port] = std::move(p);
         running = mRunning;
     }
@@ -342,11 +347,12 @@ bool Simulator::UpdateOptions(int port, const std::function<void(ModuleOptions&)
     if (!p)
         return false;
     ModuleOptions& o = p->module->MutableOptions();
-    const int keepPort = o.port;
-    const QString keepState = o.stateFile;
+    const ModuleOptions before = o;
     change(o);
-    o.port = keepPort; // a module's port and state file are fixed
-    o.stateFile = keepState;
+    // A module's port, board and state file are fixed.
+    o.port = before.port;
+    o.model = before.model;
+    o.stateFile = before.stateFile;
     Wake();
     return true;
 }

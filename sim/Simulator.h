@@ -40,7 +40,8 @@ public:
     QString PortPath(int port) const;
 
     // Adds a module (before or after Start; added after Start it is plugged at
-    // once). False when the port is taken or its name is unusable.
+    // once). False when the port is taken, its name is unusable or its state
+    // file exists but is not a readable state file.
     bool AddModule(const ModuleOptions& options, QString* error = nullptr);
 
     // Starts the simulator thread and plugs every module; returns once every
@@ -82,7 +83,8 @@ public:
     bool RunsApplication(int port) const;
 
     // Options that may change while running: chunk size, busy counts and
-    // interval, reboot delay, throttle, protocol version.
+    // interval, reboot delay, throttle, protocol version, installation folder.
+    // Port, model and state file stay as they are.
     bool UpdateOptions(int port, const std::function<void(ModuleOptions&)>& change);
 
     // Waits (with a deadline) for a condition on a module, checked whenever the

@@ -125,13 +125,10 @@ QByteArray VersionPayload(Version v)
 }
 
 VirtualModule::VirtualModule(const ModuleOptions& options)
-    : mOptions(options), mState(ModuleState::Factory(options.model)), mFirmware(options.baseDir)
+    : mOptions(options), mState(ModuleState::Factory(options.model))
 {
-    if (!mOptions.stateFile.isEmpty()) {
-        QString error;
-        if (!ModuleState::Load(mOptions.stateFile, &mState, &error) && !error.isEmpty())
-            qWarning().noquote() << "calyx-sim:" << error << "- starting from the factory state";
-    }
+    if (!mOptions.stateFile.isEmpty())
+        ModuleState::Load(mOptions.stateFile, &mState, &mLoadError);
     if (mOptions.name)
         mState.name = StripField(mOptions.name->toUtf8().left(ModuleState::kNameWidth));
     if (mOptions.board)
@@ -168,7 +165,7 @@ void VirtualModule::StateChanged(int previousLayoutType)
 
 void VirtualModule::Persist()
 {
-    if (mOptions.stateFile.isEmpty())
+    if (mOptions.stateFile.isEmpty() || !mLoadError.isEmpty())
         return;
     QString error;
     if (!mState.Save(mOptions.stateFile, &error)) {
@@ -447,7 +444,7 @@ void VirtualModule::AddBusyRun(Plan* plan, uint8_t code, int count) const
 Version VirtualModule::Identify(ImageKind kind, const QByteArray& image) const
 {
     Version v;
-    if (mFirmware.Identify(kind, image, &v))
+    if (FirmwareIndex(mOptions.baseDir).Identify(kind, image, &v))
         return v;
     return Version::Pending();
 }

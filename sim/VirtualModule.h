@@ -187,6 +187,9 @@ public:
         StateChanged(layoutType);
     }
     QString SaveError() const { return mSaveError; }
+    // Set when the state file exists but could not be read; the module then
+    // never writes it (so a damaged file is not replaced by a factory state).
+    QString LoadError() const { return mLoadError; }
 
 private:
     enum class TransferKind
@@ -255,7 +258,6 @@ private:
 
     ModuleOptions mOptions;
     ModuleState mState;
-    FirmwareIndex mFirmware;
     bool mPowered = false;
     bool mRunsApplication = false;
 
@@ -275,6 +277,7 @@ private:
     std::map<std::tuple<uint8_t, uint8_t, uint32_t>, uint8_t> mMemory;
     QStringList mEvents;
     QString mSaveError;
+    QString mLoadError;
 };
 
 }

@@ -15,6 +15,11 @@
 
 #include <sys/stat.h>
 
+namespace calyxsim
+{
+inline void PrintTo(const Version& v, std::ostream* os) { *os << v.Text().toStdString(); }
+}
+
 namespace
 {
 
@@ -391,6 +396,25 @@ TEST_F(SimModuleTest, StateFileKeepsSettingsAcrossRestarts)
     EXPECT_EQ(host.Exchange(Request(0x81)), Bytes({0xC1, 0, 9, 0, 1, 0, 3, 0, 0x81}));
     EXPECT_EQ(StatusOf(host.Exchange(Request(0x8C, Bytes({0, 0}) + Be16(4)))), 0);
     EXPECT_EQ(host.Exchange(Request(0x89, Be16(4))).mid(6), Bytes({0, 0x1C, 0x20, 0x90}));
+}
+
+TEST_F(SimModuleTest, DamagedStateFileIsRefusedAndKept)
+{
+    const QString path = dir.path() + "/broken.json";
+    for (const QByteArray& content : {QByteArray("{ not json"), QByteArray(R"({"release": "one"})"), QByteArray(R"({"moduleType": 300})")}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+        f.close();
+        ModuleOptions o = Options();
+        o.stateFile = path;
+        Simulator s(dir.path() + "/ttyACM%1");
+        QString error;
+        EXPECT_FALSE(s.AddModule(o, &error)) << content.toStdString();
+        EXPECT_TRUE(error.contains("broken.json")) << error.toStdString();
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), content) << "the file was overwritten";
+    }
 }
 
 TEST_F(SimModuleTest, FaultSwitches)
