@@ -439,10 +439,13 @@ bool Simulator::DoPlug(Port& p, QString* error)
     const QByteArray linkPath = QFile::encodeName(path);
     struct stat st {};
     if (lstat(linkPath.constData(), &st) == 0) {
-        if (!S_ISLNK(st.st_mode)) {
+        // Only a left-over port name (a link to a pty or to nothing) is replaced.
+        const QString target = QFileInfo(path).symLinkTarget();
+        const bool leftOver = S_ISLNK(st.st_mode) && (target.startsWith(QLatin1String("/dev/pts/")) || !QFileInfo::exists(path));
+        if (!leftOver) {
             close(master);
             close(slave);
-            return fail(QStringLiteral("%1 exists and is not a symbolic link").arg(path));
+            return fail(QStringLiteral("%1 exists and is not a port name of a virtual module").arg(path));
         }
         unlink(linkPath.constData());
     }

@@ -374,6 +374,28 @@ TEST_F(SimModuleTest, RebootVanishesAndReappearsOnANewPty)
     EXPECT_TRUE(LinkExists(link));
 }
 
+TEST_F(SimModuleTest, PortNamesOfOthersAreNotTaken)
+{
+    // A stale link to a pty is replaced; a file or a link elsewhere is left alone.
+    const QString name = dir.path() + "/ttyACM3";
+    ASSERT_EQ(symlink("/dev/pts/4242", QFile::encodeName(name).constData()), 0);
+    StartSim(Options());
+    EXPECT_EQ(QFileInfo(name).symLinkTarget(), sim->PtyPath(kPort));
+    sim.reset();
+    EXPECT_FALSE(LinkExists(name));
+
+    QFile other(dir.path() + "/other");
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    ASSERT_EQ(symlink(QFile::encodeName(other.fileName()).constData(), QFile::encodeName(name).constData()), 0);
+    Simulator s(dir.path() + "/ttyACM%1");
+    QString error;
+    ASSERT_TRUE(s.AddModule(Options(), &error));
+    EXPECT_FALSE(s.Start(&error));
+    EXPECT_TRUE(error.contains("ttyACM3")) << error.toStdString();
+    EXPECT_EQ(QFileInfo(name).symLinkTarget(), other.fileName());
+}
+
 TEST_F(SimModuleTest, StateFileKeepsSettingsAcrossRestarts)
 {
     ModuleOptions o = Options(calyxsim::Model::Moth2);
