@@ -1,0 +1,627 @@
+#include "app/CDeviceController.h"
+
+#include "app/RunMode.h"
+#include "catalog/CModuleTypes.h"
+#include "catalog/CatalogNames.h"
+#include "catalog/ReleaseSelection.h"
+#include "config/CConfigBlockIF.h"
+#include "config/ConfigBlocks.h"
+#include "engine/CCmdEngine.h"
+#include "engine/StatusCodes.h"
+#include "link/HotPlugWatcher.h"
+#include "link/Log.h"
+#include "threads/DiscoverThread.h"
+#include "threads/UpdateThreads.h"
+
+#include <QCoreApplication>
+#include <QMutexLocker>
+#include <QThread>
+
+namespace
+{
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("MainWindow", text);
+}
+
+}
+
+CDeviceController::CDeviceController(const QString& portPattern, const QString& baseDir, QObject* parent)
+    : QObject(parent)
+    , mAppIF(std::make_unique<PosixIF>(portPattern))
+{
+    RegisterWorkerMetaTypes();
+    mAppIF->SetBaseDirectory(baseDir);
+    mAppIF->SetModuleTypeChangedHandler([this] { OnModuleTypeKnown(); });
+    mAppIF->SetModuleIdentifiedHandler([this] { OnModuleIdentified(); });
+    mAppIF->SetDeviceArrivalHandler([this](const QString&) { OnDeviceArrival(); });
+    mAppIF->SetDeviceRemovalHandler([this](const QString&) { OnDeviceRemoval(); });
+
+    mDiscoverThread = new DiscoverThread(this);
+    connect(mDiscoverThread, &DiscoverThread::PostAppStatusMessage, this, &CDeviceController::ShowStatusMessage);
+    connect(mDiscoverThread, &DiscoverThread::PostDeviceAddedList, this, &CDeviceController::PostDeviceAddedList);
+    connect(mDiscoverThread, &QThread::finished, this, &CDeviceController::DiscoverModuleComplete);
+
+    mUpdateCNCAppThread = new UpdateCNCAppThread(this, this);
+    mReconnectThread = new ReconnectThread(this, this);
+    mSetConfigHeaderThread = new SetConfigHeaderThread(this, this);
+    mUpdateFPGAThread = new UpdateFPGAThread(this, this);
+    mUpdateCleanupThread = new UpdateCleanupThread(this, this);
+    for (UpdateStageThread* t : {mUpdateCNCAppThread, static_cast<UpdateStageThread*>(mReconnectThread),
+                                 mSetConfigHeaderThread, mUpdateFPGAThread, mUpdateCleanupThread})
+        WireStage(t);
+    connect(mUpdateCleanupThread, &UpdateStageThread::StopUpdateTimer, this, &CDeviceController::StopUpdateTimer);
+    connect(mUpdateCleanupThread, &UpdateStageThread::StartStatusTimer, this, &CDeviceController::StartStatusTimer);
+
+    mModuleTypes = std::make_unique<CModuleTypes>(mAppIF->GetBaseDirectory());
+    mEngine = std::make_unique<CCmdEngine>(mAppIF->GetSerialIF(), nullptr, mAppIF.get(), mModuleTypes.get(), 0);
+    mDiscoverThread->mEngine = mEngine.get();
+}
+
+void CDeviceController::WireStage(UpdateStageThread* thread)
+{
+    connect(thread, &UpdateStageThread::PostAppStatusMessage, this, &CDeviceController::ShowStatusMessage);
+    connect(thread, &UpdateStageThread::PostUpdateProgressMessage, this, &CDeviceController::PostUpdateProgressMessage);
+    connect(thread, &UpdateStageThread::ResetUpdateProgress, this, &CDeviceController::ResetUpdateProgress);
+    connect(thread, &QThread::finished, this, &CDeviceController::PostThreadDone);
+}
+
+CDeviceController::~CDeviceController()
+{
+    mShuttingDown = true;
+    WaitForWorkers();
+    CloseModuleLink();
+    // The module description must not point at the block once it is gone.
+    DetachConfigBlock();
+    mEngine.reset();
+}
+
+void CDeviceController::WaitForWorkers()
+{
+    // A stage may wait for this thread (a queued call); keep serving events
+    // until every worker has ended.
+    const auto running = [this] {
+        if (mDiscoverThread->isRunning())
+            return true;
+        for (QThread* t : std::initializer_list<QThread*>{mUpdateCNCAppThread, mReconnectThread,
+                                                          mSetConfigHeaderThread, mUpdateFPGAThread,
+                                                          mUpdateCleanupThread})
+            if (t->isRunning())
+                return true;
+        return false;
+    };
+    while (running()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Status and shared strings
+
+void CDeviceController::ShowStatus(const QString& text)
+{
+    {
+        QMutexLocker lock(&mStatusMutex);
+        mStatusText = text;
+    }
+    emit PostAppStatusMessage(text);
+}
+
+void CDeviceController::ShowStatusMessage(QString message)
+{
+    ShowStatus(message);
+}
+
+QString CDeviceController::LastStatusMessage() const
+{
+    QMutexLocker lock(&mStatusMutex);
+    return mStatusText;
+}
+
+QString CDeviceController::LastConnectedSerialNumber() const
+{
+    QMutexLocker lock(&mSharedMutex);
+    return mLastConnectedSerialNumber;
+}
+
+QString CDeviceController::UpdateSerialNumber() const
+{
+    QMutexLocker lock(&mSharedMutex);
+    return mUpdateSerialNumber;
+}
+
+CAssemblyInfo CDeviceController::UpdateRelease() const
+{
+    QMutexLocker lock(&mSharedMutex);
+    return mCurrentRelease ? *mCurrentRelease : CAssemblyInfo();
+}
+
+QString CDeviceController::FinalUpdateMessage() const
+{
+    QMutexLocker lock(&mSharedMutex);
+    return mFinalUpdateMessage;
+}
+
+void CDeviceController::SetFinalUpdateMessage(const QString& message, bool succeeded)
+{
+    QMutexLocker lock(&mSharedMutex);
+    mFinalUpdateMessage = message;
+    mLastUpdateSucceeded = succeeded;
+}
+
+void CDeviceController::SetReconnectWait(int checks, int intervalMs)
+{
+    mReconnectThread->mWaitChecks = checks;
+    mReconnectThread->mWaitIntervalMs = intervalMs;
+}
+
+// ---------------------------------------------------------------------------
+// Connection
+
+bool CDeviceController::IsConnected() const
+{
+    return mEngine && mEngine->mConnected;
+}
+
+void CDeviceController::CloseModuleLink()
+{
+    mAppIF->ModuleDisconnected();
+    mEngine->mConnected = false;
+    mAppIF->GetSerialIF()->Close();
+}
+
+QString CDeviceController::ConnectToPort(int port)
+{
+    QString text;
+    mLastConnectResult = EngineStatus::kNotConnected;
+    if (!mAppIF->GetSerialIF()->Open(port)) {
+        text = Tr("No Device");
+    } else {
+        const int r = mEngine->Identify();
+        mLastConnectResult = r;
+        switch (r) {
+        case 0:
+            text = Tr("Connected to module");
+            break;
+        case -1: case -2: case -7: case -21: case -23:
+            mAppIF->GetSerialIF()->Close();
+            text = Tr("Connection to module failed: (") + StatusCodeText(r) + QStringLiteral(")");
+            break;
+        case -3: case -4: case -5: case -6: case -8: case -9:
+            text = Tr("Connected to module: (") + StatusCodeText(r) + QStringLiteral(")");
+            break;
+        default:
+            text = Tr("Unknown connection error");
+            break;
+        }
+    }
+    ShowStatus(text);
+    return text;
+}
+
+void CDeviceController::MainWindowDeviceSelect(int index)
+{
+    if (mUpdateInProgress)
+        return;
+    SelectDevice(index);
+}
+
+void CDeviceController::SelectDevice(int index)
+{
+    CloseModuleLink();
+    if (index >= 0 && index < mDevices.ports.size())
+        ConnectToPort(mDevices.ports[index]);
+    emit DeviceSelected(index);
+}
+
+void CDeviceController::OnModuleIdentified()
+{
+    QString serial;
+    mEngine->GetSerialNumber(serial);
+    bool changed = false;
+    {
+        QMutexLocker lock(&mSharedMutex);
+        changed = serial != mLastConnectedSerialNumber;
+        mLastConnectedSerialNumber = serial;
+    }
+    if (changed)
+        emit PostUpdateProgressMessage(QString(), 0);
+    emit ModuleIdentified();
+}
+
+// ---------------------------------------------------------------------------
+// Discovery and hot-plug
+
+bool CDeviceController::IsDiscovering() const
+{
+    return mDiscoverThread->isRunning();
+}
+
+void CDeviceController::StartDiscovery()
+{
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, "StartDiscovery", Qt::QueuedConnection);
+        return;
+    }
+    if (mShuttingDown)
+        return;
+    if (mDiscoverThread->isRunning()) {
+        ShowStatus(Tr("Cannot discover while currently connected!"));
+        ++mPendingDiscoveries;
+        return;
+    }
+    // An update stage other than the reconnect wait owns the link: the
+    // clean-up stage starts a pass when the chain ends.
+    if (mUpdateInProgress && !mReconnectInProgress) {
+        qCDebug(lcThreads) << "discovery deferred to the end of the update";
+        return;
+    }
+    CloseModuleLink();
+    mDiscoverThread->start();
+}
+
+void CDeviceController::DiscoverModuleComplete()
+{
+    if (mPendingDiscoveries > 0) {
+        mPendingDiscoveries = 0;
+        StartDiscovery();
+    }
+    emit DiscoveryFinished();
+}
+
+void CDeviceController::PostDeviceAddedList(QStringList deviceNameList, QIntList deviceIndexList,
+                                            QStringList serialIDList)
+{
+    const int rememberedPort = (mDevices.currentIndex >= 0 && mDevices.currentIndex < mDevices.ports.size())
+        ? mDevices.ports[mDevices.currentIndex]
+        : 0;
+    DeviceList list;
+    list.enabled = mDevices.enabled;
+    int selection = deviceNameList.isEmpty() ? -1 : 0;
+    for (int i = 0; i < deviceNameList.size(); ++i) {
+        list.entries << deviceNameList[i];
+        list.ports << deviceIndexList.value(i);
+        list.serials << serialIDList.value(i);
+        if (deviceIndexList.value(i) == rememberedPort)
+            selection = i;
+    }
+    const QString last = LastConnectedSerialNumber();
+    if (!serialIDList.isEmpty()) {
+        const int found = serialIDList.indexOf(last);
+        if (found >= 0)
+            selection = found;
+    }
+    list.currentIndex = selection;
+    mDevices = list;
+    emit DeviceListChanged();
+    SelectDevice(selection);
+}
+
+void CDeviceController::StartHotPlugWatcher()
+{
+    if (mHotPlugWatcher)
+        return;
+    mHotPlugWatcher = new HotPlugWatcher(mAppIF->SerialLink().Pattern(), this);
+    connect(mHotPlugWatcher, &HotPlugWatcher::DeviceArrived, this,
+            [this](const QString& path) { mAppIF->NotifyDeviceArrival(path); });
+    connect(mHotPlugWatcher, &HotPlugWatcher::DeviceRemoved, this,
+            [this](const QString& path) { mAppIF->NotifyDeviceRemoval(path); });
+}
+
+void CDeviceController::OnDeviceArrival()
+{
+    if (!mUpdateInProgress || mReconnectInProgress)
+        StartDiscovery();
+}
+
+void CDeviceController::OnDeviceRemoval()
+{
+    if (!mUpdateInProgress)
+        StartDiscovery();
+}
+
+// ---------------------------------------------------------------------------
+// Module type and release
+
+void CDeviceController::DetachConfigBlock()
+{
+    if (!mConfigBlock)
+        return;
+    for (auto& [fpgaId, fpga] : mEngine->mModule.mFpgas)
+        for (auto& [blockId, block] : fpga.mParamBlocks)
+            if (block.mConfigBlock == mConfigBlock.get())
+                block.mConfigBlock = nullptr;
+}
+
+void CDeviceController::OnModuleTypeKnown()
+{
+    if (!mEngine)
+        return;
+    // The configuration stage changes the type on its own thread: the block
+    // and the release catalog are replaced on this thread while it waits.
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this] { DoOnModuleTypeKnown(); }, Qt::BlockingQueuedConnection);
+        return;
+    }
+    DoOnModuleTypeKnown();
+}
+
+void CDeviceController::DoOnModuleTypeKnown()
+{
+    DetachConfigBlock();
+    mConfigBlock.reset();
+    mConfigBlock.reset(ConfigBlocks::Create(static_cast<int>(mEngine->mModule.mTypeId), mEngine.get(), 0, 0));
+    if (mConfigBlock)
+        mEngine->AttachConfigBlock(mConfigBlock.get());
+    SelectModuleRelease();
+}
+
+void CDeviceController::SelectModuleRelease()
+{
+    QMutexLocker lock(&mSharedMutex);
+    mIdentifiedModuleType = static_cast<int>(mEngine->mModule.mTypeId);
+    mEngine->LoadAssemblyCatalog(mIdentifiedModuleType, mReleaseCatalog);
+    mCurrentRelease = SelectAssembly(mReleaseCatalog, CVersion::None(), mEngine->mModule.mBoardAssembly);
+}
+
+// ---------------------------------------------------------------------------
+// Update tab and update control
+
+CDeviceController::UpdateTexts CDeviceController::FillUpdateTab()
+{
+    UpdateTexts texts;
+    texts.desired = mCurrentRelease ? VersionText(mCurrentRelease->mRelease) : Tr("Unknown");
+    if (!IsConnected())
+        return texts;
+    const CModuleInfo& module = mEngine->mModule;
+    const CVersion installed = InstalledRelease(mReleaseCatalog, module);
+    texts.installed = installed.IsNone() ? Tr("Unknown") : VersionText(installed);
+
+    if (IsManufacturingRunMode()) {
+        const auto unprogrammed = [](const QString& text) { return !text.isEmpty() && text.at(0).unicode() == 255; };
+        if (module.mCncApp.mVersion.IsNone()) {
+            if (mManufacturingStep == 1) {
+                emit PostUpdateProgressMessage(Tr("Manufacturing - Power Cycle"), 0);
+            } else {
+                emit PostUpdateProgressMessage(Tr("Manufacturing - First Birthday Update"), 0);
+                mManufacturingStep = 0;
+            }
+        } else if (mManufacturingStep == 2) {
+            if (!unprogrammed(module.mSerialNumber))
+                emit PostUpdateProgressMessage(Tr("Manufacturing - FPGA Update"), 0);
+        } else if (mManufacturingStep != 3) {
+            if (unprogrammed(module.mName)) {
+                emit PostUpdateProgressMessage(Tr("Manufacturing - Set Info"), 0);
+                mManufacturingStep = 2;
+            }
+        }
+    }
+    return texts;
+}
+
+QString CDeviceController::DeviceHeader() const
+{
+    if (!IsConnected())
+        return Tr("Unknown Device");
+    const CVersion v = InstalledRelease(mReleaseCatalog, mEngine->mModule);
+    const QString version = v.IsNone() ? Tr("Unknown") : VersionText(v);
+    return Tr("Version: %1  Sn: %2").arg(version, mEngine->mModule.mSerialNumber);
+}
+
+int CDeviceController::CountPendingUpdates(int* count)
+{
+    *count = 0;
+    if (!IsConnected())
+        return EngineStatus::kNotConnected;
+    if (!mCurrentRelease) {
+        ShowStatus(Tr("A Release Version must be selected!"));
+        return EngineStatus::kNoReleaseSelected;
+    }
+    const CModuleInfo& module = mEngine->mModule;
+    const CAssemblyInfo& release = *mCurrentRelease;
+    int n = module.mRunState == 0 ? 1 : 0;
+    if (module.mCncApp.mVersion != release.mCncApp.mVersion || mForceUpdate)
+        ++n;
+    int result = 0;
+    std::vector<uint8_t> ids;
+    release.GetFpgaIds(ids);
+    for (const uint8_t id : ids) {
+        const CFpgaInfo* fpga = module.GetFpga(id);
+        if (!fpga) {
+            ++n;
+            result = EngineStatus::kMissingFpga;
+            continue;
+        }
+        result = 0;
+        const bool fpgaPending = fpga->mInstalledVersion != release.GetFpgaVersion(id) || mForceUpdate;
+        if (fpgaPending)
+            ++n;
+        for (const auto& [lutId, table] : fpga->mLookupTables)
+            if (table.mInstalledVersion != release.GetLookupTableVersion(id, lutId) || fpgaPending)
+                ++n;
+    }
+    *count = n;
+    return result;
+}
+
+int CDeviceController::UpdateMinutes() const
+{
+    switch (mEngine->mModule.mTypeId) {
+    case CatalogNames::kTypeKite3G: return 7;
+    case CatalogNames::kTypeMoth2: return 3;
+    case CatalogNames::kTypeKite3D: return 12;
+    default: return 1;
+    }
+}
+
+void CDeviceController::StartFirmwareUpdate(const QString& installedText, const QString& desiredText,
+                                            const ConfirmFn& confirm)
+{
+    if (mUpdateInProgress || !mUpdateThreadQueue.empty())
+        return;
+    if (!IsConnected()) {
+        mLastUpdateError = EngineStatus::kNotConnected;
+        ShowStatus(Tr("Not Connected"));
+        mUpdateFailed = true;
+        return;
+    }
+    if (!mCurrentRelease) {
+        ShowStatus(Tr("A Release Version must be selected!"));
+        mLastUpdateError = EngineStatus::kNoReleaseSelected;
+        mUpdateFailed = true;
+        return;
+    }
+    mUpdateFailed = false;
+    int count = 0;
+    CountPendingUpdates(&count);
+    mUpdateItemCount = count;
+    const bool same = installedText == desiredText;
+    const int type = static_cast<int>(mEngine->mModule.mTypeId);
+    const int minutes = UpdateMinutes();
+    if (!mAppIF->IsManufacturingMode()) {
+        const QString question = (mUpdateItemCount > 0 || !same)
+            ? Tr("<p>Are you sure you want to update Converter firmware?<p>This may take up to %1 minutes to complete. Do not unplug Converter during this operation.")
+            : Tr("<p>Your converter appears to be up to date. Update anyway?<p>This may take up to %1 minutes to complete. Do not unplug Converter during this operation.");
+        if (!confirm || !confirm(question.arg(minutes)))
+            return;
+    }
+    mForceUpdate = true;
+    CountPendingUpdates(&count);
+    mUpdateItemCount = count;
+    if (mUpdateItemCount == 0 || mUpdateInProgress) {
+        mUpdateFailed = true;
+        return;
+    }
+    mDevices.enabled = false;
+    emit DeviceListChanged();
+    QString serial;
+    mEngine->GetSerialNumber(serial);
+    {
+        QMutexLocker lock(&mSharedMutex);
+        mUpdateSerialNumber = serial;
+        mFinalUpdateMessage.clear();
+    }
+    mUpdateInProgress = true;
+    emit UpdateStarted();
+
+    mUpdateThreadIndex = 0;
+    if (type == 0) {
+        mManufacturingStep = 1;
+        mUpdateThreadQueue = {mUpdateCNCAppThread, mUpdateCleanupThread};
+    } else {
+        mManufacturingStep = 3;
+        mUpdateThreadQueue = {mUpdateCNCAppThread, mReconnectThread, mSetConfigHeaderThread, mUpdateFPGAThread,
+                              mUpdateCleanupThread};
+    }
+    mUpdateThreadQueue.front()->start();
+}
+
+void CDeviceController::PostThreadDone()
+{
+    if (mUpdateThreadQueue.empty())
+        return;
+    ++mUpdateThreadIndex;
+    if (mUpdateThreadIndex < static_cast<int>(mUpdateThreadQueue.size()) && !mShuttingDown) {
+        mUpdateThreadQueue[static_cast<size_t>(mUpdateThreadIndex)]->start();
+        return;
+    }
+    mUpdateThreadQueue.clear();
+    mDevices.enabled = true;
+    emit DeviceListChanged();
+    emit UpdateChainFinished(mLastUpdateSucceeded, FinalUpdateMessage());
+}
+
+void CDeviceController::ResetUpdateProgress(int progressMode)
+{
+    mProgressMode = progressMode;
+    mProgressTarget = 0;
+    emit ProgressReset(progressMode);
+}
+
+int CDeviceController::UpdateTimerTarget(int currentValue, int maximum)
+{
+    if (mProgressMode == 0 || UpdateSerialNumber() != LastConnectedSerialNumber())
+        return currentValue;
+    if (mProgressMode == 2 && IsConnected())
+        mProgressTarget = static_cast<int>(maximum * mEngine->GetProgress());
+    return mProgressTarget > currentValue ? mProgressTarget : currentValue;
+}
+
+// ---------------------------------------------------------------------------
+// Identity
+
+QString CDeviceController::InfoSetModuleName(const QString& text)
+{
+    if (!IsConnected())
+        return QString();
+    const int r = mEngine->SetModuleName(text);
+    return r == 0 ? QString() : Tr("Set Module Name failed with error %1").arg(r);
+}
+
+QString CDeviceController::InfoSetAssemblyId(const QString& text)
+{
+    if (!IsConnected())
+        return QString();
+    const int r = mEngine->SetBoardAssembly(text);
+    return r == 0 ? QString() : Tr("Set Assembly ID failed with error %1").arg(r);
+}
+
+QString CDeviceController::InfoSetSerialId(const QString& text)
+{
+    if (!IsConnected())
+        return QString();
+    const int r = mEngine->SetSerialNumber(text);
+    return r == 0 ? QString() : Tr("Set Serial ID failed with error %1").arg(r);
+}
+
+QString CDeviceController::InfoSetModuleTypeId(const QString& text)
+{
+    int type = 0;
+    if (text == QLatin1String("Kite-3G") || text == QLatin1String("KITE-3G"))
+        type = 1;
+    else if (text == QLatin1String("MOTH2"))
+        type = 2;
+    else if (text == QLatin1String("Kite-3D") || text == QLatin1String("KITE-3D"))
+        type = 3;
+    else
+        type = text.toInt(); // text that is not a number counts as 0
+    if (type > 9 || type < 0)
+        return Tr("Invalid value for module type ID (%1)").arg(text);
+    if (!mCurrentRelease)
+        return Tr("No release assembly is available for the selected module type.");
+    const int r = mEngine->ConfigureModule(type, mCurrentRelease->mRelease);
+    return r == 0 ? QString() : Tr("Set Module Type ID command failed with error %1").arg(r);
+}
+
+// ---------------------------------------------------------------------------
+// Status registers
+
+int CDeviceController::StatusRegisterCount() const
+{
+    switch (mEngine->mModule.mTypeId) {
+    case CatalogNames::kTypeKite3G: return 15;
+    case CatalogNames::kTypeMoth2: return 48;
+    case CatalogNames::kTypeKite3D: return 16;
+    default: return 0;
+    }
+}
+
+int CDeviceController::ReadStatusRegisters(int count)
+{
+    count = std::clamp(count, 0, kStatusRegisterCount);
+    if (count == 0)
+        return 0;
+    return mEngine->ReadDeviceMemory(kStatusInterface, kStatusDevice, 0, mStatusRegisters.data(), count);
+}
+
+int CDeviceController::PokeRegister(const QString& addressText, const QString& valueText)
+{
+    bool addressOk = false, valueOk = false;
+    const uint address = addressText.toUInt(&addressOk, 16);
+    const uint value = valueText.toUInt(&valueOk, 16);
+    if (!addressOk || !valueOk || address > 63 || !IsConnected())
+        return kInvalidRegisterInput;
+    return mEngine->WriteRegister(kStatusInterface, kStatusDevice, address, static_cast<unsigned char>(value & 0xFF));
+}

@@ -1,0 +1,343 @@
+#include "cli/CliCommands.h"
+
+#include "app/CDeviceController.h"
+#include "app/DeviceSettingsFile.h"
+#include "app/RunMode.h"
+#include "catalog/CatalogNames.h"
+#include "catalog/ReleaseSelection.h"
+#include "cli/CliOutput.h"
+#include "cli/CliSettings.h"
+#include "engine/CCmdEngine.h"
+#include "engine/StatusCodes.h"
+#include "link/CPosixSerialIF.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace
+{
+
+using CliOutput::Err;
+using CliOutput::Out;
+
+QString PlainVersion(CVersion v)
+{
+    return QStringLiteral("%1.%2").arg(v.mMajor).arg(v.mMinor);
+}
+
+struct Session
+{
+    const CliOptions& options;
+    CDeviceController controller;
+    QString status;
+
+    explicit Session(const CliOptions& o)
+        : options(o)
+        , controller(o.ports, o.base)
+    {
+    }
+
+    CCmdEngine& engine() { return controller.Engine(); }
+
+    // Opens the chosen port and identifies the module. Reports the reason on
+    // stderr and returns false when no usable module answered.
+    bool Connect()
+    {
+        if (options.port < 0) {
+            Err(QStringLiteral("No port given: use --port N."));
+            return false;
+        }
+        status = controller.ConnectToPort(options.port);
+        if (controller.IsConnected())
+            return true;
+        auto& link = controller.AppIF().SerialLink();
+        if (controller.LastConnectResult() == EngineStatus::kNotConnected && link.LastOpenError() != 0)
+            Err(QStringLiteral("%1: %2: %3").arg(status, link.PortPath(options.port), DescribeOpenError(link.LastOpenError())));
+        else
+            Err(QStringLiteral("%1 (port %2, %3)").arg(status).arg(options.port).arg(link.PortPath(options.port)));
+        return false;
+    }
+
+    QJsonObject InfoJson()
+    {
+        const CModuleInfo& m = engine().mModule;
+        const CDeviceController::UpdateTexts texts = controller.FillUpdateTab();
+        QJsonObject o;
+        o[QStringLiteral("status")] = status;
+        o[QStringLiteral("code")] = controller.LastConnectResult();
+        o[QStringLiteral("port")] = options.port;
+        o[QStringLiteral("typeId")] = static_cast<int>(m.mTypeId);
+        o[QStringLiteral("typeName")] = CatalogNames::ModuleTypeName(static_cast<int>(m.mTypeId));
+        o[QStringLiteral("name")] = m.mName;
+        o[QStringLiteral("boardAssembly")] = m.mBoardAssembly;
+        o[QStringLiteral("serialNumber")] = m.mSerialNumber;
+        o[QStringLiteral("release")] = PlainVersion(m.mRelease);
+        o[QStringLiteral("installedRelease")] = texts.installed;
+        o[QStringLiteral("desiredRelease")] = texts.desired;
+        o[QStringLiteral("safeBoot")] = PlainVersion(m.mSafeBoot.mVersion);
+        o[QStringLiteral("cncApp")] = PlainVersion(m.mCncApp.mVersion);
+        o[QStringLiteral("runState")] = m.mRunState;
+        QJsonArray fpgas;
+        for (const auto& [id, fpga] : m.mFpgas) {
+            QJsonObject f;
+            f[QStringLiteral("id")] = id;
+            f[QStringLiteral("installed")] = PlainVersion(fpga.mInstalledVersion);
+            QJsonArray luts;
+            for (const auto& [lutId, lut] : fpga.mLookupTables)
+                luts.append(QJsonObject{{QStringLiteral("id"), lutId},
+                                        {QStringLiteral("installed"), PlainVersion(lut.mInstalledVersion)}});
+            f[QStringLiteral("luts")] = luts;
+            fpgas.append(f);
+        }
+        o[QStringLiteral("fpgas")] = fpgas;
+        return o;
+    }
+};
+
+void PrintInfoText(const QJsonObject& o)
+{
+    Out(QStringLiteral("Status:            %1").arg(o[QStringLiteral("status")].toString()));
+    Out(QStringLiteral("Port:              %1").arg(o[QStringLiteral("port")].toInt()));
+    Out(QStringLiteral("Type:              %1 (%2)").arg(o[QStringLiteral("typeName")].toString()).arg(o[QStringLiteral("typeId")].toInt()));
+    Out(QStringLiteral("Name:              %1").arg(o[QStringLiteral("name")].toString()));
+    Out(QStringLiteral("Board assembly:    %1").arg(o[QStringLiteral("boardAssembly")].toString()));
+    Out(QStringLiteral("Serial number:     %1").arg(o[QStringLiteral("serialNumber")].toString()));
+    Out(QStringLiteral("Release:           %1").arg(o[QStringLiteral("release")].toString()));
+    Out(QStringLiteral("Installed release: %1").arg(o[QStringLiteral("installedRelease")].toString()));
+    Out(QStringLiteral("Desired release:   %1").arg(o[QStringLiteral("desiredRelease")].toString()));
+    Out(QStringLiteral("Safe boot:         %1").arg(o[QStringLiteral("safeBoot")].toString()));
+    Out(QStringLiteral("Application:       %1").arg(o[QStringLiteral("cncApp")].toString()));
+    const int runState = o[QStringLiteral("runState")].toInt();
+    Out(QStringLiteral("Run state:         %1 (%2)").arg(runState).arg(runState == 1 ? QStringLiteral("application") : QStringLiteral("safe boot")));
+    for (const QJsonValue& f : o[QStringLiteral("fpgas")].toArray()) {
+        const QJsonObject fpga = f.toObject();
+        Out(QStringLiteral("FPGA %1:            %2").arg(fpga[QStringLiteral("id")].toInt()).arg(fpga[QStringLiteral("installed")].toString()));
+        for (const QJsonValue& l : fpga[QStringLiteral("luts")].toArray())
+            Out(QStringLiteral("  Lookup table %1:  %2").arg(l.toObject()[QStringLiteral("id")].toInt()).arg(l.toObject()[QStringLiteral("installed")].toString()));
+    }
+}
+
+int CmdInfo(Session& s)
+{
+    const bool connected = s.Connect();
+    if (!connected && s.controller.LastConnectResult() == EngineStatus::kNotConnected) {
+        if (s.options.json)
+            CliOutput::Json(QJsonObject{{QStringLiteral("status"), s.status},
+                                        {QStringLiteral("code"), s.controller.LastConnectResult()},
+                                        {QStringLiteral("port"), s.options.port}});
+        return kExitFailure;
+    }
+    const QJsonObject info = s.InfoJson();
+    if (s.options.json)
+        CliOutput::Json(info);
+    else
+        PrintInfoText(info);
+    return connected ? kExitOk : kExitFailure;
+}
+
+int NeedArgs(const CliOptions& o, int min, int max, const char* usage)
+{
+    if (o.args.size() < min || o.args.size() > max) {
+        Err(QStringLiteral("usage: calyx-cli %1").arg(QString::fromLatin1(usage)));
+        return kExitUsage;
+    }
+    return kExitOk;
+}
+
+int CmdSave(Session& s)
+{
+    if (const int u = NeedArgs(s.options, 1, 1, "save FILE"))
+        return u;
+    if (!s.Connect())
+        return kExitFailure;
+    const auto r = DeviceSettingsFile::Save(s.options.args[0], s.engine(), s.controller.ConfigBlock());
+    if (!r.ok) {
+        Err(r.message);
+        return kExitFailure;
+    }
+    if (!s.controller.ConfigBlock())
+        Err(QStringLiteral("The connected module has no settings; the file holds none."));
+    if (s.options.json)
+        CliOutput::Json(QJsonObject{{QStringLiteral("saved"), s.options.args[0]},
+                                    {QStringLiteral("group"), DeviceSettingsFile::GroupName(static_cast<int>(s.engine().mModule.mTypeId))}});
+    return kExitOk;
+}
+
+int CmdLoad(Session& s)
+{
+    if (const int u = NeedArgs(s.options, 1, 1, "load FILE"))
+        return u;
+    if (!s.Connect())
+        return kExitFailure;
+    if (!s.controller.ConfigBlock()) {
+        Err(QStringLiteral("The connected module has no settings to load."));
+        return kExitFailure;
+    }
+    const auto r = DeviceSettingsFile::Open(s.options.args[0], s.engine(), s.controller.ConfigBlock());
+    if (!r.ok) {
+        Err(r.message);
+        return kExitFailure;
+    }
+    return PrintSettings(s.controller, QString(), s.options.json);
+}
+
+int CmdRevert(Session& s)
+{
+    if (const int u = NeedArgs(s.options, 0, 0, "revert"))
+        return u;
+    if (!s.Connect())
+        return kExitFailure;
+    if (!s.controller.ConfigBlock()) {
+        Err(QStringLiteral("The connected module has no settings to revert."));
+        return kExitFailure;
+    }
+    DeviceSettingsFile::Revert(s.engine(), s.controller.ConfigBlock());
+    return PrintSettings(s.controller, QString(), s.options.json);
+}
+
+int CmdGet(Session& s)
+{
+    if (const int u = NeedArgs(s.options, 0, 1, "get [KEY]"))
+        return u;
+    if (!s.Connect())
+        return kExitFailure;
+    return PrintSettings(s.controller, s.options.args.value(0), s.options.json);
+}
+
+int CmdSet(Session& s)
+{
+    if (const int u = NeedArgs(s.options, 2, 2, "set KEY VALUE"))
+        return u;
+    if (!s.Connect())
+        return kExitFailure;
+    return ApplySetting(s.controller, s.options.args[0], s.options.args[1], s.options.json);
+}
+
+int CmdRegs(Session& s)
+{
+    if (const int u = NeedArgs(s.options, 0, 1, "regs [COUNT]"))
+        return u;
+    int count = -1;
+    if (!s.options.args.isEmpty()) {
+        bool ok = false;
+        count = s.options.args[0].toInt(&ok, 0);
+        if (!ok || count < 1 || count > CDeviceController::kStatusRegisterCount) {
+            Err(QStringLiteral("COUNT must be 1 to %1").arg(CDeviceController::kStatusRegisterCount));
+            return kExitUsage;
+        }
+    }
+    if (!s.Connect())
+        return kExitFailure;
+    if (count < 0)
+        count = s.controller.StatusRegisterCount();
+    if (count == 0)
+        count = CDeviceController::kStatusRegisterCount;
+    const int r = s.controller.ReadStatusRegisters(count);
+    if (r != 0) {
+        Err(QStringLiteral("Reading the status registers failed with error %1").arg(r));
+        return kExitFailure;
+    }
+    const auto& regs = s.controller.StatusRegisters();
+    if (s.options.json) {
+        QJsonArray values;
+        for (int i = 0; i < count; ++i)
+            values.append(QStringLiteral("%1").arg(regs[static_cast<size_t>(i)], 2, 16, QLatin1Char('0')));
+        CliOutput::Json(QJsonObject{{QStringLiteral("registers"), values}});
+    } else {
+        for (int row = 0; row < count; row += 16) {
+            QString line = QStringLiteral("%1:").arg(row, 2, 16, QLatin1Char('0'));
+            for (int i = row; i < std::min(count, row + 16); ++i)
+                line += QStringLiteral(" %1").arg(regs[static_cast<size_t>(i)], 2, 16, QLatin1Char('0'));
+            Out(line);
+        }
+    }
+    return kExitOk;
+}
+
+int CmdPoke(Session& s)
+{
+    if (const int u = NeedArgs(s.options, 2, 2, "poke ADDR VALUE"))
+        return u;
+    if (!IsDeveloperRunMode()) {
+        Err(QStringLiteral("poke needs --mode developer"));
+        return kExitUsage;
+    }
+    bool addressOk = false, valueOk = false;
+    const uint address = s.options.args[0].toUInt(&addressOk, 16);
+    s.options.args[1].toUInt(&valueOk, 16);
+    if (!addressOk || !valueOk || address > 63) {
+        Err(QStringLiteral("ADDR must be a hexadecimal register number 0 to 3f, VALUE a hexadecimal byte"));
+        return kExitUsage;
+    }
+    if (!s.Connect())
+        return kExitFailure;
+    const int r = s.controller.PokeRegister(s.options.args[0], s.options.args[1]);
+    if (r != 0) {
+        Err(QStringLiteral("Writing register %1 failed with error %2").arg(s.options.args[0]).arg(r));
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
+int CmdIdentity(Session& s)
+{
+    const CliOptions& o = s.options;
+    if (const int u = NeedArgs(o, 0, 0, "identity [--name N] [--type T] [--assembly A] [--serial-number S]"))
+        return u;
+    if ((o.type || o.assembly || o.serialNumber) && !IsManufacturingRunMode()) {
+        Err(QStringLiteral("--type, --assembly and --serial-number need --mode manufacturing or developer"));
+        return kExitUsage;
+    }
+    if (!s.Connect())
+        return kExitFailure;
+    if (s.controller.Engine().mModule.mRunState != 1 && (o.name || o.assembly || o.serialNumber || o.type)) {
+        Err(QStringLiteral("The module runs its safe-boot firmware; its identity cannot be set until an application is installed."));
+        return kExitFailure;
+    }
+
+    QStringList failures;
+    const auto note = [&](const QString& message) {
+        if (!message.isEmpty())
+            failures << message;
+    };
+    if (o.name)
+        note(s.controller.InfoSetModuleName(*o.name));
+    if (o.assembly)
+        note(s.controller.InfoSetAssemblyId(*o.assembly));
+    if (o.serialNumber)
+        note(s.controller.InfoSetSerialId(*o.serialNumber));
+    if (o.type) {
+        note(s.controller.InfoSetModuleTypeId(*o.type));
+        // Identify again under the new type, as rediscovery would.
+        s.controller.CloseModuleLink();
+        s.status = s.controller.ConnectToPort(o.port);
+    }
+    for (const QString& f : failures)
+        Err(f);
+
+    const QJsonObject info = s.InfoJson();
+    if (o.json)
+        CliOutput::Json(info);
+    else
+        PrintInfoText(info);
+    return failures.isEmpty() && s.controller.IsConnected() ? kExitOk : kExitFailure;
+}
+
+}
+
+int RunCliCommand(const CliOptions& options)
+{
+    using Handler = int (*)(Session&);
+    static const struct { const char* name; Handler run; } commands[] = {
+        {"info", CmdInfo}, {"get", CmdGet}, {"set", CmdSet}, {"save", CmdSave}, {"load", CmdLoad},
+        {"revert", CmdRevert}, {"regs", CmdRegs}, {"poke", CmdPoke}, {"identity", CmdIdentity},
+    };
+    for (const auto& c : commands) {
+        if (options.command == QLatin1String(c.name)) {
+            Session session(options);
+            return c.run(session);
+        }
+    }
+    Err(QStringLiteral("Unknown command \"%1\". See calyx-cli --help.").arg(options.command));
+    return kExitUsage;
+}

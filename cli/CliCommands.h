@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+struct CliOptions
+{
+    QString ports;
+    int port = -1;
+    QString serial;
+    QString base;
+    int runMode = 0;
+    bool json = false;
+    bool force = false;
+    bool yes = false;
+    std::optional<QString> name;
+    std::optional<QString> type;
+    std::optional<QString> assembly;
+    std::optional<QString> serialNumber;
+    QString command;
+    QStringList args;
+};
+
+// Runs one command; returns the process exit code.
+int RunCliCommand(const CliOptions& options);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QJsonValue>
+#include <QString>
+
+// Results go to stdout, progress and diagnostics to stderr.
+namespace CliOutput
+{
+void Out(const QString& line);
+void Err(const QString& line);
+void Json(const QJsonValue& value);
+}
+
+// Exit codes of calyx-cli.
+enum CliExit : int {
+    kExitOk = 0,
+    kExitFailure = 1,
+    kExitUsage = 2,
+};

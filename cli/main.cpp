@@ -1,0 +1,107 @@
+#include "app/RunMode.h"
+#include "cli/CliCommands.h"
+#include "cli/CliOutput.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+namespace
+{
+
+const char* const kCommandHelp =
+    "Commands:\n"
+    "  info                  identify the module: status, identity, versions, releases\n"
+    "  get [KEY]             the settings of the connected model\n"
+    "  set KEY VALUE         change one setting (number or list entry text) and write it\n"
+    "  save FILE             save the model's settings to a settings file\n"
+    "  load FILE             load a settings file and write it to the module\n"
+    "  revert                restore factory settings on the module\n"
+    "  regs [COUNT]          read status registers 0..COUNT-1\n"
+    "  poke ADDR VALUE       write one status register (hex; developer mode)\n"
+    "  identity [--name N] [--type T] [--assembly A] [--serial-number S]\n"
+    "                        program the module's identity (type, assembly and serial\n"
+    "                        number need manufacturing mode)\n";
+
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Orvex"));
+    QCoreApplication::setApplicationName(QStringLiteral("Orvex Calyx"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Configures and updates video converter modules.\n\n")
+                                     + QString::fromLatin1(kCommandHelp));
+    parser.addHelpOption();
+    const QCommandLineOption portsOption(QStringLiteral("ports"),
+        QStringLiteral("Device name pattern, \"%1\" = port number (default: CALYX_PORT_PATTERN, else /dev/ttyACM%1)."),
+        QStringLiteral("PATTERN"));
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("The port to use (0-9)."), QStringLiteral("N"));
+    const QCommandLineOption baseOption(QStringLiteral("base"),
+        QStringLiteral("Installation folder holding types/ (default: the current directory)."), QStringLiteral("DIR"));
+    const QCommandLineOption modeOption(QStringLiteral("mode"),
+        QStringLiteral("Run mode: user, manufacturing or developer (default user)."), QStringLiteral("MODE"),
+        QStringLiteral("user"));
+    const QCommandLineOption jsonOption(QStringLiteral("json"), QStringLiteral("Print one JSON document on stdout."));
+    const QCommandLineOption nameOption(QStringLiteral("name"), QStringLiteral("identity: module name."), QStringLiteral("N"));
+    const QCommandLineOption typeOption(QStringLiteral("type"), QStringLiteral("identity: module type."), QStringLiteral("T"));
+    const QCommandLineOption assemblyOption(QStringLiteral("assembly"), QStringLiteral("identity: board assembly number."), QStringLiteral("A"));
+    const QCommandLineOption serialNumberOption(QStringLiteral("serial-number"), QStringLiteral("identity: serial number."), QStringLiteral("S"));
+    parser.addOptions({portsOption, portOption, baseOption, modeOption, jsonOption, nameOption, typeOption,
+                       assemblyOption, serialNumberOption});
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command and its arguments."),
+                                 QStringLiteral("COMMAND [ARGS...]"));
+
+    if (!parser.parse(QCoreApplication::arguments())) {
+        CliOutput::Err(parser.errorText());
+        return kExitUsage;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        CliOutput::Out(parser.helpText());
+        return kExitOk;
+    }
+
+    CliOptions options;
+    options.ports = parser.value(portsOption);
+    options.base = parser.value(baseOption);
+    options.json = parser.isSet(jsonOption);
+    if (parser.isSet(portOption)) {
+        bool ok = false;
+        options.port = parser.value(portOption).toInt(&ok);
+        if (!ok || options.port < 0 || options.port > 9) {
+            CliOutput::Err(QStringLiteral("--port needs a port number from 0 to 9"));
+            return kExitUsage;
+        }
+    }
+    const QString mode = parser.value(modeOption);
+    if (mode == QLatin1String("user"))
+        options.runMode = 0;
+    else if (mode == QLatin1String("manufacturing"))
+        options.runMode = 2;
+    else if (mode == QLatin1String("developer"))
+        options.runMode = 3;
+    else {
+        CliOutput::Err(QStringLiteral("--mode must be user, manufacturing or developer"));
+        return kExitUsage;
+    }
+    if (parser.isSet(nameOption))
+        options.name = parser.value(nameOption);
+    if (parser.isSet(typeOption))
+        options.type = parser.value(typeOption);
+    if (parser.isSet(assemblyOption))
+        options.assembly = parser.value(assemblyOption);
+    if (parser.isSet(serialNumberOption))
+        options.serialNumber = parser.value(serialNumberOption);
+
+    const QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty()) {
+        CliOutput::Err(QStringLiteral("No command given.\n") + parser.helpText());
+        return kExitUsage;
+    }
+    options.command = positional.first();
+    options.args = positional.mid(1);
+
+    gRunMode = options.runMode;
+    return RunCliCommand(options);
+}

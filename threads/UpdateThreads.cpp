@@ -1,0 +1,223 @@
+#include "threads/UpdateThreads.h"
+
+#include "app/CDeviceController.h"
+#include "app/RunMode.h"
+#include "engine/CCmdEngine.h"
+#include "engine/StatusCodes.h"
+#include "link/Log.h"
+
+#include <QFileInfo>
+
+#include <fstream>
+
+namespace
+{
+
+// A firmware file of the selected release, opened for a transfer. A file that
+// is missing, empty or unreadable is refused before anything reaches the
+// module: sending it as an empty image would erase the target for nothing.
+class FirmwareStream
+{
+public:
+    FirmwareStream(const QString& baseDir, const QString& fileName)
+        : mPath(QStringLiteral("%1/%2").arg(baseDir, fileName))
+    {
+        const QFileInfo info(mPath);
+        if (fileName.isEmpty() || !info.isFile() || info.size() <= 0)
+            return;
+        mSize = static_cast<unsigned>(info.size());
+        mStream.open(mPath.toUtf8().constData(), std::ios::in | std::ios::binary);
+    }
+
+    bool IsOk() const { return mStream.is_open() && mStream.good() && mSize > 0; }
+    std::istream& Stream() { return mStream; }
+    unsigned Size() const { return mSize; }
+    QString Path() const { return mPath; }
+
+private:
+    QString mPath;
+    unsigned mSize = 0;
+    std::ifstream mStream;
+};
+
+QString UnreadableMessage(const QString& path)
+{
+    return QStringLiteral("Firmware file missing or unreadable: %1").arg(path);
+}
+
+}
+
+void UpdateCNCAppThread::run()
+{
+    CDeviceController& c = *mController;
+    emit ResetUpdateProgress(2);
+    c.mReconnectRequired = false;
+
+    const CAssemblyInfo release = c.UpdateRelease();
+    FirmwareStream file(c.BaseDirectory(), release.mCncApp.mFile);
+    emit PostUpdateProgressMessage(tr("Updating CNC Application..."), 0);
+    int r = EngineStatus::kFileError;
+    if (file.IsOk())
+        r = c.Engine().UpdateCncApp(file.Stream(), file.Size());
+    else
+        emit PostAppStatusMessage(UnreadableMessage(file.Path()));
+    if (r != 0) {
+        emit PostUpdateProgressMessage(tr("Update of CNC Application FAILED!"), 0);
+        c.mLastUpdateError = r;
+        c.mUpdateFailed = true;
+        return;
+    }
+    emit PostUpdateProgressMessage(tr("Update of CNC Application succeeded!"), 0);
+    c.mReconnectRequired = true;
+}
+
+void ReconnectThread::run()
+{
+    CDeviceController& c = *mController;
+    if (c.mUpdateFailed || !c.mReconnectRequired)
+        return;
+    emit ResetUpdateProgress(2);
+    if (c.mReconnectInProgress) {
+        emit PostUpdateProgressMessage(tr("Connection in progress - Module reconnect FAILED!!"), 0);
+        c.mUpdateFailed = true;
+    } else {
+        c.mReconnectInProgress = true;
+        emit PostUpdateProgressMessage(tr("Reconnecting..."), 0);
+        const int r = c.Engine().RebootModule();
+        c.CloseModuleLink();
+        if (r != 0) {
+            c.mLastUpdateError = r;
+            emit PostUpdateProgressMessage(tr("Module update FAILED!"), 0);
+            c.mUpdateFailed = true;
+            return;
+        }
+        const QString serial = c.UpdateSerialNumber();
+        for (int i = 0; i < mWaitChecks; ++i) {
+            QThread::msleep(static_cast<unsigned long>(mWaitIntervalMs));
+            if (c.Engine().mConnected && serial == c.LastConnectedSerialNumber())
+                break;
+        }
+        c.mUpdateFailed = !c.Engine().mConnected;
+        if (c.mUpdateFailed) {
+            c.mLastUpdateError = 0;
+            emit PostUpdateProgressMessage(tr("Rebooting the module..."), 0);
+        }
+        c.mReconnectInProgress = false;
+    }
+    if (!c.mUpdateFailed) {
+        emit PostUpdateProgressMessage(tr("Connected to the module."), 0);
+        c.mLastUpdateError = 0;
+    }
+}
+
+void SetConfigHeaderThread::run()
+{
+    CDeviceController& c = *mController;
+    if (c.mUpdateFailed || c.Engine().mDataConfigEnabled)
+        return;
+    emit PostUpdateProgressMessage(tr("Configuring the module..."), 0);
+    const int r = c.Engine().ConfigureModule(c.mIdentifiedModuleType, c.UpdateRelease().mRelease);
+    if (r != 0) {
+        emit PostUpdateProgressMessage(tr("Module configure FAILED!"), 0);
+        c.mUpdateFailed = true;
+        return;
+    }
+    emit PostUpdateProgressMessage(tr("Module configure succeeded"), 0);
+}
+
+void UpdateFPGAThread::run()
+{
+    CDeviceController& c = *mController;
+    if (c.mUpdateFailed)
+        return;
+    CCmdEngine& engine = c.Engine();
+    const CAssemblyInfo release = c.UpdateRelease();
+    int n = 0;
+    int m = 0;
+    std::vector<uint8_t> fpgaIds;
+    release.GetFpgaIds(fpgaIds);
+    for (const uint8_t fpgaId : fpgaIds) {
+        bool force = c.mForceUpdate;
+        CFpgaInfo* fpga = engine.mModule.GetFpga(fpgaId);
+        if (!fpga) {
+            c.mLastUpdateError = EngineStatus::kMissingFpga;
+            c.mUpdateFailed = true;
+            return;
+        }
+        const bool needed = fpga->mInstalledVersion != release.GetFpgaVersion(fpgaId);
+        if (needed)
+            force = true;
+        if (needed || force) {
+            ++n;
+            emit ResetUpdateProgress(2);
+            FirmwareStream file(c.BaseDirectory(), release.GetFpgaFile(fpgaId));
+            emit PostUpdateProgressMessage(QStringLiteral("Updating FPGA %1...").arg(n), 0);
+            int r = EngineStatus::kFileError;
+            if (file.IsOk())
+                r = engine.UpdateFpga(fpgaId, file.Stream(), file.Size());
+            else
+                emit PostAppStatusMessage(UnreadableMessage(file.Path()));
+            if (r != 0) {
+                emit PostUpdateProgressMessage(QStringLiteral("Update of FPGA %1 FAILED!").arg(n), 0);
+                c.mLastUpdateError = r;
+                c.mUpdateFailed = true;
+            } else {
+                emit PostAppStatusMessage(QStringLiteral("Update of FPGA %1!").arg(n));
+            }
+        }
+        // The description may have been replaced meanwhile; look the FPGA up again.
+        fpga = engine.mModule.GetFpga(fpgaId);
+        if (!fpga)
+            continue;
+        for (auto& [lutId, table] : fpga->mLookupTables) {
+            const CVersion wanted = release.GetLookupTableVersion(fpgaId, lutId);
+            if (table.mInstalledVersion == wanted && !force)
+                continue;
+            ++m;
+            emit ResetUpdateProgress(2);
+            FirmwareStream file(c.BaseDirectory(), release.GetLookupTableFile(fpgaId, lutId));
+            emit PostUpdateProgressMessage(QStringLiteral("Updating Lookup Table %1...").arg(m), 0);
+            int r = EngineStatus::kFileError;
+            if (file.IsOk())
+                r = engine.UpdateLut(fpgaId, lutId, file.Stream(), file.Size());
+            else
+                emit PostAppStatusMessage(UnreadableMessage(file.Path()));
+            if (r != 0) {
+                emit PostUpdateProgressMessage(QStringLiteral("Update of Lookup Table %1 FAILED!").arg(m), 0);
+                c.mLastUpdateError = r;
+                c.mUpdateFailed = true;
+                return;
+            }
+            table.mInstalledVersion = wanted;
+            emit PostAppStatusMessage(QStringLiteral("Update of Lookup Table %1 succeeded!").arg(m));
+        }
+    }
+}
+
+void UpdateCleanupThread::run()
+{
+    CDeviceController& c = *mController;
+    QString message;
+    if (c.mUpdateFailed)
+        message = QStringLiteral("Update Failed: Error=%1").arg(c.mLastUpdateError.load());
+    else if (IsManufacturingRunMode() && c.mManufacturingStep == 1)
+        message = tr("Manufacturing - Power Cycle");
+    else if (IsManufacturingRunMode() && c.mManufacturingStep == 3)
+        message = tr("Manufacturing - Update Complete");
+    else
+        message = tr("Update Succeeded");
+    c.SetFinalUpdateMessage(message, !c.mUpdateFailed);
+    emit PostUpdateProgressMessage(message, 0);
+
+    c.mUpdateInProgress = false;
+    c.mReconnectInProgress = false;
+    c.mUpdateFailed = false;
+    c.mForceUpdate = false;
+    c.mReconnectRequired = false;
+    c.mUpdateItemCount = 0;
+
+    emit StopUpdateTimer();
+    emit ResetUpdateProgress(0);
+    emit StartStatusTimer();
+    c.StartDiscovery();
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QString>
+#include <QThread>
+
+class CDeviceController;
+
+// The stages of a firmware update, run one after the other by the device
+// controller. Each reports through queued signals and reads and writes the
+// controller's update flags.
+class UpdateStageThread : public QThread
+{
+    Q_OBJECT
+
+public:
+    explicit UpdateStageThread(CDeviceController* controller, QObject* parent = nullptr)
+        : QThread(parent)
+        , mController(controller)
+    {
+    }
+
+    CDeviceController* mController;
+
+signals:
+    void PostAppStatusMessage(QString message);
+    void PostUpdateProgressMessage(QString message, int value);
+    void ResetUpdateProgress(int progressMode);
+    // Only the clean-up stage emits these two.
+    void StopUpdateTimer();
+    void StartStatusTimer();
+};
+
+class UpdateCNCAppThread : public UpdateStageThread
+{
+    Q_OBJECT
+public:
+    using UpdateStageThread::UpdateStageThread;
+protected:
+    void run() override;
+};
+
+class ReconnectThread : public UpdateStageThread
+{
+    Q_OBJECT
+public:
+    using UpdateStageThread::UpdateStageThread;
+    // Checks for the returning module, once per interval.
+    int mWaitChecks = 15;
+    int mWaitIntervalMs = 1000;
+protected:
+    void run() override;
+};
+
+class SetConfigHeaderThread : public UpdateStageThread
+{
+    Q_OBJECT
+public:
+    using UpdateStageThread::UpdateStageThread;
+protected:
+    void run() override;
+};
+
+class UpdateFPGAThread : public UpdateStageThread
+{
+    Q_OBJECT
+public:
+    using UpdateStageThread::UpdateStageThread;
+protected:
+    void run() override;
+};
+
+class UpdateCleanupThread : public UpdateStageThread
+{
+    Q_OBJECT
+public:
+    using UpdateStageThread::UpdateStageThread;
+protected:
+    void run() override;
+};
