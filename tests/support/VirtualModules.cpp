@@ -1,0 +1,46 @@
+#include "support/VirtualModules.h"
+
+#include "app/RunMode.h"
+
+VirtualModules::VirtualModules()
+    : mSim(std::make_unique<calyxsim::Simulator>(Pattern()))
+{
+}
+
+QString VirtualModules::DemoDir()
+{
+    return QStringLiteral(CALYX_DEMO_DIR);
+}
+
+calyxsim::ModuleOptions VirtualModules::Options(int port, calyxsim::Model model) const
+{
+    calyxsim::ModuleOptions o;
+    o.port = port;
+    o.model = model;
+    o.baseDir = DemoDir();
+    o.stateFile = mDir.filePath(QStringLiteral("state-%1.json").arg(port));
+    o.rebootDelayMs = 300;
+    o.eraseBusyCount = 2;
+    o.endBusyCount = 1;
+    o.busyIntervalMs = 10;
+    return o;
+}
+
+bool VirtualModules::Add(const calyxsim::ModuleOptions& options)
+{
+    QString error;
+    if (!mSim->AddModule(options, &error))
+        return false;
+    return mSim->IsRunning() || mSim->Start(&error);
+}
+
+RunModeGuard::RunModeGuard(int mode)
+    : mPrevious(gRunMode.load())
+{
+    gRunMode = mode;
+}
+
+RunModeGuard::~RunModeGuard()
+{
+    gRunMode = mPrevious;
+}
