@@ -366,6 +366,13 @@ void CDeviceController::SelectModuleRelease()
     mCurrentRelease = SelectAssembly(mReleaseCatalog, CVersion::None(), mEngine->mModule.mBoardAssembly);
 }
 
+void CDeviceController::SelectReleaseOfType(int type)
+{
+    QMutexLocker lock(&mSharedMutex);
+    mEngine->LoadAssemblyCatalog(type, mReleaseCatalog);
+    mCurrentRelease = SelectAssembly(mReleaseCatalog, CVersion::None(), mEngine->mModule.mBoardAssembly);
+}
+
 // ---------------------------------------------------------------------------
 // Update tab and update control
 
@@ -576,17 +583,20 @@ QString CDeviceController::InfoSetSerialId(const QString& text)
     return r == 0 ? QString() : Tr("Set Serial ID failed with error %1").arg(r);
 }
 
+int CDeviceController::ModuleTypeIdFromText(const QString& text)
+{
+    if (text == QLatin1String("Kite-3G") || text == QLatin1String("KITE-3G"))
+        return 1;
+    if (text == QLatin1String("MOTH2"))
+        return 2;
+    if (text == QLatin1String("Kite-3D") || text == QLatin1String("KITE-3D"))
+        return 3;
+    return text.toInt();
+}
+
 QString CDeviceController::InfoSetModuleTypeId(const QString& text)
 {
-    int type = 0;
-    if (text == QLatin1String("Kite-3G") || text == QLatin1String("KITE-3G"))
-        type = 1;
-    else if (text == QLatin1String("MOTH2"))
-        type = 2;
-    else if (text == QLatin1String("Kite-3D") || text == QLatin1String("KITE-3D"))
-        type = 3;
-    else
-        type = text.toInt(); // text that is not a number counts as 0
+    const int type = ModuleTypeIdFromText(text);
     if (type > 9 || type < 0)
         return Tr("Invalid value for module type ID (%1)").arg(text);
     if (!mCurrentRelease)

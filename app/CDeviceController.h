@@ -81,6 +81,10 @@ public:
     // --- Module type and release ----------------------------------------------
     void OnModuleTypeKnown();
     void SelectModuleRelease();
+    // Selects the newest suitable release of another module type, for a module
+    // that is about to be given that type (a fresh program knows no releases
+    // for a module without type).
+    void SelectReleaseOfType(int type);
 
     // --- Update tab -----------------------------------------------------------
     struct UpdateTexts
@@ -109,6 +113,9 @@ public:
     QString InfoSetAssemblyId(const QString& text);
     QString InfoSetSerialId(const QString& text);
     QString InfoSetModuleTypeId(const QString& text);
+    // The type ID a type text stands for: model names, else a decimal number
+    // (text that is not a number counts as 0).
+    static int ModuleTypeIdFromText(const QString& text);
 
     // --- Status registers -------------------------------------------------------
     int StatusRegisterCount() const;

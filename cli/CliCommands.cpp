@@ -307,6 +307,8 @@ int CmdIdentity(Session& s)
     if (o.serialNumber)
         note(s.controller.InfoSetSerialId(*o.serialNumber));
     if (o.type) {
+        if (!s.controller.CurrentRelease())
+            s.controller.SelectReleaseOfType(CDeviceController::ModuleTypeIdFromText(*o.type));
         note(s.controller.InfoSetModuleTypeId(*o.type));
         // Identify again under the new type, as rediscovery would.
         s.controller.CloseModuleLink();

@@ -1,0 +1,206 @@
+// calyx-cli end to end against virtual modules.
+#include "support/QtPrinters.h"
+#include "support/VirtualModules.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using calyxsim::Fault;
+using calyxsim::Model;
+namespace ImageKey = calyxsim::ImageKey;
+constexpr int kPort = 3;
+
+struct CliRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+    QJsonObject Json() const { return QJsonDocument::fromJson(out.toUtf8()).object(); }
+};
+
+class CliTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(modules.Add(kPort, Model::Kite3g)); }
+
+    CliRun Cli(const QStringList& args, const QString& workDir = VirtualModules::DemoDir())
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CALYX_PORT_PATTERN"), modules.Pattern());
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(workDir);
+        process.start(QStringLiteral(CALYX_CLI_PROGRAM), args);
+        CliRun run;
+        if (!process.waitForFinished(60000))
+            return run;
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+        run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+        run.err = QString::fromLocal8Bit(process.readAllStandardError());
+        return run;
+    }
+
+    CliRun Cli(const QString& command, const QStringList& args = {}, const QStringList& options = {})
+    {
+        return Cli(QStringList{"--port", QString::number(kPort)} + options + QStringList{command} + args);
+    }
+
+    QByteArray Word() { return modules.Sim().State(kPort).blocks[{0, 0}].data; }
+
+    VirtualModules modules;
+    QTemporaryDir scratch;
+};
+
+TEST_F(CliTest, InfoAsTextAndJson)
+{
+    const CliRun text = Cli("info");
+    EXPECT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_TRUE(text.out.contains("Status:            Connected to module"));
+    EXPECT_TRUE(text.out.contains("Serial number:     KG000001"));
+    EXPECT_TRUE(text.out.contains("Installed release: 1.0"));
+    EXPECT_TRUE(text.out.contains("Desired release:   1.1"));
+
+    const CliRun json = Cli("info", {}, {"--json"});
+    ASSERT_EQ(json.exitCode, 0);
+    const QJsonObject o = json.Json();
+    EXPECT_EQ(o["status"].toString(), "Connected to module");
+    EXPECT_EQ(o["code"].toInt(), 0);
+    EXPECT_EQ(o["typeId"].toInt(), 1);
+    EXPECT_EQ(o["typeName"].toString(), "KITE-3G");
+    EXPECT_EQ(o["boardAssembly"].toString(), "102678-R1");
+    EXPECT_EQ(o["cncApp"].toString(), "1.0");
+    EXPECT_EQ(o["runState"].toInt(), 1);
+    const QJsonArray fpgas = o["fpgas"].toArray();
+    ASSERT_EQ(fpgas.size(), 1);
+    EXPECT_EQ(fpgas[0].toObject()["luts"].toArray()[0].toObject()["installed"].toString(), "1.0");
+}
+
+TEST_F(CliTest, MissingPortNamesTheReason)
+{
+    const CliRun run = Cli({"--port", "5", "info"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("No Device")) << run.err;
+    EXPECT_TRUE(run.err.contains("no such device")) << run.err;
+}
+
+TEST_F(CliTest, SilentModuleFailsCleanly)
+{
+    modules.Sim().AddFault(kPort, Fault::Silence());
+    const CliRun run = Cli("info");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("Connection to module failed: (Unknown device)")) << run.err;
+}
+
+TEST_F(CliTest, GetAndSetSettings)
+{
+    const CliRun all = Cli("get");
+    ASSERT_EQ(all.exitCode, 0) << all.err;
+    EXPECT_TRUE(all.out.contains("inputVideoFormat\t0\tAuto"));
+
+    const CliRun set = Cli("set", {"inputVideoFormat", "Interlaced"});
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+    EXPECT_EQ(set.out.trimmed(), "inputVideoFormat\t2\tInterlaced");
+    EXPECT_EQ(static_cast<unsigned char>(Word()[0]) & 0x03, 2);
+
+    const CliRun json = Cli("get", {"inputVideoFormat"}, {"--json"});
+    ASSERT_EQ(json.exitCode, 0);
+    EXPECT_EQ(json.Json()["group"].toString(), "KITE-3G");
+    EXPECT_EQ(json.Json()["settings"].toObject()["inputVideoFormat"].toObject()["text"].toString(), "Interlaced");
+
+    EXPECT_EQ(Cli("set", {"inputVideoFormat", "Sideways"}).exitCode, 2);
+    EXPECT_EQ(Cli("set", {"noSuchSetting", "1"}).exitCode, 2);
+    EXPECT_EQ(Cli("get", {"noSuchSetting"}).exitCode, 2);
+}
+
+TEST_F(CliTest, SaveLoadRevert)
+{
+    const QString file = scratch.filePath("kite.ini");
+    ASSERT_EQ(Cli("set", {"outputAnalogAudio", "Ch 5+6"}).exitCode, 0);
+    const CliRun save = Cli("save", {file});
+    ASSERT_EQ(save.exitCode, 0) << save.err;
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray content = saved.readAll();
+    EXPECT_TRUE(content.contains("[KITE-3G]"));
+    EXPECT_TRUE(content.contains("_outputAnalogAudio=2"));
+
+    ASSERT_EQ(Cli("revert").exitCode, 0);
+    EXPECT_EQ(Word(), QByteArray(4, '\0')) << "factory settings not written";
+
+    const CliRun load = Cli("load", {file});
+    ASSERT_EQ(load.exitCode, 0) << load.err;
+    EXPECT_TRUE(load.out.contains("outputAnalogAudio\t2\tCh 5+6"));
+    EXPECT_EQ((static_cast<unsigned char>(Word()[3]) >> 2) & 0x03, 2);
+}
+
+TEST_F(CliTest, SettingsFileFailuresAreReported)
+{
+    const CliRun missing = Cli("load", {scratch.filePath("nope.ini")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.err.contains("Cannot open file")) << missing.err;
+
+    const CliRun unwritable = Cli("save", {scratch.filePath("no/such/dir/x.ini")});
+    EXPECT_EQ(unwritable.exitCode, 1);
+    EXPECT_TRUE(unwritable.err.contains("Cannot open file")) << unwritable.err;
+}
+
+TEST_F(CliTest, RegistersAndPoke)
+{
+    const CliRun regs = Cli("regs", {}, {"--json"});
+    ASSERT_EQ(regs.exitCode, 0) << regs.err;
+    EXPECT_EQ(regs.Json()["registers"].toArray().size(), 15);
+    EXPECT_EQ(Cli("regs", {"64"}).out.count('\n'), 4);
+
+    EXPECT_EQ(Cli("poke", {"3f", "ff"}).exitCode, 2) << "poke allowed outside developer mode";
+    EXPECT_EQ(Cli("poke", {"40", "1"}, {"--mode", "developer"}).exitCode, 2);
+    const CliRun poke = Cli("poke", {"3f", "a5"}, {"--mode", "developer"});
+    ASSERT_EQ(poke.exitCode, 0) << poke.err;
+    EXPECT_EQ(static_cast<unsigned char>(modules.Sim().StatusRegisters(kPort)[0x3f]), 0xa5);
+}
+
+TEST_F(CliTest, Identity)
+{
+    const CliRun name = Cli("identity", {}, {"--name", "Studio"});
+    ASSERT_EQ(name.exitCode, 0) << name.err;
+    EXPECT_EQ(modules.Sim().State(kPort).name, "Studio");
+    EXPECT_TRUE(name.out.contains("Name:              Studio"));
+
+    EXPECT_EQ(Cli("identity", {}, {"--serial-number", "X1"}).exitCode, 2);
+    const CliRun serial = Cli("identity", {}, {"--mode", "manufacturing", "--serial-number", "KG777", "--assembly", "102678-R2"});
+    ASSERT_EQ(serial.exitCode, 0) << serial.err;
+    EXPECT_EQ(modules.Sim().State(kPort).serial, "KG777");
+    EXPECT_EQ(modules.Sim().State(kPort).board, "102678-R2");
+}
+
+TEST_F(CliTest, ModuleTypeIsSetAndTheModuleIdentifiedAgain)
+{
+    ASSERT_TRUE(modules.Add(4, Model::Blank));
+    // A blank module first needs an application to answer identity requests.
+    modules.Sim().UpdateState(4, [](calyxsim::ModuleState& s) { s.application = calyxsim::Version(1, 1); });
+    ASSERT_TRUE(modules.Sim().Unplug(4));
+    ASSERT_TRUE(modules.Sim().Plug(4));
+    const CliRun run = Cli({"--port", "4", "--mode", "manufacturing", "--type", "KITE-3G", "--json", "identity"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(modules.Sim().State(4).moduleType, 1) << run.err;
+    EXPECT_EQ(run.Json()["typeName"].toString(), "KITE-3G");
+}
+
+TEST_F(CliTest, UsageErrors)
+{
+    EXPECT_EQ(Cli({"--port", "3", "frobnicate"}).exitCode, 2);
+    EXPECT_EQ(Cli({"--port", "12", "info"}).exitCode, 2);
+    EXPECT_EQ(Cli({"--mode", "boss", "--port", "3", "info"}).exitCode, 2);
+    EXPECT_EQ(Cli({"--port", "3"}).exitCode, 2);
+    EXPECT_EQ(Cli("set", {"onlyKey"}).exitCode, 2);
+}
+
+}
