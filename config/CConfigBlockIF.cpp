@@ -66,8 +66,12 @@ void CConfigBlockIF::LoadLayout(QSettings& settings)
 {
     SetLayoutDefaults();
     for (const CSettingDef& def : Layout().mSettings) {
-        // A missing key keeps the default; anything that is not a number gives 0.
-        def.mSet(*this, settings.value(def.mKey, def.mGet(*this)).toInt());
+        // A missing key keeps the default; anything that is not a 32-bit
+        // decimal number gives 0. The text is converted here because
+        // QVariant::toInt narrows larger numbers instead of refusing them.
+        bool ok = false;
+        const int value = settings.value(def.mKey, def.mGet(*this)).toString().toInt(&ok, 10);
+        def.mSet(*this, ok ? value : 0);
     }
 }
 
