@@ -126,6 +126,12 @@ QString CDeviceController::LastConnectedSerialNumber() const
     return mLastConnectedSerialNumber;
 }
 
+void CDeviceController::SetLastConnectedSerialNumber(const QString& serial)
+{
+    QMutexLocker lock(&mSharedMutex);
+    mLastConnectedSerialNumber = serial;
+}
+
 QString CDeviceController::UpdateSerialNumber() const
 {
     QMutexLocker lock(&mSharedMutex);

@@ -135,6 +135,8 @@ public:
     QString BaseDirectory() { return mAppIF->GetBaseDirectory(); }
     QString LastStatusMessage() const;
     QString LastConnectedSerialNumber() const;
+    // Discovery prefers the module with this serial number (as after a restart).
+    void SetLastConnectedSerialNumber(const QString& serial);
     QString UpdateSerialNumber() const;
     // A copy of the release selected for the module (empty when there is none).
     CAssemblyInfo UpdateRelease() const;

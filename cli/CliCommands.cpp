@@ -11,8 +11,15 @@
 #include "engine/StatusCodes.h"
 #include "link/CPosixSerialIF.h"
 
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QTextStream>
+#include <QTimer>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace
 {
@@ -25,36 +32,82 @@ QString PlainVersion(CVersion v)
     return QStringLiteral("%1.%2").arg(v.mMajor).arg(v.mMinor);
 }
 
+// Runs the event loop until the signal arrives or the time is up.
+template <typename Signal>
+bool WaitForSignal(CDeviceController* controller, Signal signal, int timeoutMs)
+{
+    QEventLoop loop;
+    bool arrived = false;
+    const auto connection = QObject::connect(controller, signal, &loop, [&] {
+        arrived = true;
+        loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    QObject::disconnect(connection);
+    return arrived;
+}
+
 struct Session
 {
+    static constexpr int kDiscoveryTimeoutMs = 120000;
+
     const CliOptions& options;
     CDeviceController controller;
     QString status;
+    int port = -1;
 
     explicit Session(const CliOptions& o)
         : options(o)
         , controller(o.ports, o.base)
+        , port(o.port)
     {
     }
 
     CCmdEngine& engine() { return controller.Engine(); }
 
-    // Opens the chosen port and identifies the module. Reports the reason on
-    // stderr and returns false when no usable module answered.
-    bool Connect()
+    // One discovery pass; the controller connects to the module it selects.
+    bool Discover()
     {
-        if (options.port < 0) {
-            Err(QStringLiteral("No port given: use --port N."));
+        if (!options.serial.isEmpty())
+            controller.SetLastConnectedSerialNumber(options.serial);
+        controller.StartDiscovery();
+        if (!WaitForSignal(&controller, &CDeviceController::DiscoveryFinished, kDiscoveryTimeoutMs)) {
+            Err(QStringLiteral("Discovery did not finish."));
             return false;
         }
-        status = controller.ConnectToPort(options.port);
+        return true;
+    }
+
+    // Opens the chosen port (or the module discovery selects) and identifies
+    // the module. Reports the reason on stderr and returns false when no
+    // usable module answered.
+    bool Connect()
+    {
+        if (port < 0) {
+            if (!Discover())
+                return false;
+            const DeviceList& devices = controller.Devices();
+            if (devices.entries.isEmpty()) {
+                Err(controller.LastStatusMessage());
+                return false;
+            }
+            if (!options.serial.isEmpty() && !devices.serials.contains(options.serial)) {
+                Err(QStringLiteral("No module with serial number %1 found.").arg(options.serial));
+                return false;
+            }
+            port = devices.ports.value(devices.currentIndex, -1);
+            status = controller.LastStatusMessage();
+        } else {
+            status = controller.ConnectToPort(port);
+        }
         if (controller.IsConnected())
             return true;
         auto& link = controller.AppIF().SerialLink();
         if (controller.LastConnectResult() == EngineStatus::kNotConnected && link.LastOpenError() != 0)
-            Err(QStringLiteral("%1: %2: %3").arg(status, link.PortPath(options.port), DescribeOpenError(link.LastOpenError())));
+            Err(QStringLiteral("%1: %2: %3").arg(status, link.PortPath(port), DescribeOpenError(link.LastOpenError())));
         else
-            Err(QStringLiteral("%1 (port %2, %3)").arg(status).arg(options.port).arg(link.PortPath(options.port)));
+            Err(QStringLiteral("%1 (port %2, %3)").arg(status).arg(port).arg(link.PortPath(port)));
         return false;
     }
 
@@ -65,7 +118,7 @@ struct Session
         QJsonObject o;
         o[QStringLiteral("status")] = status;
         o[QStringLiteral("code")] = controller.LastConnectResult();
-        o[QStringLiteral("port")] = options.port;
+        o[QStringLiteral("port")] = port;
         o[QStringLiteral("typeId")] = static_cast<int>(m.mTypeId);
         o[QStringLiteral("typeName")] = CatalogNames::ModuleTypeName(static_cast<int>(m.mTypeId));
         o[QStringLiteral("name")] = m.mName;
@@ -124,7 +177,7 @@ int CmdInfo(Session& s)
         if (s.options.json)
             CliOutput::Json(QJsonObject{{QStringLiteral("status"), s.status},
                                         {QStringLiteral("code"), s.controller.LastConnectResult()},
-                                        {QStringLiteral("port"), s.options.port}});
+                                        {QStringLiteral("port"), s.port}});
         return kExitFailure;
     }
     const QJsonObject info = s.InfoJson();
@@ -312,7 +365,7 @@ int CmdIdentity(Session& s)
         note(s.controller.InfoSetModuleTypeId(*o.type));
         // Identify again under the new type, as rediscovery would.
         s.controller.CloseModuleLink();
-        s.status = s.controller.ConnectToPort(o.port);
+        s.status = s.controller.ConnectToPort(s.port);
     }
     for (const QString& f : failures)
         Err(f);
@@ -325,13 +378,186 @@ int CmdIdentity(Session& s)
     return failures.isEmpty() && s.controller.IsConnected() ? kExitOk : kExitFailure;
 }
 
+int CmdList(Session& s)
+{
+    if (const int u = NeedArgs(s.options, 0, 0, "list"))
+        return u;
+    if (!s.Discover())
+        return kExitFailure;
+    const DeviceList& devices = s.controller.Devices();
+    if (s.options.json) {
+        QJsonArray list;
+        for (int i = 0; i < devices.entries.size(); ++i) {
+            QString name = devices.entries[i];
+            // "Port:N (name)": the name is what stands in the parentheses.
+            const int open = name.indexOf(QLatin1Char('('));
+            if (open >= 0 && name.endsWith(QLatin1Char(')')))
+                name = name.mid(open + 1, name.size() - open - 2);
+            list.append(QJsonObject{{QStringLiteral("port"), devices.ports[i]},
+                                    {QStringLiteral("name"), name},
+                                    {QStringLiteral("serial"), devices.serials[i]}});
+        }
+        CliOutput::Json(list);
+    } else {
+        for (int i = 0; i < devices.entries.size(); ++i)
+            Out(QStringLiteral("%1\t%2").arg(devices.entries[i], devices.serials[i]));
+        if (devices.entries.isEmpty())
+            Err(s.controller.LastStatusMessage());
+    }
+    return kExitOk;
+}
+
+// The confirmation question as plain text.
+QString PlainQuestion(const QString& question)
+{
+    QString text = question;
+    text.replace(QStringLiteral("<p>"), QStringLiteral("\n"));
+    return text.remove(QRegularExpression(QStringLiteral("<[^>]*>"))).trimmed();
+}
+
+bool AskOnTerminal(const QString& question)
+{
+    Err(PlainQuestion(question));
+    std::fputs("Continue? [y/N] ", stderr);
+    std::fflush(stderr);
+    QTextStream in(stdin);
+    const QString answer = in.readLine().trimmed().toLower();
+    return answer == QLatin1String("y") || answer == QLatin1String("yes");
+}
+
+// Draws the progress bar on stderr: redrawn in place on a terminal, as
+// lines in 10 % steps otherwise.
+class ProgressBar
+{
+public:
+    static constexpr int kMaximum = 1000;
+
+    void Reset() { Draw(0, true); }
+    void Draw(int value, bool force = false)
+    {
+        const int percent = value * 100 / kMaximum;
+        if (mTerminal) {
+            if (!force && percent == mShown)
+                return;
+            const int filled = percent * 40 / 100;
+            std::fprintf(stderr, "\r[%s%s] %3d%%", QByteArray(filled, '#').constData(),
+                         QByteArray(40 - filled, '.').constData(), percent);
+            std::fflush(stderr);
+            mOpen = true;
+        } else if (force || percent / 10 != mShown / 10) {
+            std::fprintf(stderr, "progress %d%%\n", percent);
+            std::fflush(stderr);
+        }
+        mShown = percent;
+    }
+    // Ends the bar's line before other output.
+    void Break()
+    {
+        if (mOpen)
+            std::fputc('\n', stderr);
+        mOpen = false;
+    }
+
+private:
+    bool mTerminal = ::isatty(STDERR_FILENO) != 0;
+    bool mOpen = false;
+    int mShown = -1;
+};
+
+int CmdUpdate(Session& s)
+{
+    const CliOptions& o = s.options;
+    if (const int u = NeedArgs(o, 0, 0, "update [--force] [--yes]"))
+        return u;
+    const bool ask = !IsManufacturingRunMode() && !o.yes;
+    if (ask && !::isatty(STDIN_FILENO)) {
+        Err(QStringLiteral("update asks for confirmation on a terminal; use --yes to go ahead without asking."));
+        return kExitUsage;
+    }
+    if (!s.Connect())
+        return kExitFailure;
+
+    CDeviceController& c = s.controller;
+    c.StartHotPlugWatcher();
+    const CDeviceController::UpdateTexts texts = c.FillUpdateTab();
+    int pending = 0;
+    c.CountPendingUpdates(&pending);
+    if (!c.CurrentRelease()) {
+        Err(QStringLiteral("A Release Version must be selected! No release of this module type fits the module."));
+        return kExitFailure;
+    }
+    Err(QStringLiteral("Installed release %1, desired release %2, %3 item(s) to update.")
+            .arg(texts.installed, texts.desired).arg(pending));
+    if (pending == 0 && texts.installed == texts.desired && !o.force) {
+        Out(QStringLiteral("Your converter appears to be up to date."));
+        return kExitOk;
+    }
+
+    ProgressBar bar;
+    int value = 0;
+    QObject::connect(&c, &CDeviceController::PostUpdateProgressMessage, &c, [&](const QString& message, int) {
+        if (message.isEmpty())
+            return;
+        bar.Break();
+        Err(message);
+    });
+    QObject::connect(&c, &CDeviceController::PostAppStatusMessage, &c, [&](const QString& message) {
+        bar.Break();
+        Err(message);
+    });
+    QObject::connect(&c, &CDeviceController::ProgressReset, &c, [&](int mode) {
+        value = 0;
+        if (mode != 0)
+            bar.Reset();
+    });
+    QTimer progressTimer;
+    QObject::connect(&progressTimer, &QTimer::timeout, &c, [&] {
+        const int next = c.UpdateTimerTarget(value, ProgressBar::kMaximum);
+        if (next != value) {
+            value = next;
+            bar.Draw(value);
+        }
+    });
+
+    bool asked = false;
+    c.StartFirmwareUpdate(texts.installed, texts.desired, [&](const QString& question) {
+        asked = true;
+        return !ask || AskOnTerminal(question);
+    });
+    if (!c.mUpdateInProgress) {
+        if (asked && !c.mUpdateFailed)
+            Err(QStringLiteral("Update cancelled."));
+        else
+            Err(QStringLiteral("%1 (error %2)").arg(c.LastStatusMessage()).arg(c.mLastUpdateError.load()));
+        return kExitFailure;
+    }
+    progressTimer.start(500);
+
+    // The chain ends with a discovery pass that connects to the module again.
+    bool rediscovered = false;
+    QObject::connect(&c, &CDeviceController::DiscoveryFinished, &c, [&] { rediscovered = true; });
+    WaitForSignal(&c, &CDeviceController::UpdateChainFinished, 60 * 60 * 1000);
+    progressTimer.stop();
+    bar.Break();
+    if (!c.IsDiscovering())
+        rediscovered = true;
+    if (!rediscovered)
+        WaitForSignal(&c, &CDeviceController::DiscoveryFinished, Session::kDiscoveryTimeoutMs);
+
+    const QString final = c.FinalUpdateMessage();
+    Out(final);
+    if (c.IsConnected())
+        Err(QStringLiteral("Installed release now: %1").arg(c.FillUpdateTab().installed));
+    return c.LastUpdateSucceeded() ? kExitOk : kExitFailure;
+}
+
 }
 
 int RunCliCommand(const CliOptions& options)
 {
     using Handler = int (*)(Session&);
     static const struct { const char* name; Handler run; } commands[] = {
-        {"info", CmdInfo}, {"get", CmdGet}, {"set", CmdSet}, {"save", CmdSave}, {"load", CmdLoad},
+        {"list", CmdList}, {"info", CmdInfo}, {"update", CmdUpdate}, {"get", CmdGet}, {"set", CmdSet}, {"save", CmdSave}, {"load", CmdLoad},
         {"revert", CmdRevert}, {"regs", CmdRegs}, {"poke", CmdPoke}, {"identity", CmdIdentity},
     };
     for (const auto& c : commands) {

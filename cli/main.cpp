@@ -10,6 +10,7 @@ namespace
 
 const char* const kCommandHelp =
     "Commands:\n"
+    "  list                  find the attached modules (one line per module: entry, serial)\n"
     "  info                  identify the module: status, identity, versions, releases\n"
     "  get [KEY]             the settings of the connected model\n"
     "  set KEY VALUE         change one setting (number or list entry text) and write it\n"
@@ -18,9 +19,12 @@ const char* const kCommandHelp =
     "  revert                restore factory settings on the module\n"
     "  regs [COUNT]          read status registers 0..COUNT-1\n"
     "  poke ADDR VALUE       write one status register (hex; developer mode)\n"
+    "  update [--force] [--yes]\n"
+    "                        bring the module to the newest release for its board\n"
     "  identity [--name N] [--type T] [--assembly A] [--serial-number S]\n"
     "                        program the module's identity (type, assembly and serial\n"
-    "                        number need manufacturing mode)\n";
+    "                        number need manufacturing mode)\n"
+    "Without --port or --serial the module a discovery pass selects is used.\n";
 
 }
 
@@ -48,8 +52,12 @@ int main(int argc, char** argv)
     const QCommandLineOption typeOption(QStringLiteral("type"), QStringLiteral("identity: module type."), QStringLiteral("T"));
     const QCommandLineOption assemblyOption(QStringLiteral("assembly"), QStringLiteral("identity: board assembly number."), QStringLiteral("A"));
     const QCommandLineOption serialNumberOption(QStringLiteral("serial-number"), QStringLiteral("identity: serial number."), QStringLiteral("S"));
-    parser.addOptions({portsOption, portOption, baseOption, modeOption, jsonOption, nameOption, typeOption,
-                       assemblyOption, serialNumberOption});
+    const QCommandLineOption serialOption(QStringLiteral("serial"),
+        QStringLiteral("Discover the modules and use the one with this serial number."), QStringLiteral("SN"));
+    const QCommandLineOption forceOption(QStringLiteral("force"), QStringLiteral("update: also when the module is up to date."));
+    const QCommandLineOption yesOption(QStringLiteral("yes"), QStringLiteral("update: do not ask for confirmation."));
+    parser.addOptions({portsOption, portOption, serialOption, baseOption, modeOption, jsonOption, nameOption,
+                       typeOption, assemblyOption, serialNumberOption, forceOption, yesOption});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command and its arguments."),
                                  QStringLiteral("COMMAND [ARGS...]"));
 
@@ -66,6 +74,10 @@ int main(int argc, char** argv)
     options.ports = parser.value(portsOption);
     options.base = parser.value(baseOption);
     options.json = parser.isSet(jsonOption);
+    options.force = parser.isSet(forceOption);
+    options.yes = parser.isSet(yesOption);
+    if (parser.isSet(serialOption))
+        options.serial = parser.value(serialOption);
     if (parser.isSet(portOption)) {
         bool ok = false;
         options.port = parser.value(portOption).toInt(&ok);
@@ -73,6 +85,10 @@ int main(int argc, char** argv)
             CliOutput::Err(QStringLiteral("--port needs a port number from 0 to 9"));
             return kExitUsage;
         }
+    }
+    if (options.port >= 0 && !options.serial.isEmpty()) {
+        CliOutput::Err(QStringLiteral("--port and --serial exclude each other"));
+        return kExitUsage;
     }
     const QString mode = parser.value(modeOption);
     if (mode == QLatin1String("user"))

@@ -197,6 +197,21 @@ void UpdateFPGAThread::run()
 void UpdateCleanupThread::run()
 {
     CDeviceController& c = *mController;
+    // Every item of the release is on the module now: record the release, so
+    // that the module reports what it carries (the configuration stage, which
+    // also records it, is skipped for modules whose settings were readable).
+    CCmdEngine& engine = c.Engine();
+    if (!c.mUpdateFailed && engine.mConnected && engine.mModule.mRunState == 1) {
+        const CVersion release = c.UpdateRelease().mRelease;
+        if (!release.IsNone() && engine.mModule.mRelease != release) {
+            const int r = engine.SetReleaseVersion(release.mMajor, release.mMinor);
+            if (r != 0) {
+                c.mLastUpdateError = r;
+                c.mUpdateFailed = true;
+            }
+        }
+    }
+
     QString message;
     if (c.mUpdateFailed)
         message = QStringLiteral("Update Failed: Error=%1").arg(c.mLastUpdateError.load());
