@@ -1,33 +1,35 @@
 #pragma once
 
-#include <QFileSystemWatcher>
 #include <QObject>
-#include <QSet>
 #include <QString>
 
+class QSocketNotifier;
+
 // Turns device nodes matching the port pattern appearing in or vanishing
-// from their directory into arrival and removal events (inotify through
-// QFileSystemWatcher; works for /dev and for the virtual module's links).
+// from their directory into arrival and removal events. Reads inotify events
+// of the directory, so that a node removed and created again at once (a
+// module re-enumerating after a reboot) still gives both events; works for
+// /dev as well as for the virtual module's links.
 class HotPlugWatcher : public QObject
 {
     Q_OBJECT
 
 public:
     explicit HotPlugWatcher(const QString& portPattern, QObject* parent = nullptr);
+    ~HotPlugWatcher() override;
 
-    bool IsWatching() const { return !mWatcher.directories().isEmpty(); }
-    QSet<QString> Present() const { return mPresent; }
+    bool IsWatching() const { return mWatch >= 0; }
 
 signals:
     void DeviceArrived(QString path);
     void DeviceRemoved(QString path);
 
 private:
-    void Rescan();
-    QSet<QString> Scan() const;
+    void ReadEvents();
 
     QString mPattern;
     QString mDirectory;
-    QFileSystemWatcher mWatcher;
-    QSet<QString> mPresent;
+    int mFd = -1;
+    int mWatch = -1;
+    QSocketNotifier* mNotifier = nullptr;
 };

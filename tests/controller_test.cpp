@@ -1,0 +1,346 @@
+// Discovery, hot-plug and the firmware update chain of the device controller,
+// against virtual modules, with a real event loop and worker threads.
+#include "app/CDeviceController.h"
+#include "app/RunMode.h"
+#include "engine/CCmdEngine.h"
+#include "support/EventLoop.h"
+#include "support/QtPrinters.h"
+#include "support/VirtualModules.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using calyxsim::Fault;
+using calyxsim::Model;
+using calyxsim::Version;
+namespace ImageKey = calyxsim::ImageKey;
+using namespace std::chrono_literals;
+
+// Records what the controller reports.
+struct Recorder
+{
+    explicit Recorder(CDeviceController& c)
+    {
+        QObject::connect(&c, &CDeviceController::PostAppStatusMessage, [this](const QString& m) { status << m; });
+        QObject::connect(&c, &CDeviceController::PostUpdateProgressMessage, [this](const QString& m, int) {
+            if (!m.isEmpty())
+                progress << m;
+        });
+        QObject::connect(&c, &CDeviceController::DiscoveryFinished, [this] { ++discoveries; });
+        QObject::connect(&c, &CDeviceController::UpdateChainFinished, [this](bool ok, const QString& m) {
+            finished = true;
+            succeeded = ok;
+            final = m;
+        });
+    }
+    QStringList status;
+    QStringList progress;
+    int discoveries = 0;
+    bool finished = false;
+    bool succeeded = false;
+    QString final;
+};
+
+class ControllerTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { EnsureCoreApplication(); }
+
+    std::unique_ptr<CDeviceController> Make(const QString& base = VirtualModules::DemoDir())
+    {
+        auto c = std::make_unique<CDeviceController>(modules.Pattern(), base);
+        c->SetReconnectWait(150, 100);
+        return c;
+    }
+
+    // One discovery pass to its end.
+    static bool Discover(CDeviceController& c, Recorder& r)
+    {
+        const int before = r.discoveries;
+        c.StartDiscovery();
+        return PumpUntil([&] { return r.discoveries > before && !c.IsDiscovering(); });
+    }
+
+    // Runs the update chain to its end and the discovery pass that follows it.
+    static bool Update(CDeviceController& c, Recorder& r)
+    {
+        const auto texts = c.FillUpdateTab();
+        c.StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
+        if (!c.mUpdateInProgress)
+            return false;
+        return PumpUntil([&] { return r.finished && !c.IsDiscovering(); }, 120s);
+    }
+
+    VirtualModules modules;
+};
+
+TEST_F(ControllerTest, DiscoveryPrefersTheLastConnectedModule)
+{
+    auto o3 = modules.Options(3, Model::Kite3g);
+    o3.serial = QStringLiteral("KG000003");
+    auto o7 = modules.Options(7, Model::Moth2);
+    o7.serial = QStringLiteral("MO000007");
+    ASSERT_TRUE(modules.Add(o3));
+    ASSERT_TRUE(modules.Add(o7));
+
+    auto c = Make();
+    Recorder r(*c);
+    c->SetLastConnectedSerialNumber(QStringLiteral("MO000007"));
+    ASSERT_TRUE(Discover(*c, r));
+    EXPECT_EQ(c->Devices().entries, (QStringList{"Port:3 (KITE-3G)", "Port:7 (MOTH2)"}));
+    EXPECT_EQ(c->Devices().serials, (QStringList{"KG000003", "MO000007"}));
+    EXPECT_EQ(c->Devices().currentIndex, 1);
+    EXPECT_TRUE(c->IsConnected());
+    EXPECT_EQ(c->Engine().mModule.mSerialNumber, "MO000007");
+    EXPECT_TRUE(r.status.contains("Looking for devices"));
+    EXPECT_TRUE(r.status.contains("Found 2 Orvex converter devices"));
+
+    // Without a known serial number the previously selected port wins.
+    c->SetLastConnectedSerialNumber(QStringLiteral("nobody"));
+    ASSERT_TRUE(Discover(*c, r));
+    EXPECT_EQ(c->Devices().currentIndex, 1);
+}
+
+TEST_F(ControllerTest, NamelessModuleIsUntitledAndNoModuleIsReported)
+{
+    auto c = Make();
+    Recorder r(*c);
+    ASSERT_TRUE(Discover(*c, r));
+    EXPECT_TRUE(c->Devices().entries.isEmpty());
+    EXPECT_EQ(c->Devices().currentIndex, -1);
+    EXPECT_EQ(r.status.last(), "No Orvex Converter Devices found");
+
+    auto o = modules.Options(5, Model::Kite3g);
+    o.name = QString();
+    ASSERT_TRUE(modules.Add(o));
+    ASSERT_TRUE(Discover(*c, r));
+    EXPECT_EQ(c->Devices().entries, QStringList{"Port:5 (untitled)"});
+}
+
+TEST_F(ControllerTest, RequestsDuringAPassGiveOneMorePass)
+{
+    ASSERT_TRUE(modules.Add(3, Model::Kite3g));
+    auto c = Make();
+    Recorder r(*c);
+    c->StartDiscovery();
+    ASSERT_TRUE(c->IsDiscovering());
+    for (int i = 0; i < 3; ++i)
+        c->StartDiscovery();
+    EXPECT_EQ(r.status.count("Cannot discover while currently connected!"), 3);
+    EXPECT_EQ(c->PendingDiscoveries(), 3);
+    ASSERT_TRUE(PumpUntil([&] { return r.discoveries == 2 && !c->IsDiscovering(); }));
+    EXPECT_EQ(c->PendingDiscoveries(), 0);
+    EXPECT_EQ(r.discoveries, 2);
+    EXPECT_TRUE(c->IsConnected());
+}
+
+TEST_F(ControllerTest, HotPlugRediscovers)
+{
+    ASSERT_TRUE(modules.Add(3, Model::Kite3g));
+    auto c = Make();
+    Recorder r(*c);
+    c->StartHotPlugWatcher();
+    ASSERT_TRUE(Discover(*c, r));
+    ASSERT_TRUE(c->IsConnected());
+
+    const int before = r.discoveries;
+    ASSERT_TRUE(modules.Sim().Unplug(3));
+    ASSERT_TRUE(PumpUntil([&] { return r.discoveries > before && !c->IsDiscovering() && !c->IsConnected(); }));
+    EXPECT_TRUE(c->Devices().entries.isEmpty());
+
+    ASSERT_TRUE(modules.Sim().Plug(3));
+    ASSERT_TRUE(PumpUntil([&] { return c->IsConnected() && !c->IsDiscovering(); }));
+    EXPECT_EQ(c->Devices().entries, QStringList{"Port:3 (KITE-3G)"});
+}
+
+TEST_F(ControllerTest, DeviceSelectionIsRefusedDuringAnUpdate)
+{
+    ASSERT_TRUE(modules.Add(3, Model::Kite3g));
+    auto c = Make();
+    Recorder r(*c);
+    ASSERT_TRUE(Discover(*c, r));
+    modules.Sim().ResetCounters(3);
+    c->mUpdateInProgress = true;
+    c->MainWindowDeviceSelect(-1);
+    EXPECT_TRUE(c->IsConnected());
+    EXPECT_EQ(modules.Sim().RequestCount(3, 0x80), 0u);
+    c->mUpdateInProgress = false;
+    c->MainWindowDeviceSelect(-1);
+    EXPECT_FALSE(c->IsConnected());
+}
+
+TEST_F(ControllerTest, UpdatesAKite3gOneReleaseBehind)
+{
+    ASSERT_TRUE(modules.Add(3, Model::Kite3g));
+    auto c = Make();
+    Recorder r(*c);
+    c->StartHotPlugWatcher();
+    ASSERT_TRUE(Discover(*c, r));
+    ASSERT_EQ(c->FillUpdateTab().installed, "1.0");
+    modules.Sim().ResetCounters(3);
+
+    ASSERT_TRUE(Update(*c, r));
+    EXPECT_TRUE(r.succeeded) << r.progress.join(" | ");
+    EXPECT_EQ(r.final, "Update Succeeded");
+    EXPECT_EQ(r.progress.mid(0, 4), (QStringList{"Updating CNC Application...", "Update of CNC Application succeeded!",
+                                                 "Reconnecting...", "Connected to the module."}));
+    EXPECT_FALSE(r.progress.contains("Configuring the module...")) << "readable settings need no configuration";
+    EXPECT_TRUE(r.progress.contains("Updating FPGA 1..."));
+    EXPECT_TRUE(r.progress.contains("Updating Lookup Table 1..."));
+    EXPECT_EQ(modules.Sim().RequestCount(3, 0x9F), 0u);
+    EXPECT_EQ(modules.Sim().RequestCount(3, 0xA0), 1u);
+
+    const calyxsim::ModuleState state = modules.Sim().State(3);
+    EXPECT_EQ(state.application, Version(1, 1));
+    EXPECT_EQ(state.fpgaVersions.at(0), Version(1, 1));
+    EXPECT_EQ(state.lutVersions.at({0, 1}), Version(1, 1));
+    EXPECT_EQ(state.release, Version(1, 1));
+
+    // The clean-up stage's discovery pass connected again; all flags are clear.
+    EXPECT_TRUE(c->IsConnected());
+    EXPECT_TRUE(c->Devices().enabled);
+    EXPECT_FALSE(c->mUpdateInProgress);
+    EXPECT_FALSE(c->mForceUpdate);
+    EXPECT_EQ(c->FillUpdateTab().installed, "1.1");
+}
+
+TEST_F(ControllerTest, BlankModuleGetsItsApplicationInManufacturing)
+{
+    RunModeGuard mode(2);
+    ASSERT_TRUE(modules.Add(1, Model::Kite3g));
+    ASSERT_TRUE(modules.Add(4, Model::Blank));
+    auto c = Make();
+    Recorder r(*c);
+    // A Kite-3G seen first leaves its releases in the catalog for the blank module.
+    c->SetLastConnectedSerialNumber(QStringLiteral("KG000001"));
+    ASSERT_TRUE(Discover(*c, r));
+    c->SelectDevice(1);
+    ASSERT_TRUE(c->IsConnected());
+    ASSERT_EQ(c->Engine().mModule.mTypeId, 0u);
+    ASSERT_NE(c->CurrentRelease(), nullptr);
+    c->FillUpdateTab();
+    EXPECT_TRUE(r.progress.contains("Manufacturing - First Birthday Update"));
+
+    ASSERT_TRUE(Update(*c, r));
+    EXPECT_EQ(r.final, "Manufacturing - Power Cycle");
+    EXPECT_EQ(modules.Sim().RequestCount(4, 0xA0), 0u) << "no reboot in an application-only chain";
+    EXPECT_TRUE(modules.Sim().Image(4, ImageKey::Application())->complete);
+    EXPECT_EQ(modules.Sim().State(4).application, Version(1, 1));
+}
+
+TEST_F(ControllerTest, FailedSecondFpgaStillUpdatesTheThird)
+{
+    ASSERT_TRUE(modules.Add(3, Model::Moth2));
+    auto c = Make();
+    Recorder r(*c);
+    c->StartHotPlugWatcher();
+    ASSERT_TRUE(Discover(*c, r));
+    modules.Sim().AddFault(3, Fault::Status(0xFA, 0x87, 2));
+
+    ASSERT_TRUE(Update(*c, r));
+    EXPECT_FALSE(r.succeeded);
+    EXPECT_EQ(r.final, "Update Failed: Error=-19");
+    EXPECT_TRUE(r.progress.contains("Update of FPGA 2 FAILED!"));
+    EXPECT_TRUE(r.progress.contains("Updating FPGA 3..."));
+    const calyxsim::ModuleState state = modules.Sim().State(3);
+    EXPECT_EQ(state.fpgaVersions.at(0), Version(3, 1));
+    EXPECT_EQ(state.fpgaVersions.at(1), Version(3, 0));
+    EXPECT_EQ(state.fpgaVersions.at(2), Version(3, 1));
+    EXPECT_NE(state.release, Version(3, 1)) << "a failed update must not record the release";
+}
+
+TEST_F(ControllerTest, UnplugMidTransferFailsAndASecondUpdateRecovers)
+{
+    ASSERT_TRUE(modules.Add(3, Model::Kite3g));
+    auto c = Make();
+    Recorder r(*c);
+    c->StartHotPlugWatcher();
+    ASSERT_TRUE(Discover(*c, r));
+    modules.Sim().AddFault(3, Fault::UnplugAfterChunk(5, 300));
+
+    ASSERT_TRUE(Update(*c, r));
+    EXPECT_FALSE(r.succeeded);
+    EXPECT_TRUE(r.final.startsWith("Update Failed: Error=")) << r.final;
+    // The module came back in its safe-boot firmware and was found again.
+    ASSERT_TRUE(PumpUntil([&] { return c->IsConnected() && !c->IsDiscovering(); }))
+        << r.status.join(" | ").toStdString() << " || " << r.progress.join(" | ").toStdString();
+    EXPECT_NE(c->Engine().mModule.mRunState, 1);
+
+    r.finished = false;
+    modules.Sim().ClearFaults(3);
+    ASSERT_TRUE(Update(*c, r));
+    EXPECT_TRUE(r.succeeded) << r.final;
+    EXPECT_EQ(modules.Sim().State(3).application, Version(1, 1));
+    // After a power cycle the module runs its new application again.
+    ASSERT_TRUE(modules.Sim().Unplug(3));
+    ASSERT_TRUE(modules.Sim().Plug(3));
+    ASSERT_TRUE(PumpUntil([&] { return c->IsConnected() && !c->IsDiscovering() && c->Engine().mModule.mRunState == 1; }))
+        << r.status.join(" | ").toStdString() << " || " << r.progress.join(" | ").toStdString();
+    EXPECT_EQ(c->Engine().mModule.mTypeId, 1u);
+}
+
+TEST_F(ControllerTest, MissingFirmwareFileSendsNothing)
+{
+    QTemporaryDir base;
+    const QDir source(VirtualModules::DemoDir() + "/types/kite3g");
+    QDir().mkpath(base.filePath("types/kite3g"));
+    for (const QString& name : source.entryList(QDir::Files))
+        if (name != "cncapp-1.1.bin")
+            QFile::copy(source.filePath(name), base.filePath("types/kite3g/" + name));
+
+    ASSERT_TRUE(modules.Add(3, Model::Kite3g));
+    auto c = Make(base.path());
+    Recorder r(*c);
+    ASSERT_TRUE(Discover(*c, r));
+    modules.Sim().ResetCounters(3);
+    ASSERT_TRUE(Update(*c, r));
+    EXPECT_EQ(r.final, "Update Failed: Error=-12");
+    EXPECT_EQ(modules.Sim().RequestCount(3, 0x86), 0u);
+    EXPECT_EQ(modules.Sim().RequestCount(3, 0x88), 0u);
+    EXPECT_TRUE(r.status.filter("cncapp-1.1.bin").size() == 1) << r.status.join(" | ");
+    EXPECT_EQ(modules.Sim().State(3).application, Version(1, 0));
+}
+
+TEST_F(ControllerTest, RefusedStarts)
+{
+    auto c = Make();
+    Recorder r(*c);
+    c->StartFirmwareUpdate("", "", [](const QString&) { return true; });
+    EXPECT_TRUE(c->mUpdateFailed);
+    EXPECT_EQ(c->mLastUpdateError, -7);
+    EXPECT_EQ(r.status.last(), "Not Connected");
+
+    ASSERT_TRUE(modules.Add(3, Model::Kite3g));
+    ASSERT_TRUE(Discover(*c, r));
+    bool asked = false;
+    c->StartFirmwareUpdate("1.0", "1.1", [&](const QString& q) {
+        asked = true;
+        EXPECT_TRUE(q.contains("up to 7 minutes"));
+        return false;
+    });
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(c->mUpdateInProgress);
+}
+
+TEST_F(ControllerTest, PendingItemsAreCounted)
+{
+    ASSERT_TRUE(modules.Add(3, Model::Kite3g));
+    auto c = Make();
+    Recorder r(*c);
+    ASSERT_TRUE(Discover(*c, r));
+    int count = -1;
+    EXPECT_EQ(c->CountPendingUpdates(&count), 0);
+    EXPECT_EQ(count, 3); // application, FPGA 0, its lookup table
+    c->mForceUpdate = true;
+    EXPECT_EQ(c->CountPendingUpdates(&count), 0);
+    EXPECT_EQ(count, 3);
+    c->mForceUpdate = false;
+}
+
+}
