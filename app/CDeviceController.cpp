@@ -318,7 +318,34 @@ void CDeviceController::StartHotPlugWatcher()
 
 void CDeviceController::OnDeviceArrival()
 {
-    if (!mUpdateInProgress || mReconnectInProgress)
+    if (!mUpdateInProgress) {
+        StartDiscovery();
+        return;
+    }
+    if (!mReconnectInProgress)
+        return;
+    // The module under update came back. The reconnect stage may still be
+    // using the link (reboot request, close): discovery waits for it.
+    {
+        std::lock_guard<std::mutex> lock(mReconnectMutex);
+        if (!mReconnectLinkReleased) {
+            mArrivalBeforeRelease = true;
+            return;
+        }
+    }
+    StartDiscovery();
+}
+
+void CDeviceController::ReleaseLinkForReconnect()
+{
+    bool arrived = false;
+    {
+        std::lock_guard<std::mutex> lock(mReconnectMutex);
+        mReconnectLinkReleased = true;
+        arrived = mArrivalBeforeRelease;
+        mArrivalBeforeRelease = false;
+    }
+    if (arrived)
         StartDiscovery();
 }
 
@@ -515,6 +542,11 @@ void CDeviceController::StartFirmwareUpdate(const QString& installedText, const 
         QMutexLocker lock(&mSharedMutex);
         mUpdateSerialNumber = serial;
         mFinalUpdateMessage.clear();
+    }
+    {
+        std::lock_guard<std::mutex> lock(mReconnectMutex);
+        mReconnectLinkReleased = false;
+        mArrivalBeforeRelease = false;
     }
     mUpdateInProgress = true;
     emit UpdateStarted();

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class CCmdEngine;
@@ -77,6 +78,9 @@ public:
     void StartHotPlugWatcher();
     void OnDeviceArrival();
     void OnDeviceRemoval();
+    // The reconnect stage has rebooted the module and closed the link: from
+    // now on an arrival may start discovery (one seen meanwhile does so now).
+    void ReleaseLinkForReconnect();
 
     // --- Module type and release ----------------------------------------------
     void OnModuleTypeKnown();
@@ -210,6 +214,9 @@ private:
 
     DiscoverThread* mDiscoverThread = nullptr;
     std::atomic<int> mPendingDiscoveries{0};
+    std::mutex mReconnectMutex; // orders the reconnect stage's release of the link and arrivals
+    bool mReconnectLinkReleased = false;
+    bool mArrivalBeforeRelease = false;
     HotPlugWatcher* mHotPlugWatcher = nullptr;
 
     UpdateStageThread* mUpdateCNCAppThread = nullptr;

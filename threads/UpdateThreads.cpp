@@ -85,6 +85,7 @@ void ReconnectThread::run()
         emit PostUpdateProgressMessage(tr("Reconnecting..."), 0);
         const int r = c.Engine().RebootModule();
         c.CloseModuleLink();
+        c.ReleaseLinkForReconnect();
         if (r != 0) {
             c.mLastUpdateError = r;
             emit PostUpdateProgressMessage(tr("Module update FAILED!"), 0);
