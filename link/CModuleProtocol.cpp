@@ -6,6 +6,7 @@
 #include "model/CModuleInfo.h"
 
 #include <cstring>
+#include <functional>
 #include <new>
 
 namespace
@@ -441,82 +442,68 @@ int CModuleProtocol::BeginTransfer(uint8_t code, const uint8_t* payload, int pay
     return ReadChunkSize(code, rule, chunkSize);
 }
 
-int CModuleProtocol::WriteChunk(const std::vector<uint8_t>& request, int n)
+int CModuleProtocol::WriteChunks(uint32_t size, unsigned chunkSize,
+                                 const std::function<int(unsigned char* dest, unsigned n)>& fill)
 {
-    mSerial->Write(request.data(), n + 5);
-    unsigned char header[4];
-    const int result = ReadReplyHeader(header, kWriteDataChunk + kReplyOffset);
-    if (result != kOk) {
-        Purge();
-        return result;
+    Purge();
+    std::vector<uint8_t> request;
+    try {
+        request.resize(chunkSize + 5);
+    } catch (const std::bad_alloc&) {
+        return kNoMemory;
     }
-    StepProgress();
-    return kOk;
+
+    uint32_t done = 0;
+    const uint32_t chunks = ChunkCount(size, chunkSize);
+    for (uint32_t k = 0; k < chunks; ++k) {
+        const unsigned n = std::min<uint32_t>(chunkSize, size - done);
+        request[0] = kWriteDataChunk;
+        request[1] = static_cast<uint8_t>(((n + 5) >> 8) & 0xFF);
+        request[2] = static_cast<uint8_t>((n + 5) & 0xFF);
+        request[3] = static_cast<uint8_t>((n >> 8) & 0xFF);
+        request[4] = static_cast<uint8_t>(n & 0xFF);
+        // Failures of the data source end the transfer without a purge or an end request.
+        const int filled = fill(request.data() + 5, n);
+        if (filled != kOk)
+            return filled;
+        mSerial->Write(request.data(), static_cast<int>(n + 5));
+        unsigned char header[4];
+        const int result = ReadReplyHeader(header, kWriteDataChunk + kReplyOffset);
+        if (result != kOk) {
+            Purge();
+            return result;
+        }
+        StepProgress();
+        done += n;
+    }
+    return EndTransfer();
 }
 
 int CModuleProtocol::WriteChunksFromMemory(const unsigned char* data, uint32_t size, unsigned chunkSize)
 {
-    Purge();
-    std::vector<uint8_t> request;
-    try {
-        request.resize(chunkSize + 5);
-    } catch (const std::bad_alloc&) {
-        return kNoMemory;
-    }
-    if (size > 0 && !data)
-        return kCopyInvalid;
-
-    uint32_t done = 0;
-    const uint32_t chunks = ChunkCount(size, chunkSize);
-    for (uint32_t k = 0; k < chunks; ++k) {
-        const unsigned n = std::min<uint32_t>(chunkSize, size - done);
-        request[0] = kWriteDataChunk;
-        request[1] = static_cast<uint8_t>(((n + 5) >> 8) & 0xFF);
-        request[2] = static_cast<uint8_t>((n + 5) & 0xFF);
-        request[3] = static_cast<uint8_t>((n >> 8) & 0xFF);
-        request[4] = static_cast<uint8_t>(n & 0xFF);
-        std::memcpy(request.data() + 5, data + done, n);
-        const int result = WriteChunk(request, static_cast<int>(n));
-        if (result != kOk)
-            return result;
-        done += n;
-    }
-    return EndTransfer();
+    uint32_t offset = 0;
+    return WriteChunks(size, chunkSize, [&](unsigned char* dest, unsigned n) {
+        if (!data)
+            return int(kCopyInvalid);
+        std::memcpy(dest, data + offset, n);
+        offset += n;
+        return int(kOk);
+    });
 }
 
 int CModuleProtocol::WriteChunksFromStream(std::istream& stream, uint32_t size, unsigned chunkSize)
 {
-    Purge();
-    std::vector<uint8_t> request;
-    try {
-        request.resize(chunkSize + 5);
-    } catch (const std::bad_alloc&) {
-        return kNoMemory;
-    }
-
-    uint32_t done = 0;
-    const uint32_t chunks = ChunkCount(size, chunkSize);
-    for (uint32_t k = 0; k < chunks; ++k) {
-        const unsigned n = std::min<uint32_t>(chunkSize, size - done);
-        request[0] = kWriteDataChunk;
-        request[1] = static_cast<uint8_t>(((n + 5) >> 8) & 0xFF);
-        request[2] = static_cast<uint8_t>((n + 5) & 0xFF);
-        request[3] = static_cast<uint8_t>((n >> 8) & 0xFF);
-        request[4] = static_cast<uint8_t>(n & 0xFF);
-        stream.read(reinterpret_cast<char*>(request.data() + 5), n);
+    return WriteChunks(size, chunkSize, [&](unsigned char* dest, unsigned n) {
+        stream.read(reinterpret_cast<char*>(dest), n);
         // A short read sets fail and eof together; tell it apart from a real error.
         if (stream.bad())
-            return kStreamError;
+            return int(kStreamError);
         if (static_cast<unsigned>(stream.gcount()) < n)
-            return kStreamShort;
+            return int(kStreamShort);
         if (stream.fail())
-            return kStreamError;
-        const int result = WriteChunk(request, static_cast<int>(n));
-        if (result != kOk)
-            return result;
-        done += n;
-    }
-    return EndTransfer();
+            return int(kStreamError);
+        return int(kOk);
+    });
 }
 
 int CModuleProtocol::WriteBlock(int fpgaId, int blockId, const unsigned char* data, int size)
@@ -585,7 +572,7 @@ int CModuleProtocol::UpdateCncApp(std::istream& stream, long long size)
 {
     // The begin request carries a 16-bit size: a larger image cannot be sent whole.
     if (size < 0 || size > 0xFFFF) {
-        qCWarning(lcProtocol) << "application image of" << size << "bytes does not fit the transfer";
+        qCDebug(lcProtocol) << "application image of" << size << "bytes does not fit the transfer";
         return kImageTooLarge;
     }
     ResetProgress();

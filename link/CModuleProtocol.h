@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <vector>
 
@@ -145,9 +146,11 @@ private:
     int ReadChunkSize(uint8_t code, LengthRule rule, unsigned& chunkSize);
     int BeginTransfer(uint8_t code, const uint8_t* payload, int payloadSize, bool purgeFirst, LengthRule rule,
                       unsigned& chunkSize);
+    // The chunk loop of every write transfer; fill puts the next n data bytes
+    // at dest and returns 0 or the data source's failure.
+    int WriteChunks(uint32_t size, unsigned chunkSize, const std::function<int(unsigned char* dest, unsigned n)>& fill);
     int WriteChunksFromMemory(const unsigned char* data, uint32_t size, unsigned chunkSize);
     int WriteChunksFromStream(std::istream& stream, uint32_t size, unsigned chunkSize);
-    int WriteChunk(const std::vector<uint8_t>& request, int n);
 
     CSerialIF* mSerial;
     CProgressIF* mProgress;

@@ -40,11 +40,17 @@ private:
     std::ifstream mStream;
 };
 
-QString UnreadableMessage(const QString& path)
-{
-    return QStringLiteral("Firmware file missing or unreadable: %1").arg(path);
 }
 
+int UpdateStageThread::TransferFile(const QString& fileName,
+                                    const std::function<int(std::istream& stream, unsigned size)>& transfer)
+{
+    FirmwareStream file(mController->BaseDirectory(), fileName);
+    if (!file.IsOk()) {
+        emit PostAppStatusMessage(QStringLiteral("Firmware file missing or unreadable: %1").arg(file.Path()));
+        return EngineStatus::kFileError;
+    }
+    return transfer(file.Stream(), file.Size());
 }
 
 void UpdateCNCAppThread::run()
@@ -54,13 +60,10 @@ void UpdateCNCAppThread::run()
     c.mReconnectRequired = false;
 
     const CAssemblyInfo release = c.UpdateRelease();
-    FirmwareStream file(c.BaseDirectory(), release.mCncApp.mFile);
     emit PostUpdateProgressMessage(tr("Updating CNC Application..."), 0);
-    int r = EngineStatus::kFileError;
-    if (file.IsOk())
-        r = c.Engine().UpdateCncApp(file.Stream(), file.Size());
-    else
-        emit PostAppStatusMessage(UnreadableMessage(file.Path()));
+    const int r = TransferFile(release.mCncApp.mFile, [&](std::istream& stream, unsigned size) {
+        return c.Engine().UpdateCncApp(stream, size);
+    });
     if (r != 0) {
         emit PostUpdateProgressMessage(tr("Update of CNC Application FAILED!"), 0);
         c.mLastUpdateError = r;
@@ -151,13 +154,10 @@ void UpdateFPGAThread::run()
         if (needed || force) {
             ++n;
             emit ResetUpdateProgress(2);
-            FirmwareStream file(c.BaseDirectory(), release.GetFpgaFile(fpgaId));
             emit PostUpdateProgressMessage(QStringLiteral("Updating FPGA %1...").arg(n), 0);
-            int r = EngineStatus::kFileError;
-            if (file.IsOk())
-                r = engine.UpdateFpga(fpgaId, file.Stream(), file.Size());
-            else
-                emit PostAppStatusMessage(UnreadableMessage(file.Path()));
+            const int r = TransferFile(release.GetFpgaFile(fpgaId), [&](std::istream& stream, unsigned size) {
+                return engine.UpdateFpga(fpgaId, stream, size);
+            });
             if (r != 0) {
                 emit PostUpdateProgressMessage(QStringLiteral("Update of FPGA %1 FAILED!").arg(n), 0);
                 c.mLastUpdateError = r;
@@ -176,13 +176,11 @@ void UpdateFPGAThread::run()
                 continue;
             ++m;
             emit ResetUpdateProgress(2);
-            FirmwareStream file(c.BaseDirectory(), release.GetLookupTableFile(fpgaId, lutId));
             emit PostUpdateProgressMessage(QStringLiteral("Updating Lookup Table %1...").arg(m), 0);
-            int r = EngineStatus::kFileError;
-            if (file.IsOk())
-                r = engine.UpdateLut(fpgaId, lutId, file.Stream(), file.Size());
-            else
-                emit PostAppStatusMessage(UnreadableMessage(file.Path()));
+            const int r = TransferFile(release.GetLookupTableFile(fpgaId, lutId),
+                                       [&, lut = lutId](std::istream& stream, unsigned size) {
+                                           return engine.UpdateLut(fpgaId, lut, stream, size);
+                                       });
             if (r != 0) {
                 emit PostUpdateProgressMessage(QStringLiteral("Update of Lookup Table %1 FAILED!").arg(m), 0);
                 c.mLastUpdateError = r;

@@ -3,6 +3,9 @@
 #include <QString>
 #include <QThread>
 
+#include <functional>
+#include <istream>
+
 class CDeviceController;
 
 // The stages of a firmware update, run one after the other by the device
@@ -20,6 +23,12 @@ public:
     }
 
     CDeviceController* mController;
+
+protected:
+    // Opens a firmware file of the release and hands it to transfer. A file
+    // that is missing, empty or unreadable is refused with -12 before
+    // anything reaches the module.
+    int TransferFile(const QString& fileName, const std::function<int(std::istream& stream, unsigned size)>& transfer);
 
 signals:
     void PostAppStatusMessage(QString message);
