@@ -34,7 +34,9 @@ bool CAssembliesXML::Load(const QString& fileName)
 
 int CAssembliesXML::GetType() const
 {
-    return CatalogNames::ModuleTypeIdFromName(GetUniqueElementAttribute(mDocument.get(), kModule, QStringLiteral("type")));
+    // "unknown" is not a module type name, so every failure case gives 0.
+    return CatalogNames::ModuleTypeIdFromName(
+        GetUniqueElementAttribute(mDocument.get(), kModule, QStringLiteral("type")));
 }
 
 QString CAssembliesXML::GetVersion() const

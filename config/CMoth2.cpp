@@ -24,13 +24,17 @@ CConfigLayout BuildLayout()
                     IndexedEntries({"Auto", "SMPTE", "Full"})),
         &CMoth2::_outputVideoColorRange);
     add(MakeSetting("_outputFormat", 3, 4, 4, "mVideoStandardComboBox",
-                    {{"Auto", 0}, {"Native", 1}, {"WUXGA", 9}, {"1080p", 3}, {"1080i", 4}, {"720p", 2}, {"576p", 8}, {"480p", 6}}, CListMapping::ItemData),
+                    {{"Auto", 0}, {"Native", 1}, {"WUXGA", 9}, {"1080p", 3},
+                     {"1080i", 4}, {"720p", 2}, {"576p", 8}, {"480p", 6}},
+                    CListMapping::ItemData),
         &CMoth2::_outputFormat);
     add(MakeSetting("_outputVideoMode", 1, 0, 2, "mVideoProtocolComboBox",
                     IndexedEntries({"Auto", "HDMI", "DVI"})),
         &CMoth2::_outputVideoMode);
     add(MakeSetting("_outputFrameRate", 3, 0, 4, "mVideoFrameRateComboBox",
-                    {{"Auto", 0}, {"VESA", 15}, {"24/23.98", 1}, {"25", 2}, {"30/29.97", 3}, {"48/47.95", 4}, {"50", 5}, {"60/59.94", 6}}, CListMapping::ItemData),
+                    {{"Auto", 0}, {"VESA", 15}, {"24/23.98", 1}, {"25", 2},
+                     {"30/29.97", 3}, {"48/47.95", 4}, {"50", 5}, {"60/59.94", 6}},
+                    CListMapping::ItemData),
         &CMoth2::_outputFrameRate);
     add(MakeSetting("_outputScaling", 2, 4, 2, "mVideoScalingComboBox",
                     IndexedEntries({"Auto", "1:1", "Scale"})),

@@ -68,7 +68,9 @@ void BindField(CSettingDef& def, T Block::*member)
     def.mGet = [member](const CConfigBlockIF& block) {
         return static_cast<int>(static_cast<const Block&>(block).*member);
     };
-    def.mSet = [member](CConfigBlockIF& block, int value) { static_cast<Block&>(block).*member = static_cast<T>(value); };
+    def.mSet = [member](CConfigBlockIF& block, int value) {
+        static_cast<Block&>(block).*member = static_cast<T>(value);
+    };
 }
 
 // A setting of `width` bits at bit `shift` of word byte `byte`, default 0.

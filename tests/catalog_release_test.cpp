@@ -26,7 +26,8 @@ TEST(VersionTextTest, Table)
         {CVersion(255, 0), "255.0"},  {CVersion(253, 254), "253.254"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(VersionText(c.version), QString::fromLatin1(c.text)) << int(c.version.mMajor) << "." << int(c.version.mMinor);
+        EXPECT_EQ(VersionText(c.version), QString::fromLatin1(c.text))
+            << int(c.version.mMajor) << "." << int(c.version.mMinor);
 }
 
 TEST(ParseVersionTest, Table)

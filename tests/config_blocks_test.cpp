@@ -313,7 +313,8 @@ TEST(ConfigBlocksTest, TablesAreConsistent)
             EXPECT_TRUE(keys.insert(def.mKey).second) << "duplicate key";
             EXPECT_TRUE(combos.insert(def.mComboBox).second) << "duplicate list";
             EXPECT_TRUE(def.mKey.startsWith(QLatin1Char('_')));
-            EXPECT_TRUE(def.mComboBox.startsWith(QLatin1Char('m')) && def.mComboBox.endsWith(QStringLiteral("ComboBox")));
+            EXPECT_TRUE(def.mComboBox.startsWith(QLatin1Char('m')));
+            EXPECT_TRUE(def.mComboBox.endsWith(QStringLiteral("ComboBox")));
             ASSERT_LT(def.mByte, layout.mWordSize);
             const int bits = def.Mask() << def.mShift;
             EXPECT_LE(bits, 0xFF);

@@ -66,8 +66,8 @@ protected:
     {
         for (const CSettingDef& def : block->Layout().mSettings) {
             const CSettingEntry& last = def.mEntries.back();
-            ASSERT_EQ(block->SetSetting(def.mKey, last.mValue == def.mDefault ? def.mEntries.front().mValue : last.mValue),
-                      CConfigBlockIF::SetResult::Ok);
+            const int value = last.mValue == def.mDefault ? def.mEntries.front().mValue : last.mValue;
+            ASSERT_EQ(block->SetSetting(def.mKey, value), CConfigBlockIF::SetResult::Ok);
         }
     }
 

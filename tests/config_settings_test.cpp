@@ -201,7 +201,8 @@ TEST_F(SettingsFileTest, DamagedOrForeignFilesLoadDefaults)
         Load(block, path);
         EXPECT_EQ(block._analogAudioOut, 0) << "defaults first";
         for (const auto& state : block.ListSettings())
-            EXPECT_TRUE(state.mValue >= 0 && state.mValue <= 3) << state.mDef->mKey.toStdString() << "=" << state.mValue;
+            EXPECT_TRUE(state.mValue >= 0 && state.mValue <= 3)
+                << state.mDef->mKey.toStdString() << "=" << state.mValue;
     }
 
     // a folder where the file should be cannot be read
