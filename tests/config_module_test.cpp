@@ -32,6 +32,12 @@ struct ModelCase
     const char* name;
 };
 
+// Keeps test listings readable: a case prints as its model name.
+void PrintTo(const ModelCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ConfigModuleTest : public ::testing::TestWithParam<ModelCase>
 {
 protected:
