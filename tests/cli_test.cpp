@@ -194,6 +194,47 @@ TEST_F(CliTest, ModuleTypeIsSetAndTheModuleIdentifiedAgain)
     EXPECT_EQ(run.Json()["typeName"].toString(), "KITE-3G");
 }
 
+TEST_F(CliTest, ListAndChooseBySerialNumber)
+{
+    auto options = modules.Options(6, Model::Moth2);
+    options.serial = QStringLiteral("MO000006");
+    ASSERT_TRUE(modules.Add(options));
+
+    const CliRun list = Cli(QStringList{"list"});
+    ASSERT_EQ(list.exitCode, 0) << list.err;
+    EXPECT_EQ(list.out, "Port:3 (KITE-3G)\tKG000001\nPort:6 (MOTH2)\tMO000006\n");
+
+    const CliRun json = Cli({"--json", "list"});
+    const QJsonArray modulesFound = QJsonDocument::fromJson(json.out.toUtf8()).array();
+    ASSERT_EQ(modulesFound.size(), 2);
+    EXPECT_EQ(modulesFound[1].toObject()["port"].toInt(), 6);
+    EXPECT_EQ(modulesFound[1].toObject()["name"].toString(), "MOTH2");
+    EXPECT_EQ(modulesFound[1].toObject()["serial"].toString(), "MO000006");
+
+    const CliRun chosen = Cli({"--serial", "MO000006", "--json", "info"});
+    ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
+    EXPECT_EQ(chosen.Json()["port"].toInt(), 6);
+    EXPECT_EQ(Cli(QStringList{"info"}).exitCode, 0) << "no module chosen without --port";
+    const CliRun missing = Cli({"--serial", "NOPE", "info"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.err.contains("NOPE"));
+}
+
+TEST_F(CliTest, UpdateBringsTheModuleToTheNewestRelease)
+{
+    EXPECT_EQ(Cli("update").exitCode, 2) << "no terminal to ask and no --yes";
+    const CliRun update = Cli("update", {}, {"--yes"});
+    ASSERT_EQ(update.exitCode, 0) << update.err;
+    EXPECT_EQ(update.out, "Update Succeeded\n");
+    EXPECT_TRUE(update.err.contains("Updating CNC Application...")) << update.err;
+    EXPECT_TRUE(update.err.contains("Connected to the module.")) << update.err;
+    EXPECT_EQ(Cli("info", {}, {"--json"}).Json()["installedRelease"].toString(), "1.1");
+
+    const CliRun again = Cli("update", {}, {"--yes"});
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_EQ(again.out, "Your converter appears to be up to date.\n");
+}
+
 TEST_F(CliTest, UsageErrors)
 {
     EXPECT_EQ(Cli({"--port", "3", "frobnicate"}).exitCode, 2);

@@ -328,6 +328,27 @@ TEST_F(ControllerTest, RefusedStarts)
     EXPECT_FALSE(c->mUpdateInProgress);
 }
 
+TEST_F(ControllerTest, ClosingDuringDiscoveryOrAnUpdateWaitsForTheWorkers)
+{
+    ASSERT_TRUE(modules.Add(3, Model::Kite3g));
+    {
+        auto c = Make();
+        c->StartDiscovery();
+        ASSERT_TRUE(c->IsDiscovering());
+    } // destroyed while the pass runs
+    {
+        auto c = Make();
+        Recorder r(*c);
+        ASSERT_TRUE(Discover(*c, r));
+        const auto texts = c->FillUpdateTab();
+        c->StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
+        ASSERT_TRUE(c->mUpdateInProgress);
+    } // destroyed while the application transfer runs
+    // The module is still usable afterwards.
+    auto c = Make();
+    EXPECT_TRUE(c->ConnectToPort(3).startsWith("Connected to module"));
+}
+
 TEST_F(ControllerTest, PendingItemsAreCounted)
 {
     ASSERT_TRUE(modules.Add(3, Model::Kite3g));
