@@ -575,47 +575,42 @@ int CModuleProtocol::UpdateCncApp(std::istream& stream, long long size)
         qCDebug(lcProtocol) << "application image of" << size << "bytes does not fit the transfer";
         return kImageTooLarge;
     }
-    ResetProgress();
     std::vector<uint8_t> payload;
     Put16(payload, static_cast<unsigned>(size));
+    // The end-of-transfer phase of the application takes longer: one extra step per 20 chunks.
+    return FirmwareTransfer(kBeginCncAppUpdate, payload, false, stream, static_cast<uint32_t>(size),
+                            [](uint32_t chunks) { return chunks + chunks / 20; });
+}
+
+int CModuleProtocol::FirmwareTransfer(uint8_t code, const std::vector<uint8_t>& payload, bool purgeFirst,
+                                      std::istream& stream, uint32_t size,
+                                      const std::function<uint32_t(uint32_t chunks)>& steps)
+{
+    ResetProgress();
     unsigned chunkSize = 0;
-    const int result = BeginTransfer(kBeginCncAppUpdate, payload.data(), 2, false, LengthRule::AtLeast, chunkSize);
+    const int result = BeginTransfer(code, payload.data(), static_cast<int>(payload.size()), purgeFirst,
+                                     LengthRule::AtLeast, chunkSize);
     if (result != kOk)
         return result;
-    const uint32_t chunks = ChunkCount(static_cast<uint32_t>(size), chunkSize);
-    SetProgressTotal(chunks + chunks / 20);
-    return WriteChunksFromStream(stream, static_cast<uint32_t>(size), chunkSize);
+    SetProgressTotal(steps(ChunkCount(size, chunkSize)));
+    return WriteChunksFromStream(stream, size, chunkSize);
 }
 
 int CModuleProtocol::UpdateFpga(int interface, int device, unsigned startAddress, std::istream& stream, unsigned size)
 {
-    ResetProgress();
     std::vector<uint8_t> payload{static_cast<uint8_t>(interface & 0xFF), static_cast<uint8_t>(device & 0xFF)};
     Put32(payload, startAddress);
     Put32(payload, size);
-    unsigned chunkSize = 0;
-    const int result = BeginTransfer(kBeginFpgaUpdate, payload.data(), static_cast<int>(payload.size()), true,
-                                     LengthRule::AtLeast, chunkSize);
-    if (result != kOk)
-        return result;
-    SetProgressTotal(ChunkCount(size, chunkSize));
-    return WriteChunksFromStream(stream, size, chunkSize);
+    return FirmwareTransfer(kBeginFpgaUpdate, payload, true, stream, size, [](uint32_t chunks) { return chunks; });
 }
 
 int CModuleProtocol::UpdateLut(int interface, int device, int lutDevice, unsigned lutRegisterAddress,
                                unsigned tableStart, std::istream& stream, unsigned size)
 {
-    ResetProgress();
     std::vector<uint8_t> payload{static_cast<uint8_t>(interface & 0xFF), static_cast<uint8_t>(device & 0xFF),
                                  static_cast<uint8_t>(lutDevice & 0xFF)};
     Put32(payload, tableStart);
     Put32(payload, size);
     Put32(payload, lutRegisterAddress);
-    unsigned chunkSize = 0;
-    const int result = BeginTransfer(kBeginLutUpdate, payload.data(), static_cast<int>(payload.size()), true,
-                                     LengthRule::AtLeast, chunkSize);
-    if (result != kOk)
-        return result;
-    SetProgressTotal(ChunkCount(size, chunkSize));
-    return WriteChunksFromStream(stream, size, chunkSize);
+    return FirmwareTransfer(kBeginLutUpdate, payload, true, stream, size, [](uint32_t chunks) { return chunks; });
 }

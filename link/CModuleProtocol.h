@@ -149,6 +149,9 @@ private:
     // The chunk loop of every write transfer; fill puts the next n data bytes
     // at dest and returns 0 or the data source's failure.
     int WriteChunks(uint32_t size, unsigned chunkSize, const std::function<int(unsigned char* dest, unsigned n)>& fill);
+    // Begin (after ResetProgress), progress total from the chunk count, chunks from the stream.
+    int FirmwareTransfer(uint8_t code, const std::vector<uint8_t>& payload, bool purgeFirst, std::istream& stream,
+                         uint32_t size, const std::function<uint32_t(uint32_t chunks)>& steps);
     int WriteChunksFromMemory(const unsigned char* data, uint32_t size, unsigned chunkSize);
     int WriteChunksFromStream(std::istream& stream, uint32_t size, unsigned chunkSize);
 

@@ -558,6 +558,20 @@ void Simulator::Service(Port& p, TimePoint now)
     }
 }
 
+void Simulator::DeliverEvents(std::unique_lock<std::mutex>& lock)
+{
+    // The handler runs without the lock, so that it may take its time; it
+    // must not call the Simulator.
+    std::deque<QString> events;
+    events.swap(mPendingEvents);
+    const std::function<void(const QString&)> handler = mEventHandler;
+    lock.unlock();
+    if (handler) {
+        for (const QString& e : events)
+            handler(e);
+    }
+}
+
 void Simulator::ThreadMain()
 {
     std::unique_lock<std::mutex> lock(mMutex);
@@ -595,14 +609,7 @@ void Simulator::ThreadMain()
             owners.push_back(port.get());
         }
 
-        std::deque<QString> events;
-        events.swap(mPendingEvents);
-        const std::function<void(const QString&)> handler = mEventHandler;
-        lock.unlock();
-        if (handler) {
-            for (const QString& e : events)
-                handler(e);
-        }
+        DeliverEvents(lock);
         timespec ts {};
         timespec* timeout = nullptr;
         if (wake != TimePoint::max()) {
@@ -641,14 +648,7 @@ void Simulator::ThreadMain()
             }
         }
     }
-    std::deque<QString> events;
-    events.swap(mPendingEvents);
-    const std::function<void(const QString&)> handler = mEventHandler;
-    lock.unlock();
-    if (handler) {
-        for (const QString& e : events)
-            handler(e);
-    }
+    DeliverEvents(lock);
 }
 
 }

@@ -111,6 +111,8 @@ private:
     void DoUnplug(Port& p, const char* why);
     void Service(Port& p, TimePoint now);
     void Emit(const QString& line);
+    // Hands queued event lines to the handler; returns with the lock released.
+    void DeliverEvents(std::unique_lock<std::mutex>& lock);
 
     QString mPattern;
     mutable std::mutex mMutex;

@@ -325,8 +325,9 @@ TEST_F(ProtocolTest, ApplicationTransferChunksAndProgressTotal)
                 sent += w.mid(5);
             }
         EXPECT_EQ(sent, image);
-        if (c.chunks > 0)
+        if (c.chunks > 0) {
             EXPECT_FLOAT_EQ(pr.GetProgress(), float(c.chunks) / float(c.total));
+        }
     }
 }
 
