@@ -1,6 +1,7 @@
 #include "app/CDeviceController.h"
 
 #include "app/RunMode.h"
+#include "app/UpdatePreflight.h"
 #include "catalog/CModuleTypes.h"
 #include "catalog/CatalogNames.h"
 #include "catalog/ReleaseSelection.h"
@@ -510,6 +511,16 @@ void CDeviceController::StartFirmwareUpdate(const QString& installedText, const 
     if (!mCurrentRelease) {
         ShowStatus(Tr("A Release Version must be selected!"));
         mLastUpdateError = EngineStatus::kNoReleaseSelected;
+        mUpdateFailed = true;
+        return;
+    }
+    // Every file the chain may send is checked before anything is sent.
+    const QString refusal = UpdatePreflight::Check(*mAppIF, *mCurrentRelease, mEngine->mModule,
+                                                   mEngine->mModule.mTypeId == 0);
+    if (!refusal.isEmpty()) {
+        ShowStatus(refusal);
+        emit PostUpdateProgressMessage(refusal, 0);
+        mLastUpdateError = EngineStatus::kFileError;
         mUpdateFailed = true;
         return;
     }

@@ -299,8 +299,10 @@ TEST_F(ControllerTest, MissingFirmwareFileSendsNothing)
     Recorder r(*c);
     ASSERT_TRUE(Discover(*c, r));
     modules.Sim().ResetCounters(3);
-    ASSERT_TRUE(Update(*c, r));
-    EXPECT_EQ(r.final, "Update Failed: Error=-12");
+    // The update is refused at its start, naming the file.
+    EXPECT_FALSE(Update(*c, r));
+    EXPECT_TRUE(c->mUpdateFailed);
+    EXPECT_EQ(c->mLastUpdateError, -12);
     EXPECT_EQ(modules.Sim().RequestCount(3, 0x86), 0u);
     EXPECT_EQ(modules.Sim().RequestCount(3, 0x88), 0u);
     EXPECT_TRUE(r.status.filter("cncapp-1.1.bin").size() == 1) << r.status.join(" | ");

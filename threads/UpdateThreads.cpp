@@ -23,7 +23,8 @@ public:
         : mPath(QStringLiteral("%1/%2").arg(baseDir, fileName))
     {
         const QFileInfo info(mPath);
-        if (fileName.isEmpty() || !info.isFile() || info.size() <= 0)
+        // Sizes travel in 32 bits at most.
+        if (fileName.isEmpty() || !info.isFile() || info.size() <= 0 || info.size() > 0xFFFFFFFFLL)
             return;
         mSize = static_cast<unsigned>(info.size());
         mStream.open(mPath.toUtf8().constData(), std::ios::in | std::ios::binary);

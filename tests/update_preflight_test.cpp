@@ -1,0 +1,160 @@
+// Firmware updates from a damaged copy of the demo installation: every file
+// of the release and its module type description are checked before anything
+// reaches the module.
+#include "app/CDeviceController.h"
+#include "app/UpdatePreflight.h"
+#include "engine/CCmdEngine.h"
+#include "support/EventLoop.h"
+#include "support/QtPrinters.h"
+#include "support/VirtualModules.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
+
+namespace
+{
+
+using calyxsim::Model;
+using calyxsim::Version;
+
+constexpr int kPort = 3;
+// Every request that changes the module.
+constexpr int kChangingRequests[] = {0x82, 0x86, 0x87, 0x88, 0x8B, 0x96, 0x9F, 0xA0, 0xA1};
+
+struct Damage
+{
+    const char* name;
+    std::function<bool(const QDir& kite3g)> apply;
+    const char* expected; // part of the refusal
+};
+
+void PrintTo(const Damage& d, std::ostream* os)
+{
+    *os << d.name;
+}
+
+bool Resize(const QString& path, qint64 size)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadWrite) && f.resize(size);
+}
+
+bool Replace(const QString& path, const std::function<bool(const QString&)>& make)
+{
+    return QFile::remove(path) && make(path);
+}
+
+bool WriteText(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size();
+}
+
+class UpdatePreflightTest : public ::testing::TestWithParam<Damage>
+{
+protected:
+    static void SetUpTestSuite() { EnsureCoreApplication(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(base.isValid());
+        const QDir source(VirtualModules::DemoDir() + "/types/kite3g");
+        ASSERT_TRUE(QDir().mkpath(base.filePath("types/kite3g")));
+        for (const QString& name : source.entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(source.filePath(name), base.filePath("types/kite3g/" + name)));
+        ASSERT_TRUE(modules.Add(kPort, Model::Kite3g));
+    }
+
+    QTemporaryDir base;
+    VirtualModules modules;
+};
+
+TEST_P(UpdatePreflightTest, DamagedReleaseIsRefusedBeforeAnythingIsSent)
+{
+    const QDir kite3g(base.filePath("types/kite3g"));
+    ASSERT_TRUE(GetParam().apply(kite3g));
+
+    CDeviceController c(modules.Pattern(), base.path());
+    QStringList status;
+    QObject::connect(&c, &CDeviceController::PostAppStatusMessage, [&](const QString& m) { status << m; });
+    c.ConnectToPort(kPort);
+    ASSERT_TRUE(c.IsConnected());
+    ASSERT_NE(c.CurrentRelease(), nullptr);
+    ASSERT_EQ(c.CurrentRelease()->mRelease, CVersion(1, 1));
+    modules.Sim().ResetCounters(kPort);
+
+    bool asked = false;
+    const auto texts = c.FillUpdateTab();
+    c.StartFirmwareUpdate(texts.installed, texts.desired, [&](const QString&) { return asked = true; });
+    EXPECT_FALSE(asked) << "the user is not asked to confirm an update that cannot be made";
+    EXPECT_FALSE(c.mUpdateInProgress);
+    EXPECT_TRUE(c.mUpdateFailed);
+    ASSERT_FALSE(status.isEmpty());
+    EXPECT_TRUE(status.last().startsWith("Update refused: ")) << status.last();
+    EXPECT_TRUE(status.last().contains(QLatin1String(GetParam().expected))) << status.last();
+    for (const int code : kChangingRequests)
+        EXPECT_EQ(modules.Sim().RequestCount(kPort, code), 0u) << "request " << code;
+    const calyxsim::ModuleState state = modules.Sim().State(kPort);
+    EXPECT_EQ(state.application, Version(1, 0));
+    EXPECT_EQ(state.release, Version(1, 0));
+}
+
+// Release 1.1 of the first board gets its own module type description so
+// that the module (release 1.0) is still identified with a readable one.
+bool OwnDescription(const QDir& kite3g, const QByteArray& content)
+{
+    QFile f(kite3g.filePath("assembly.xml"));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray xml = f.readAll();
+    f.close();
+    const QByteArray from = "<Release version=\"1.1\"/>\n      <ModuleType filename=\"types/kite3g/kite3g.xml\"/>";
+    const QByteArray to = "<Release version=\"1.1\"/>\n      <ModuleType filename=\"types/kite3g/kite3g-1.1.xml\"/>";
+    if (!xml.contains(from))
+        return false;
+    xml.replace(from, to);
+    return WriteText(kite3g.filePath("assembly.xml"), xml) && WriteText(kite3g.filePath("kite3g-1.1.xml"), content);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, UpdatePreflightTest,
+    ::testing::Values(
+        Damage{"MissingFpgaImage", [](const QDir& d) { return QFile::remove(d.filePath("fpga0-1.1.bin")); },
+               "types/kite3g/fpga0-1.1.bin (FPGA 0 image) does not exist"},
+        Damage{"LookupTableIsAFolder",
+               [](const QDir& d) {
+                   return Replace(d.filePath("lut1-1.1.bin"), [](const QString& p) { return QDir().mkdir(p); });
+               },
+               "types/kite3g/lut1-1.1.bin (lookup table 1 of FPGA 0) is not a regular file"},
+        Damage{"EmptyFpgaImage", [](const QDir& d) { return Resize(d.filePath("fpga0-1.1.bin"), 0); },
+               "types/kite3g/fpga0-1.1.bin (FPGA 0 image) is empty"},
+        Damage{"LookupTableIsAFifo",
+               [](const QDir& d) {
+                   return Replace(d.filePath("lut1-1.1.bin"), [](const QString& p) {
+                       return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0;
+                   });
+               },
+               "types/kite3g/lut1-1.1.bin (lookup table 1 of FPGA 0) is not a regular file"},
+        Damage{"ApplicationTooLarge", [](const QDir& d) { return Resize(d.filePath("cncapp-1.1.bin"), 65536); },
+               "cncapp-1.1.bin (controller application) holds 65536 bytes; the controller application may hold at "
+               "most 65535 bytes"},
+        Damage{"FpgaImageBeyondItsSizeField",
+               [](const QDir& d) { return Resize(d.filePath("fpga0-1.1.bin"), 0x100000000LL + 100); },
+               "holds 4294967396 bytes; the FPGA 0 image may hold at most 4294967295 bytes"},
+        Damage{"DamagedModuleTypeDescription",
+               [](const QDir& d) { return OwnDescription(d, "<ModuleTypes><ModuleType version=\"0.1\" type=\"KITE-3G\">"); },
+               "the module type description types/kite3g/kite3g-1.1.xml of release 1.1 cannot be read: "},
+        Damage{"DescriptionWithoutTheReleasesFpga",
+               [](const QDir& d) {
+                   return OwnDescription(d, "<ModuleTypes><ModuleType version=\"0.1\" type=\"KITE-3G\"/></ModuleTypes>");
+               },
+               "release 1.1 names FPGA 0, which its module type description types/kite3g/kite3g-1.1.xml lacks"}),
+    [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+
+}
