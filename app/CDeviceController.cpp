@@ -8,6 +8,7 @@
 #include "config/CConfigBlockIF.h"
 #include "config/ConfigBlocks.h"
 #include "engine/CCmdEngine.h"
+#include "engine/FailureText.h"
 #include "engine/StatusCodes.h"
 #include "link/HotPlugWatcher.h"
 #include "link/Log.h"
@@ -24,6 +25,12 @@ namespace
 QString Tr(const char* text)
 {
     return QCoreApplication::translate("MainWindow", text);
+}
+
+// " (cause in words)" after a message that ends in an engine code.
+QString ErrorCause(int code)
+{
+    return QStringLiteral(" (%1)").arg(FailureText(code));
 }
 
 }
@@ -200,7 +207,7 @@ QString CDeviceController::ConnectToPort(int port)
             text = Tr("Connected to module: (") + StatusCodeText(r) + QStringLiteral(")");
             break;
         default:
-            text = Tr("Unknown connection error");
+            text = Tr("Unknown connection error") + QStringLiteral(" (") + FailureText(r) + QStringLiteral(")");
             break;
         }
     }
@@ -613,7 +620,7 @@ QString CDeviceController::InfoSetModuleName(const QString& text)
     if (!IsConnected())
         return QString();
     const int r = mEngine->SetModuleName(text);
-    return r == 0 ? QString() : Tr("Set Module Name failed with error %1").arg(r);
+    return r == 0 ? QString() : Tr("Set Module Name failed with error %1").arg(r) + ErrorCause(r);
 }
 
 QString CDeviceController::InfoSetAssemblyId(const QString& text)
@@ -621,7 +628,7 @@ QString CDeviceController::InfoSetAssemblyId(const QString& text)
     if (!IsConnected())
         return QString();
     const int r = mEngine->SetBoardAssembly(text);
-    return r == 0 ? QString() : Tr("Set Assembly ID failed with error %1").arg(r);
+    return r == 0 ? QString() : Tr("Set Assembly ID failed with error %1").arg(r) + ErrorCause(r);
 }
 
 QString CDeviceController::InfoSetSerialId(const QString& text)
@@ -629,7 +636,7 @@ QString CDeviceController::InfoSetSerialId(const QString& text)
     if (!IsConnected())
         return QString();
     const int r = mEngine->SetSerialNumber(text);
-    return r == 0 ? QString() : Tr("Set Serial ID failed with error %1").arg(r);
+    return r == 0 ? QString() : Tr("Set Serial ID failed with error %1").arg(r) + ErrorCause(r);
 }
 
 int CDeviceController::ModuleTypeIdFromText(const QString& text)
@@ -651,7 +658,7 @@ QString CDeviceController::InfoSetModuleTypeId(const QString& text)
     if (!mCurrentRelease)
         return Tr("No release assembly is available for the selected module type.");
     const int r = mEngine->ConfigureModule(type, mCurrentRelease->mRelease);
-    return r == 0 ? QString() : Tr("Set Module Type ID command failed with error %1").arg(r);
+    return r == 0 ? QString() : Tr("Set Module Type ID command failed with error %1").arg(r) + ErrorCause(r);
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <QDomNodeList>
 #include <QFile>
+#include <QFileInfo>
 
 bool CCommonXML::GetNumberAttribute(const QDomElement& element, const QString& name, int& value) const
 {
@@ -91,6 +92,12 @@ bool CCommonXML::ParseFile(const QString& fileName, const LoadTexts& texts, std:
 {
     document.reset();
 
+    // Only regular files are read: a FIFO or a device would block or never end.
+    const QFileInfo info(fileName);
+    if (info.exists() && !info.isFile()) {
+        errorText += QLatin1String(texts.mOpenFailed) + fileName + QStringLiteral(" (not a regular file)\n");
+        return false;
+    }
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         errorText += QLatin1String(texts.mOpenFailed) + fileName;

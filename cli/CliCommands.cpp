@@ -5,9 +5,11 @@
 #include "app/RunMode.h"
 #include "catalog/CatalogNames.h"
 #include "catalog/ReleaseSelection.h"
+#include "cli/CliDiagnose.h"
 #include "cli/CliOutput.h"
 #include "cli/CliSettings.h"
 #include "engine/CCmdEngine.h"
+#include "engine/FailureText.h"
 #include "engine/StatusCodes.h"
 #include "link/CPosixSerialIF.h"
 
@@ -18,6 +20,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstdio>
 #include <unistd.h>
 
@@ -82,9 +85,48 @@ struct Session
     // Opens the chosen port (or the module discovery selects) and identifies
     // the module. Reports the reason on stderr and returns false when no
     // usable module answered.
+    // The module is usable: identified to the end (its settings may still be
+    // unreadable, which the settings commands report themselves).
+    bool Identified() const
+    {
+        const int r = controller.LastConnectResult();
+        return controller.IsConnected() && (r == EngineStatus::kOk || r == EngineStatus::kDataConfigDisabled);
+    }
+
+    // Probes every port for the module with the serial number, without
+    // connecting to any other module; names the ports that were busy.
+    bool FindPortOfSerial()
+    {
+        auto& link = controller.AppIF().SerialLink();
+        QStringList busy;
+        link.PrepareDiscovery();
+        for (int p = 0; p < link.GetPortCount() && port < 0; ++p) {
+            if (!link.Open(p)) {
+                if (link.LastOpenError() == EBUSY)
+                    busy << QStringLiteral("port %1 (%2)").arg(p).arg(link.PortPath(p));
+                continue;
+            }
+            QString serial;
+            if (engine().Probe() == 0 && engine().GetSerialNumber(serial) == 0 && serial == options.serial)
+                port = p;
+            link.Close();
+        }
+        if (port >= 0)
+            return true;
+        QString message = QStringLiteral("No module with serial number %1 found.").arg(options.serial);
+        if (!busy.isEmpty())
+            message += QStringLiteral(" Busy (in use by another program), so not checked: %1.").arg(busy.join(QStringLiteral(", ")));
+        Err(message);
+        return false;
+    }
+
     bool Connect()
     {
-        if (port < 0) {
+        if (!options.serial.isEmpty() && port < 0) {
+            if (!FindPortOfSerial())
+                return false;
+            status = controller.ConnectToPort(port);
+        } else if (port < 0) {
             if (!Discover())
                 return false;
             const DeviceList& devices = controller.Devices();
@@ -101,8 +143,11 @@ struct Session
         } else {
             status = controller.ConnectToPort(port);
         }
-        if (controller.IsConnected())
+        if (Identified())
             return true;
+        if (controller.LastConnectResult() == EngineStatus::kTypeSupportNotInstalled)
+            for (const QString& problem : CatalogProblems(controller.BaseDirectory()))
+                Err(problem);
         auto& link = controller.AppIF().SerialLink();
         if (controller.LastConnectResult() == EngineStatus::kNotConnected && link.LastOpenError() != 0)
             Err(QStringLiteral("%1: %2: %3").arg(status, link.PortPath(port), DescribeOpenError(link.LastOpenError())));
@@ -173,19 +218,22 @@ void PrintInfoText(const QJsonObject& o)
 int CmdInfo(Session& s)
 {
     const bool connected = s.Connect();
-    if (!connected && s.controller.LastConnectResult() == EngineStatus::kNotConnected) {
+    if (!connected) {
         if (s.options.json)
             CliOutput::Json(QJsonObject{{QStringLiteral("status"), s.status},
                                         {QStringLiteral("code"), s.controller.LastConnectResult()},
                                         {QStringLiteral("port"), s.port}});
         return kExitFailure;
     }
+    // A module whose type description could not be read is shown, with why.
+    for (const QString& problem : DescriptionProblems(s.controller))
+        Err(problem);
     const QJsonObject info = s.InfoJson();
     if (s.options.json)
         CliOutput::Json(info);
     else
         PrintInfoText(info);
-    return connected ? kExitOk : kExitFailure;
+    return kExitOk;
 }
 
 int NeedArgs(const CliOptions& o, int min, int max, const char* usage)
@@ -283,7 +331,7 @@ int CmdRegs(Session& s)
         count = CDeviceController::kStatusRegisterCount;
     const int r = s.controller.ReadStatusRegisters(count);
     if (r != 0) {
-        Err(QStringLiteral("Reading the status registers failed with error %1").arg(r));
+        Err(QStringLiteral("Reading the status registers failed: %1.").arg(FailureText(r)));
         return kExitFailure;
     }
     const auto& regs = s.controller.StatusRegisters();
@@ -322,7 +370,7 @@ int CmdPoke(Session& s)
         return kExitFailure;
     const int r = s.controller.PokeRegister(s.options.args[0], s.options.args[1]);
     if (r != 0) {
-        Err(QStringLiteral("Writing register %1 failed with error %2").arg(s.options.args[0]).arg(r));
+        Err(QStringLiteral("Writing register %1 failed: %2.").arg(s.options.args[0], r == CDeviceController::kInvalidRegisterInput ? QStringLiteral("invalid input") : FailureText(r)));
         return kExitFailure;
     }
     return kExitOk;
@@ -491,23 +539,27 @@ int CmdUpdate(Session& s)
 
     ProgressBar bar;
     int value = 0;
-    QObject::connect(&c, &CDeviceController::PostUpdateProgressMessage, &c, [&](const QString& message, int) {
+    bool rediscovered = false;
+    // The handlers below use these locals: they end with them (signals still
+    // arrive while the controller waits for its workers on destruction).
+    QObject scope;
+    QObject::connect(&c, &CDeviceController::PostUpdateProgressMessage, &scope, [&](const QString& message, int) {
         if (message.isEmpty())
             return;
         bar.Break();
         Err(message);
     });
-    QObject::connect(&c, &CDeviceController::PostAppStatusMessage, &c, [&](const QString& message) {
+    QObject::connect(&c, &CDeviceController::PostAppStatusMessage, &scope, [&](const QString& message) {
         bar.Break();
         Err(message);
     });
-    QObject::connect(&c, &CDeviceController::ProgressReset, &c, [&](int mode) {
+    QObject::connect(&c, &CDeviceController::ProgressReset, &scope, [&](int mode) {
         value = 0;
         if (mode != 0)
             bar.Reset();
     });
     QTimer progressTimer;
-    QObject::connect(&progressTimer, &QTimer::timeout, &c, [&] {
+    QObject::connect(&progressTimer, &QTimer::timeout, &scope, [&] {
         const int next = c.UpdateTimerTarget(value, ProgressBar::kMaximum);
         if (next != value) {
             value = next;
@@ -530,8 +582,7 @@ int CmdUpdate(Session& s)
     progressTimer.start(500);
 
     // The chain ends with a discovery pass that connects to the module again.
-    bool rediscovered = false;
-    QObject::connect(&c, &CDeviceController::DiscoveryFinished, &c, [&] { rediscovered = true; });
+    QObject::connect(&c, &CDeviceController::DiscoveryFinished, &scope, [&] { rediscovered = true; });
     WaitForSignal(&c, &CDeviceController::UpdateChainFinished, 60 * 60 * 1000);
     progressTimer.stop();
     bar.Break();

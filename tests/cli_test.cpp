@@ -1,7 +1,10 @@
 // calyx-cli end to end against virtual modules.
+#include "link/CPosixSerialIF.h"
+#include "support/FullFolder.h"
 #include "support/QtPrinters.h"
 #include "support/VirtualModules.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,6 +13,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -37,6 +42,8 @@ protected:
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("CALYX_PORT_PATTERN"), modules.Pattern());
+        for (auto it = extraEnv.cbegin(); it != extraEnv.cend(); ++it)
+            env.insert(it.key(), it.value());
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(workDir);
         process.start(QStringLiteral(CALYX_CLI_PROGRAM), args);
@@ -58,6 +65,7 @@ protected:
 
     VirtualModules modules;
     QTemporaryDir scratch;
+    QMap<QString, QString> extraEnv;
 };
 
 TEST_F(CliTest, InfoAsTextAndJson)
@@ -242,6 +250,159 @@ TEST_F(CliTest, UsageErrors)
     EXPECT_EQ(Cli({"--mode", "boss", "--port", "3", "info"}).exitCode, 2);
     EXPECT_EQ(Cli({"--port", "3"}).exitCode, 2);
     EXPECT_EQ(Cli("set", {"onlyKey"}).exitCode, 2);
+}
+
+TEST_F(CliTest, SaveOntoAFullFileSystemKeepsTheOldFile)
+{
+    FullFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    // Temporary files go beside the target, never into a temporary folder.
+    QTemporaryDir tmp;
+    extraEnv.insert("TMPDIR", tmp.path());
+    const QString old = folder.FilePath("kite.ini");
+    ASSERT_EQ(Cli("save", {old}).exitCode, 0);
+    QFile oldFile(old);
+    ASSERT_TRUE(oldFile.open(QIODevice::ReadOnly));
+    const QByteArray oldContent = oldFile.readAll();
+    oldFile.close();
+    ASSERT_EQ(Cli("set", {"inputVideoFormat", "2"}).exitCode, 0);
+
+    ASSERT_TRUE(folder.Fill());
+    for (const QString& target : {old, folder.FilePath("fresh.ini")}) {
+        const CliRun save = Cli("save", {target});
+        EXPECT_EQ(save.exitCode, 1) << save.err;
+        EXPECT_TRUE(save.err.contains("Cannot open file " + target)) << save.err;
+    }
+    ASSERT_TRUE(oldFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(oldFile.readAll(), oldContent);
+    EXPECT_EQ(folder.Entries(), QStringList{"kite.ini"}) << "no new file, no temporary files left";
+    EXPECT_TRUE(QDir(tmp.path()).isEmpty());
+}
+
+TEST_F(CliTest, UnreadableSettingsAreNeitherShownNorWrittenNorSaved)
+{
+    modules.Sim().AddFault(kPort, Fault::Reject(0x8C));
+    const QByteArray before = Word();
+    const QString file = scratch.filePath("kite.ini");
+    for (const QStringList& args : {QStringList{"get"}, QStringList{"set", "inputVideoFormat", "2"},
+                                    QStringList{"save", file}, QStringList{"revert"}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const CliRun run = Cli(QStringList{"--port", QString::number(kPort)} + args);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.out.isEmpty()) << run.out;
+        EXPECT_TRUE(run.err.contains("settings could not be read")) << run.err;
+    }
+    EXPECT_EQ(modules.Sim().RequestCount(kPort, 0x8B), 0u);
+    EXPECT_EQ(Word(), before);
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_F(CliTest, LoadRefusesFilesWithoutTheModelsGroup)
+{
+    ASSERT_EQ(Cli("set", {"outputAnalogAudio", "Ch 5+6"}).exitCode, 0);
+    const QByteArray before = Word();
+    modules.Sim().ResetCounters(kPort);
+    const QString moth2 = scratch.filePath("moth2.ini");
+    QFile f(moth2);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[MOTH2]\n_videoOutScaling=1\n");
+    f.close();
+    const QString fifo = scratch.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    const struct
+    {
+        QString file;
+        const char* expected;
+    } cases[] = {
+        {moth2, "the group [KITE-3G] is missing"},
+        {"/dev/null", "not a regular file"},
+        {fifo, "not a regular file"},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.file.toStdString());
+        const CliRun load = Cli("load", {t.file});
+        EXPECT_EQ(load.exitCode, 1);
+        EXPECT_TRUE(load.err.contains(QLatin1String(t.expected))) << load.err;
+    }
+    EXPECT_EQ(modules.Sim().RequestCount(kPort, 0x8B), 0u);
+    EXPECT_EQ(Word(), before);
+}
+
+TEST_F(CliTest, FailedWritesToTheModuleFail)
+{
+    const QString file = scratch.filePath("kite.ini");
+    ASSERT_EQ(Cli("save", {file}).exitCode, 0);
+    modules.Sim().AddFault(kPort, Fault::Reject(0x8B));
+    for (const QStringList& args : {QStringList{"load", file}, QStringList{"revert"}, QStringList{"set", "inputVideoFormat", "2"}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const CliRun run = Cli(QStringList{"--port", QString::number(kPort)} + args);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.out.isEmpty()) << "no values the module never took: " << run.out;
+        EXPECT_TRUE(run.err.contains("Writing the settings to the module failed: the module's reply was malformed or a refusal"))
+            << run.err;
+    }
+}
+
+TEST_F(CliTest, FailedIdentificationFailsWithItsCause)
+{
+    modules.Sim().AddFault(kPort, Fault::Reject(0x83));
+    const CliRun info = Cli("info");
+    EXPECT_EQ(info.exitCode, 1);
+    EXPECT_TRUE(info.out.isEmpty()) << info.out;
+    EXPECT_TRUE(info.err.contains("Unknown connection error (the module's reply was malformed or a refusal)")) << info.err;
+    EXPECT_EQ(Cli("get").exitCode, 1);
+}
+
+TEST_F(CliTest, SerialConnectsOnlyToThatModuleAndNamesBusyPorts)
+{
+    auto options = modules.Options(6, Model::Moth2);
+    options.serial = QStringLiteral("MO000006");
+    ASSERT_TRUE(modules.Add(options));
+    CPosixSerialIF other(modules.Pattern());
+    ASSERT_TRUE(other.Open(6)); // another program holds the module's port
+    modules.Sim().ResetCounters(kPort);
+
+    const CliRun run = Cli({"--serial", "MO000006", "info"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.isEmpty()) << "another module's identity: " << run.out;
+    EXPECT_TRUE(run.err.contains("No module with serial number MO000006 found.")) << run.err;
+    EXPECT_TRUE(run.err.contains("port 6")) << run.err;
+    EXPECT_TRUE(run.err.contains("Busy")) << run.err;
+    EXPECT_EQ(modules.Sim().RequestCount(kPort, 0x81), 0u) << "the other module was identified";
+
+    other.Close();
+    const CliRun found = Cli({"--serial", "MO000006", "--json", "info"});
+    ASSERT_EQ(found.exitCode, 0) << found.err;
+    EXPECT_EQ(found.Json()["port"].toInt(), 6);
+    EXPECT_EQ(modules.Sim().RequestCount(kPort, 0x81), 0u);
+}
+
+TEST_F(CliTest, DamagedInstallationNamesTheFileAndWhy)
+{
+    QTemporaryDir base;
+    const QDir source(VirtualModules::DemoDir() + "/types/kite3g");
+    ASSERT_TRUE(QDir().mkpath(base.filePath("types/kite3g")));
+    for (const QString& name : source.entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(source.filePath(name), base.filePath("types/kite3g/" + name)));
+    const auto damage = [&](const char* name) {
+        QFile f(base.filePath(QStringLiteral("types/kite3g/") + name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("<Assemblies><Module version=\"0.1\"");
+    };
+
+    damage("kite3g.xml");
+    const CliRun description = Cli({"--port", QString::number(kPort), "info"}, base.path());
+    EXPECT_EQ(description.exitCode, 0) << description.err;
+    EXPECT_TRUE(description.err.contains("types/kite3g/kite3g.xml: ")) << description.err;
+    EXPECT_TRUE(description.err.contains("Parse failed")) << description.err;
+
+    damage("assembly.xml");
+    const CliRun catalog = Cli({"--port", QString::number(kPort), "info"}, base.path());
+    EXPECT_EQ(catalog.exitCode, 1);
+    EXPECT_TRUE(catalog.err.contains("Type Support Not Installed")) << catalog.err;
+    EXPECT_TRUE(catalog.err.contains("types/kite3g/assembly.xml: ")) << catalog.err;
+    EXPECT_TRUE(catalog.err.contains("Parse failed")) << catalog.err;
 }
 
 }

@@ -1,0 +1,65 @@
+#include "cli/CliDiagnose.h"
+
+#include "app/CDeviceController.h"
+#include "catalog/CAssembliesXML.h"
+#include "catalog/CAssemblyCatalog.h"
+#include "catalog/CModuleTypeXML.h"
+#include "catalog/ReleaseSelection.h"
+#include "engine/CCmdEngine.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace
+{
+
+QString Line(const QString& file, const QString& error)
+{
+    return QStringLiteral("%1: %2").arg(file, error.trimmed().replace(QLatin1Char('\n'), QLatin1Char(' ')));
+}
+
+}
+
+QStringList CatalogProblems(const QString& baseDir)
+{
+    QStringList problems;
+    const QDir types(baseDir + QStringLiteral("/types"));
+    if (!types.exists())
+        problems << Line(types.path(), QStringLiteral("the folder of the module types does not exist"));
+    for (const QString& name : types.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
+        const QString path = types.filePath(name + QStringLiteral("/assembly.xml"));
+        const QFileInfo info(path);
+        if (info.exists() && !info.isFile()) {
+            problems << Line(path, QStringLiteral("not a regular file"));
+            continue;
+        }
+        CAssembliesXML reader;
+        if (!reader.Load(path))
+            problems << Line(path, reader.TakeErrorText());
+    }
+
+    return problems;
+}
+
+QStringList DescriptionProblems(CDeviceController& controller)
+{
+    QStringList problems;
+    const QString base = controller.BaseDirectory();
+    CCmdEngine& engine = controller.Engine();
+    const int type = static_cast<int>(engine.mModule.mTypeId);
+    if (controller.IsConnected() && type != 0 && engine.mModule.mFpgas.empty()) {
+        CAssemblyCatalog catalog;
+        engine.LoadAssemblyCatalog(type, catalog);
+        const CAssemblyInfo* assembly = FindAssemblyByRelease(catalog, engine.mModule.mRelease);
+        if (assembly) {
+            const QString path = QStringLiteral("%1/%2").arg(base, assembly->mModuleTypeFile);
+            const QFileInfo info(path);
+            CModuleTypeXML reader;
+            if (info.exists() && !info.isFile())
+                problems << Line(path, QStringLiteral("not a regular file"));
+            else if (!reader.Load(path))
+                problems << Line(path, reader.TakeErrorText());
+        }
+    }
+    return problems;
+}
