@@ -159,6 +159,46 @@ public:
     // Developer register write from hexadecimal texts, address 0..3F.
     int PokeRegister(const QString& addressText, const QString& valueText);
 
+    // --- Settings of the connected model (CDeviceControllerSettings.cpp) -------
+    struct SettingsResult
+    {
+        bool ok = false;
+        QString message; // why it was refused or failed; on success an optional note
+    };
+    // Reads the configuration word(s) from the module; returns the engine code.
+    int RefreshConfiguration();
+    // The settings shown are the module's: the last configuration read
+    // succeeded and the model's block is attached to the module description.
+    bool SettingsReadable() const;
+    // Stores value into the field of the settings file key and writes the
+    // whole configuration word. Refused when not connected, when the settings
+    // could not be read or while the link is busy.
+    SettingsResult WriteSetting(const QString& key, int value);
+    // Writes the model's group into path; the old file stays until the new
+    // content is complete. With no module (or a model without settings) the
+    // file is left empty.
+    SettingsResult SaveSettingsFile(const QString& path);
+    // Loads the model's group of path and writes the whole word. Refuses
+    // files that are not regular, too large or lack the model's group
+    // (DeviceSettingsFile::Read), sending nothing.
+    SettingsResult OpenSettingsFile(const QString& path);
+    // Factory settings, written to the module.
+    SettingsResult RevertSettings();
+
+private:
+    // True while something else owns the serial link; reason gets the text to show.
+    bool SettingsLinkBusy(QString* reason) const;
+    bool ConfigBlockAttached() const;
+    // Common refusals of the operations that change settings; empty when allowed.
+    QString SettingsRefusal(bool needReadable) const;
+    // Writes the whole word; on failure reads the module's word back so that
+    // the block shows what the module holds.
+    SettingsResult WriteConfigWord();
+    SettingsResult Refuse(const QString& message);
+
+public:
+    // --- End of the settings block ---------------------------------------------
+
     // --- Accessors ----------------------------------------------------------------
     PosixIF& AppIF() { return *mAppIF; }
     CCmdEngine& Engine() { return *mEngine; }

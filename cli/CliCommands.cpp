@@ -203,13 +203,13 @@ int CmdSave(Session& s)
         return u;
     if (!s.Connect())
         return kExitFailure;
-    const auto r = DeviceSettingsFile::Save(s.options.args[0], s.engine(), s.controller.ConfigBlock());
+    const auto r = s.controller.SaveSettingsFile(s.options.args[0]);
     if (!r.ok) {
         Err(r.message);
         return kExitFailure;
     }
-    if (!s.controller.ConfigBlock())
-        Err(QStringLiteral("The connected module has no settings; the file holds none."));
+    if (!r.message.isEmpty())
+        Err(r.message);
     if (s.options.json)
         CliOutput::Json(QJsonObject{{QStringLiteral("saved"), s.options.args[0]},
                                     {QStringLiteral("group"), DeviceSettingsFile::GroupName(static_cast<int>(s.engine().mModule.mTypeId))}});
@@ -222,11 +222,7 @@ int CmdLoad(Session& s)
         return u;
     if (!s.Connect())
         return kExitFailure;
-    if (!s.controller.ConfigBlock()) {
-        Err(QStringLiteral("The connected module has no settings to load."));
-        return kExitFailure;
-    }
-    const auto r = DeviceSettingsFile::Open(s.options.args[0], s.engine(), s.controller.ConfigBlock());
+    const auto r = s.controller.OpenSettingsFile(s.options.args[0]);
     if (!r.ok) {
         Err(r.message);
         return kExitFailure;
@@ -240,11 +236,11 @@ int CmdRevert(Session& s)
         return u;
     if (!s.Connect())
         return kExitFailure;
-    if (!s.controller.ConfigBlock()) {
-        Err(QStringLiteral("The connected module has no settings to revert."));
+    const auto r = s.controller.RevertSettings();
+    if (!r.ok) {
+        Err(r.message);
         return kExitFailure;
     }
-    DeviceSettingsFile::Revert(s.engine(), s.controller.ConfigBlock());
     return PrintSettings(s.controller, QString(), s.options.json);
 }
 

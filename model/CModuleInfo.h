@@ -89,7 +89,9 @@ public:
     void AttachConfigBlock(CConfigBlockIF* block);
     bool ReadAllConfigBlocks(CModuleProtocol& protocol);
     bool WriteAllConfigBlocks(CModuleProtocol& protocol);
-    bool WriteConfigBlock(CModuleProtocol& protocol, uint8_t fpgaId, uint8_t blockId);
+    // True when the block exists. writeResult, when given, gets the protocol
+    // result of the write (0 also when no configuration block is attached).
+    bool WriteConfigBlock(CModuleProtocol& protocol, uint8_t fpgaId, uint8_t blockId, int* writeResult = nullptr);
 
     // Appends the configuration header image sent with WriteConfigHeader.
     void AppendDescription(QByteArray& bytes) const;
