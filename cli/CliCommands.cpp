@@ -159,7 +159,7 @@ struct Session
     QJsonObject InfoJson()
     {
         const CModuleInfo& m = engine().mModule;
-        const CDeviceController::UpdateTexts texts = controller.FillUpdateTab();
+        const CDeviceController::UpdateTexts texts = controller.ReleaseTexts();
         QJsonObject o;
         o[QStringLiteral("status")] = status;
         o[QStringLiteral("code")] = controller.LastConnectResult();
@@ -432,13 +432,8 @@ int CmdList(Session& s)
     if (s.options.json) {
         QJsonArray list;
         for (int i = 0; i < devices.entries.size(); ++i) {
-            QString name = devices.entries[i];
-            // "Port:N (name)": the name is what stands in the parentheses.
-            const int open = name.indexOf(QLatin1Char('('));
-            if (open >= 0 && name.endsWith(QLatin1Char(')')))
-                name = name.mid(open + 1, name.size() - open - 2);
             list.append(QJsonObject{{QStringLiteral("port"), devices.ports[i]},
-                                    {QStringLiteral("name"), name},
+                                    {QStringLiteral("name"), devices.names[i]},
                                     {QStringLiteral("serial"), devices.serials[i]}});
         }
         CliOutput::Json(list);
@@ -523,7 +518,7 @@ int CmdUpdate(Session& s)
 
     CDeviceController& c = s.controller;
     c.StartHotPlugWatcher();
-    const CDeviceController::UpdateTexts texts = c.FillUpdateTab();
+    const CDeviceController::UpdateTexts texts = c.ReleaseTexts();
     int pending = 0;
     c.CountPendingUpdates(&pending);
     if (!c.CurrentRelease()) {
@@ -594,7 +589,7 @@ int CmdUpdate(Session& s)
     const QString final = c.FinalUpdateMessage();
     Out(final);
     if (c.IsConnected())
-        Err(QStringLiteral("Installed release now: %1").arg(c.FillUpdateTab().installed));
+        Err(QStringLiteral("Installed release now: %1").arg(c.ReleaseTexts().installed));
     return c.LastUpdateSucceeded() ? kExitOk : kExitFailure;
 }
 

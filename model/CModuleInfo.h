@@ -68,6 +68,9 @@ public:
     CFirmwareFile mSafeBoot{CVersion::None(), QString()};
     CFirmwareFile mCncApp{CVersion::None(), QString()};
     int mStatusFlag = 0;
+    // What the module runs (module status reply): kRunSafeBoot or kRunApplication.
+    static constexpr int kRunSafeBoot = 0;
+    static constexpr int kRunApplication = 1;
     int mRunState = -1;
     std::map<uint8_t, CFpgaInfo> mFpgas;
 
