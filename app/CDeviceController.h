@@ -186,8 +186,6 @@ public:
     SettingsResult RevertSettings();
 
 private:
-    // True while something else owns the serial link; reason gets the text to show.
-    bool SettingsLinkBusy(QString* reason) const;
     bool ConfigBlockAttached() const;
     // Common refusals of the operations that change settings; empty when allowed.
     QString SettingsRefusal(bool needReadable) const;

@@ -22,18 +22,6 @@ QString Tr(const char* text)
 
 }
 
-bool CDeviceController::SettingsLinkBusy(QString* reason) const
-{
-    QString text;
-    if (mUpdateInProgress || !mUpdateThreadQueue.empty())
-        text = Tr("Changing Module data disabled during firmware update.");
-    else if (IsDiscovering())
-        text = Tr("Changing Module data disabled while looking for devices.");
-    if (reason)
-        *reason = text;
-    return !text.isEmpty();
-}
-
 bool CDeviceController::ConfigBlockAttached() const
 {
     if (!mConfigBlock)
@@ -54,7 +42,7 @@ CDeviceController::SettingsResult CDeviceController::Refuse(const QString& messa
 QString CDeviceController::SettingsRefusal(bool needReadable) const
 {
     QString busy;
-    if (SettingsLinkBusy(&busy))
+    if (LinkBusy(&busy))
         return busy;
     if (!IsConnected())
         return Tr("No module is connected.");
@@ -70,7 +58,7 @@ QString CDeviceController::SettingsRefusal(bool needReadable) const
 int CDeviceController::RefreshConfiguration()
 {
     QString busy;
-    if (SettingsLinkBusy(&busy)) {
+    if (LinkBusy(&busy)) {
         ShowStatus(busy);
         return EngineStatus::kNotConnected;
     }
@@ -113,7 +101,7 @@ CDeviceController::SettingsResult CDeviceController::WriteSetting(const QString&
 CDeviceController::SettingsResult CDeviceController::SaveSettingsFile(const QString& path)
 {
     QString busy;
-    if (SettingsLinkBusy(&busy))
+    if (LinkBusy(&busy))
         return Refuse(busy);
     const QString group = DeviceSettingsFile::GroupName(static_cast<int>(mEngine->mModule.mTypeId));
     CConfigBlockIF* block = nullptr;
