@@ -112,6 +112,10 @@ const QColor kSteel(188, 194, 202);
 const QColor kNickel(206, 210, 214);
 const QColor kGold(214, 170, 74);
 
+// Slant of the view: the enclosure's ends lean by this much per row, and the
+// connectors on them with it.
+constexpr double kShear = 0.24;
+
 // ---------------------------------------------------------------------------
 // Connectors. Each is drawn pointing away from the enclosure: `dir` is -1
 // for the left end (pointing left) and +1 for the right end. `rootX` is
@@ -123,6 +127,7 @@ void WithDirection(QPainter& p, double rootX, double cy, int dir, const std::fun
 {
     p.save();
     p.translate(rootX, cy);
+    p.shear(kShear, 0);
     if (dir < 0)
         p.scale(-1, 1);
     shape();
@@ -276,7 +281,6 @@ void DrawDvi(QPainter& p, double rootX, double cy, int dir, double span = 58)
 // Oblique view: box space (u across, v from back to front) maps to
 // x = left + u + kShear * v, y = top + v; the front face hangs below the
 // top face and the left end shows as a narrow strip.
-constexpr double kShear = 0.24;
 constexpr double kTopY = 38;
 constexpr double kLeftX = 27;
 constexpr double kWidth = 315;
@@ -392,7 +396,7 @@ void DrawBody(QPainter& p, const ModuleLook& look)
     p.save();
     p.setClipPath(top);
     for (int i = 0; i < int(kDepth); i += 2) {
-        const int a = 5 + (i * 7919 % 11);
+        const int a = 4 + (i * 7919 % 7);
         p.setPen(QPen(QColor(255, 255, 255, a), 0.5));
         p.drawLine(QPointF(0, kTopY + i + 0.5), QPointF(441, kTopY + i + 0.5));
     }
@@ -496,8 +500,8 @@ void DrawEmbossed(QPainter& p, const QPainterPath& shape, const QColor& face, co
     p.setBrush(QColor(255, 255, 255, 60));
     p.drawPath(shape.translated(-0.8, -0.9));
     QLinearGradient g(shape.boundingRect().topLeft(), shape.boundingRect().bottomRight());
-    g.setColorAt(0.0, Mix(face.lighter(150), tint, 0.45));
-    g.setColorAt(1.0, Mix(face.lighter(115), tint, 0.25));
+    g.setColorAt(0.0, Mix(face.lighter(150), tint, 0.6));
+    g.setColorAt(1.0, Mix(face.lighter(115), tint, 0.3));
     p.setBrush(g);
     p.drawPath(shape);
 }
@@ -698,7 +702,18 @@ QImage DrawMoth2()
         {Connector::Rca, +1, 96, QColor(235, 235, 230)},
         {Connector::Dvi, +1, 184, {}, 60},
     };
-    look.emblem = [&](QPainter& p) { DrawEmbossed(p, MothShape(234, 98, 1.55), look.face, look.accent); };
+    look.emblem = [&](QPainter& p) {
+        DrawEmbossed(p, MothShape(234, 98, 1.55), look.face, look.accent);
+        // Eye spots on the fore wings.
+        p.setPen(Qt::NoPen);
+        for (int side : {-1, 1}) {
+            const QPointF spot(234 + side * 22 * 1.55, 98 - 4 * 1.55);
+            p.setBrush(QColor(40, 30, 20, 150));
+            p.drawEllipse(spot, 4.2, 3.6);
+            p.setBrush(QColor(255, 220, 150, 170));
+            p.drawEllipse(spot + QPointF(-0.8, -0.8), 1.4, 1.2);
+        }
+    };
     return DrawModule(look);
 }
 
@@ -843,11 +858,11 @@ void DrawEye(QPainter& p, const QRectF& r, bool left)
     p.drawPath(meadow);
     // The letter, lower left, white with a coloured shadow.
     const QString letter = left ? QStringLiteral("L") : QStringLiteral("R");
-    const QPainterPath glyph = CenteredText(letter, SansFont(h * 0.78), x0 + w * 0.30, y0 + h * 0.56);
+    const QPainterPath glyph = CenteredText(letter, SansFont(h * 0.95), x0 + w * 0.30, y0 + h * 0.52);
     p.setBrush(WithAlpha(eye.darker(160), 230));
     p.drawPath(glyph.translated(1.0, 1.0));
     QPainterPathStroker halo;
-    halo.setWidth(1.6);
+    halo.setWidth(2.0);
     halo.setJoinStyle(Qt::RoundJoin);
     p.setBrush(WithAlpha(eye.darker(130), 200));
     p.drawPath(halo.createStroke(glyph));
@@ -958,58 +973,62 @@ QImage DrawIcon(int size)
         p.drawPath(gloss);
     }
 
-    // Bud: a warm glowing sphere.
-    const QPointF budCentre(128, 104);
-    QRadialGradient halo(budCentre, 80);
-    halo.setColorAt(0.0, QColor(255, 200, 90, 150));
-    halo.setColorAt(1.0, QColor(255, 200, 90, 0));
-    p.setBrush(halo);
-    p.drawEllipse(budCentre, 80, 80);
-    QRadialGradient bud(budCentre + QPointF(-14, -16), 52);
-    bud.setColorAt(0.0, QColor(255, 248, 220));
-    bud.setColorAt(0.35, QColor(255, 196, 84));
-    bud.setColorAt(1.0, QColor(224, 110, 40));
-    p.setBrush(bud);
-    p.drawEllipse(budCentre, 44, 48);
-
-    // Sepals cupping the bud from below.
-    auto sepal = [](double angle) {
+    // Sepal of the calyx: a pointed leaf from the base at (128, 212).
+    const QPointF base(128, 212);
+    auto sepal = [&](double angle, double length, double width) {
         QPainterPath leaf;
         leaf.moveTo(0, 0);
-        leaf.cubicTo(-34, -30, -30, -92, 0, -118);
-        leaf.cubicTo(30, -92, 34, -30, 0, 0);
+        leaf.cubicTo(-width, -length * 0.3, -width * 0.8, -length * 0.8, 0, -length);
+        leaf.cubicTo(width * 0.8, -length * 0.8, width, -length * 0.3, 0, 0);
         QTransform t;
-        t.translate(128, 206);
+        t.translate(base.x(), base.y());
         t.rotate(angle);
         return t.map(leaf);
     };
-    const double angles[] = {-52, 52, -26, 26, 0};
-    for (double a : angles) {
-        const QPainterPath leaf = sepal(a);
+    auto drawSepal = [&](double angle, double length, double width, bool front) {
+        const QPainterPath leaf = sepal(angle, length, width);
         const QRectF b = leaf.boundingRect();
         QLinearGradient g(b.left(), b.bottom(), b.right(), b.top());
-        const bool centre = a == 0;
-        g.setColorAt(0.0, centre ? QColor(40, 150, 70) : QColor(28, 120, 60));
-        g.setColorAt(1.0, centre ? QColor(150, 225, 120) : QColor(110, 200, 100));
-        p.setPen(QPen(QColor(10, 60, 40, 160), tiny ? 6 : 3));
+        g.setColorAt(0.0, front ? QColor(36, 140, 66) : QColor(24, 104, 56));
+        g.setColorAt(1.0, front ? QColor(160, 230, 120) : QColor(96, 180, 96));
+        p.setPen(QPen(QColor(8, 50, 34, 170), tiny ? 7 : 3.5));
         p.setBrush(g);
         p.drawPath(leaf);
         if (!tiny) {
-            // Mid rib.
             QTransform t;
-            t.translate(128, 206);
-            t.rotate(a);
-            p.setPen(QPen(QColor(220, 255, 200, 110), 3, Qt::SolidLine, Qt::RoundCap));
-            p.drawLine(t.map(QPointF(0, -8)), t.map(QPointF(0, -96)));
+            t.translate(base.x(), base.y());
+            t.rotate(angle);
+            p.setPen(QPen(QColor(230, 255, 210, 120), 3, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(t.map(QPointF(0, -10)), t.map(QPointF(0, -length * 0.8)));
         }
-    }
+    };
+
+    // Back sepals, then the bud, then the front sepals cupping it.
+    drawSepal(-62, 118, 40, false);
+    drawSepal(62, 118, 40, false);
+    const QPointF budCentre(128, 102);
+    QRadialGradient halo(budCentre, 86);
+    halo.setColorAt(0.0, QColor(255, 210, 100, 170));
+    halo.setColorAt(1.0, QColor(255, 210, 100, 0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(halo);
+    p.drawEllipse(budCentre, 86, 86);
+    QRadialGradient bud(budCentre + QPointF(-16, -20), 60);
+    bud.setColorAt(0.0, QColor(255, 250, 226));
+    bud.setColorAt(0.35, QColor(255, 200, 90));
+    bud.setColorAt(1.0, QColor(226, 104, 40));
+    p.setBrush(bud);
+    p.drawEllipse(budCentre, 50, 54);
+    drawSepal(-34, 112, 36, true);
+    drawSepal(34, 112, 36, true);
+    drawSepal(0, 84, 30, true);
     // Stem.
     p.setPen(Qt::NoPen);
     QLinearGradient stem(116, 0, 140, 0);
     stem.setColorAt(0.0, QColor(30, 110, 60));
     stem.setColorAt(1.0, QColor(80, 170, 90));
     p.setBrush(stem);
-    p.drawRoundedRect(QRectF(119, 200, 18, 34), 8, 8);
+    p.drawRoundedRect(QRectF(120, 206, 16, 30), 7, 7);
     p.end();
     return img;
 }
