@@ -418,9 +418,8 @@ void MainWindow::RefreshDevicePage()
 void MainWindow::RefreshDeviceStatus()
 {
     if (mController) {
-        DevicePage* page = VisiblePage();
-        ControllerAccess::StatusTick(*mController, page->PageType());
-        page->RenderStatus(ControllerAccess::Registers(*mController));
+        ControllerAccess::StatusTick(*mController, mCurrentPageType);
+        VisiblePage()->RenderStatus(ControllerAccess::Registers(*mController));
     }
     if (gRunMode == 3 && ui->mAutoUpdateCheckBox->isChecked())
         ShowAllRegisters();
@@ -582,7 +581,7 @@ void MainWindow::ShowAllRegisters()
 void MainWindow::PokeUpdateAll()
 {
     if (mController)
-        ControllerAccess::ReadStatusRegisters(*mController, VisiblePage()->PageType());
+        ControllerAccess::ReadStatusRegisters(*mController, mCurrentPageType);
     ShowAllRegisters();
 }
 

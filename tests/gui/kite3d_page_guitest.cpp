@@ -1,19 +1,14 @@
 // The Kite-3D page in the main window (offscreen) against a virtual Kite-3D:
 // settings lists reach the module, status ticks redraw the eye pictures and
 // the module's control switch disables and re-enables the lists.
+#include "GuiTestSupport.h"
+
 #include "app/CDeviceController.h"
 #include "config/Kite3dStatus.h"
-#include "pages/Kite3dPage.h"
 #include "sim/ControlChannel.h"
-#include "support/EventLoop.h"
-#include "support/TestSupport.h"
-#include "support/VirtualModules.h"
-#include "ui/MainWindow.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -27,32 +22,15 @@ constexpr int kPort = 3;
 class Kite3dPageTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        // Preferences go to a private folder; widgets to no screen.
-        static QTemporaryDir config;
-        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "kite3d_page_test";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
-    }
-
     void SetUp() override
     {
+        guitest::ClearPreferences();
         ASSERT_TRUE(modules.Add(kPort, calyxsim::Model::Kite3d));
-        MainWindowOptions options;
-        options.portPattern = modules.Pattern();
-        options.baseDir = VirtualModules::DemoDir();
-        options.watchHotPlug = false;
-        window = std::make_unique<MainWindow>(options);
-        ASSERT_TRUE(PumpUntil([this] { return window->CurrentPageType() == 3 && window->Controller().IsConnected(); },
+        window = guitest::MakeWindow(modules);
+        ASSERT_TRUE(guitest::WaitUntil([this] { return window->CurrentPageType() == 3 && window->Controller().IsConnected(); },
                               20s))
             << "the Kite-3D page was not shown";
-        ASSERT_TRUE(PumpUntil([this] { return Picture("mImageSdiIn1IconLabel") == ":/images/Left.png"; }, 10s));
+        ASSERT_TRUE(guitest::WaitUntil([this] { return Picture("mImageSdiIn1IconLabel") == ":/images/Left.png"; }, 10s));
     }
 
     void TearDown() override { window.reset(); }
@@ -91,7 +69,7 @@ TEST_F(Kite3dPageTest, FlipChangeReachesTheModuleAndTheEyePictures)
 {
     Choose("mVideoLeftFlipComboBox", 2);
     EXPECT_EQ(ModuleWordByte(0) & 0x0C, 0x08) << "left flip not written";
-    ASSERT_TRUE(PumpUntil([this] { return Picture("mImageSdiIn1IconLabel") == ":/images/LeftFlipVertical.png"; }, 5s));
+    ASSERT_TRUE(guitest::WaitUntil([this] { return Picture("mImageSdiIn1IconLabel") == ":/images/LeftFlipVertical.png"; }, 5s));
     EXPECT_EQ(Picture("mImageHdmiOutIconLabel"), ":/images/LeftFlipVertical.png");
     EXPECT_EQ(Picture("mImageSdiOutIconLabel"), ":/images/LeftFlipVertical.png");
     EXPECT_EQ(Find("mImageSdiIn1TransLabel")->text(), "Flip Vert");
@@ -99,7 +77,7 @@ TEST_F(Kite3dPageTest, FlipChangeReachesTheModuleAndTheEyePictures)
 
     // A change at the module shows at the next status tick.
     ASSERT_TRUE(Control("input 3 sdi2=off"));
-    ASSERT_TRUE(PumpUntil([this] { return Picture("mImageSdiIn2IconLabel") == ":/images/RightNone.png"; }, 5s));
+    ASSERT_TRUE(guitest::WaitUntil([this] { return Picture("mImageSdiIn2IconLabel") == ":/images/RightNone.png"; }, 5s));
     EXPECT_EQ(Find("mImageSdiIn2FormatLabel")->text(), "No Video");
     EXPECT_EQ(Find("mImageSdiIn2FormatLabel")->styleSheet(), "color: rgb(153,0,0)");
     EXPECT_EQ(Find("mImageHdmiOutSelectLabel")->text(), "Left");
@@ -112,7 +90,7 @@ TEST_F(Kite3dPageTest, FramePackedLaysOutThePairAndPlacesTheSuffix)
 {
     Choose("mVideo3dModeComboBox", 3);
     EXPECT_EQ(ModuleWordByte(0) & 0x03, 3);
-    ASSERT_TRUE(PumpUntil([this] { return Find("mImageHdmiOut3dModeLabel")->text() == "-FP"; }, 5s));
+    ASSERT_TRUE(guitest::WaitUntil([this] { return Find("mImageHdmiOut3dModeLabel")->text() == "-FP"; }, 5s));
     EXPECT_EQ(Find("mImageHdmiOutIconLabel")->geometry(), QRect(516, 90, 56, 30));
     EXPECT_EQ(Find("mImageHdmiOutIcon2Label")->geometry(), QRect(523, 101, 56, 30));
     EXPECT_FALSE(Find("mImageHdmiOutIcon2Label")->isHidden());
@@ -145,13 +123,13 @@ TEST_F(Kite3dPageTest, ControlSwitchDisablesAndReenablesTheLists)
     EXPECT_TRUE(combosEnabled(true));
 
     ASSERT_TRUE(Control("dipswitch 3 off"));
-    ASSERT_TRUE(PumpUntil([&] { return combosEnabled(false) && !offline->isHidden(); }, 5s));
+    ASSERT_TRUE(guitest::WaitUntil([&] { return combosEnabled(false) && !offline->isHidden(); }, 5s));
     for (const char* label : {"mImageSdiIn1FormatLabel", "mImageHdmiOutFormatLabel", "mVideoSdiInSelectStatusLabel",
                               "mAudioSelectStatusLabel", "mImageSdiOutSelectLabel"})
         EXPECT_FALSE(Find(label)->isHidden()) << label;
 
     ASSERT_TRUE(Control("dipswitch 3 on"));
-    ASSERT_TRUE(PumpUntil([&] { return combosEnabled(true) && offline->isHidden(); }, 5s));
+    ASSERT_TRUE(guitest::WaitUntil([&] { return combosEnabled(true) && offline->isHidden(); }, 5s));
 }
 
 }
