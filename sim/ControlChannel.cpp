@@ -168,6 +168,18 @@ ControlResult ExecuteControl(Simulator& sim, const QString& line)
             ? Ok(trimmed)
             : Error(QStringLiteral("no module on port %1").arg(port));
     }
+    if (command == QLatin1String("input") || command == QLatin1String("dipswitch")) {
+        QStringList pairs = w.mid(2);
+        if (command == QLatin1String("dipswitch")) {
+            if (w.size() != 3)
+                return Error(QStringLiteral("usage: dipswitch N on|off"));
+            pairs = QStringList{QStringLiteral("switch=%1").arg(w[2])};
+        } else if (pairs.isEmpty()) {
+            return Error(QStringLiteral("usage: input N KEY=VALUE [KEY=VALUE ...]"));
+        }
+        QString error;
+        return sim.SetInput(port, pairs, &error) ? Ok(trimmed) : Error(error);
+    }
     if (command == QLatin1String("counts")) {
         if (w.size() != 2)
             return Error(QStringLiteral("usage: counts N"));

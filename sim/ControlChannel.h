@@ -16,6 +16,9 @@
 //   clear N                     remove every fault switch of module N
 //   protocol N V                answer protocol version V
 //   counts N                    print the request counters of module N
+//   input N KEY=VALUE ...       set the simulated input signal of module N (keys of its model,
+//                               see sim/Kite3dStatusRegs.h)
+//   dipswitch N on|off          set the control switch of module N (input N switch=on|off)
 //   quit                        end the program
 //
 // Command codes, status bytes, register addresses and values are hexadecimal

@@ -109,6 +109,8 @@ bool Simulator::AddModule(const ModuleOptions& options, QString* error)
                 *error = p->module->LoadError();
             return false;
         }
+        if (!options.input.isEmpty() && !p->module->SetInput(options.input, error))
+            return false;
         mPorts[options.port] = std::move(p);
         running = mRunning;
     }
@@ -286,6 +288,18 @@ bool Simulator::SetMemory(int port, uint8_t interface, uint8_t device, uint32_t 
         return false;
     p->module->SetMemory(interface, device, address, value);
     return true;
+}
+
+bool Simulator::SetInput(int port, const QStringList& pairs, QString* error)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    Port* p = Find(port);
+    if (!p) {
+        if (error)
+            *error = QStringLiteral("no module on port %1").arg(port);
+        return false;
+    }
+    return p->module->SetInput(pairs, error);
 }
 
 QByteArray Simulator::StatusRegisters(int port) const

@@ -137,6 +137,7 @@ VirtualModule::VirtualModule(const ModuleOptions& options)
         mState.serial = StripField(mOptions.serial->toUtf8().left(ModuleState::kSerialWidth));
     const HardwareLayout* layout = Layout();
     mRegisters = layout ? layout->StatusRegisters() : QByteArray(kStatusRegisterCount, '\0');
+    RefreshSignalRegisters(true);
     Persist();
 }
 
@@ -156,11 +157,42 @@ int VirtualModule::LayoutTypeId() const
 
 void VirtualModule::StateChanged(int previousLayoutType)
 {
-    if (LayoutTypeId() != previousLayoutType) {
+    const bool layoutChanged = LayoutTypeId() != previousLayoutType;
+    if (layoutChanged) {
         const HardwareLayout* layout = Layout();
         mRegisters = layout ? layout->StatusRegisters() : QByteArray(kStatusRegisterCount, '\0');
     }
+    RefreshSignalRegisters(layoutChanged);
     Persist();
+}
+
+bool VirtualModule::SetInput(const QStringList& pairs, QString* error)
+{
+    bool ok = false;
+    QString why;
+    if (LayoutTypeId() == kTypeKite3d)
+        ok = mKite3dSignals.Apply(pairs, &why);
+    else
+        why = QStringLiteral("the module on port %1 has no simulated input").arg(mOptions.port);
+    if (!ok) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    RefreshSignalRegisters(true);
+    return true;
+}
+
+void VirtualModule::RefreshSignalRegisters(bool force)
+{
+    if (LayoutTypeId() != kTypeKite3d)
+        return;
+    const auto block = mState.blocks.find({0, 0});
+    const QByteArray word = block != mState.blocks.end() ? block->second.data : QByteArray();
+    if (!force && word == mSignalWord)
+        return;
+    mSignalWord = word;
+    mKite3dSignals.Compute(word, &mRegisters);
 }
 
 void VirtualModule::Persist()

@@ -8,6 +8,7 @@
 // Not thread-safe by itself; the Simulator serialises every access.
 
 #include "sim/FirmwareIndex.h"
+#include "sim/Kite3dStatusRegs.h"
 #include "sim/ModuleState.h"
 #include "sim/SimTypes.h"
 
@@ -46,6 +47,8 @@ struct ModuleOptions
     std::optional<QString> name;
     std::optional<QString> board;
     std::optional<QString> serial;
+    // The simulated input signal: "key=value" pairs of the model (SetInput).
+    QStringList input;
 };
 
 // A fault switch. Faults are matched against every complete request in the
@@ -176,6 +179,10 @@ public:
     void ClearFaults() { mFaults.clear(); }
     const std::vector<Fault>& Faults() const { return mFaults; }
     void SetRegister(int address, uint8_t value);
+    // Sets the simulated input signal from "key=value" pairs of the model and
+    // recomputes the status registers that depend on it; false (nothing
+    // changed) with the reason for unknown keys or values.
+    bool SetInput(const QStringList& pairs, QString* error = nullptr);
     void SetMemory(uint8_t interface, uint8_t device, uint32_t address, uint8_t value);
     uint8_t Memory(uint8_t interface, uint8_t device, uint32_t address) const;
     // Changes the persistent state (and saves it when a state file is in use).
@@ -254,6 +261,9 @@ private:
     int LayoutTypeId() const;
     void StateChanged(int previousLayoutType);
     void Persist();
+    // Recomputes the registers that follow the input signal and the
+    // configuration word; unless forced only when the word changed.
+    void RefreshSignalRegisters(bool force);
     void Event(const QString& text) { mEvents.append(text); }
 
     ModuleOptions mOptions;
@@ -274,6 +284,8 @@ private:
     std::optional<int> mShortRead; // short read limit for the request at hand
     std::array<uint64_t, 256> mCounters{};
     QByteArray mRegisters;
+    Kite3dStatusRegs mKite3dSignals;
+    QByteArray mSignalWord; // configuration word the signal registers follow
     std::map<std::tuple<uint8_t, uint8_t, uint32_t>, uint8_t> mMemory;
     QStringList mEvents;
     QString mSaveError;

@@ -40,10 +40,14 @@ const char* kUsage =
     "  --end-busy N          busy replies before a firmware end-of-transfer reply (default 2)\n"
     "  --busy-interval MS    time between busy replies (default 100)\n"
     "  --protocol V          protocol version the module answers (default 1)\n"
+    "  --input K=V[,K=V...]  simulated input signal of the module (keys of the model, see below)\n"
+    "  --dipswitch on|off    control switch of a Kite-3D module (default on)\n"
     "\n"
     "Events are printed one per line (\"plugged 3 /dev/pts/5\", \"unplugged 3\", ...).\n"
     "Control commands on stdin: plug N, unplug N, reg N ADDR VALUE, fault N NAME [ARGS],\n"
-    "clear N, protocol N V, counts N, quit.\n";
+    "clear N, protocol N V, counts N, input N K=V [K=V ...], dipswitch N on|off, quit.\n"
+    "\n"
+    "Input keys of a Kite-3D (input 3 sdi2=off, --input format1=720p50,format2=720p50):\n";
 
 std::mutex gPrintMutex;
 
@@ -57,7 +61,8 @@ void PrintLine(const QString& line)
 
 int Usage(const QString& error)
 {
-    std::fprintf(stderr, "calyx-sim: %s\n\n%s", error.toLocal8Bit().constData(), kUsage);
+    std::fprintf(stderr, "calyx-sim: %s\n\n%s%s", error.toLocal8Bit().constData(), kUsage,
+                 Kite3dStatusRegs::KeysHelp().toLocal8Bit().constData());
     return 2;
 }
 
@@ -87,6 +92,7 @@ int main(int argc, char** argv)
         const QString& opt = args[i];
         if (opt == QLatin1String("--help") || opt == QLatin1String("-h")) {
             std::fputs(kUsage, stdout);
+            std::fputs(Kite3dStatusRegs::KeysHelp().toLocal8Bit().constData(), stdout);
             return 0;
         }
         if (opt == QLatin1String("--throttle")) {
@@ -137,6 +143,13 @@ int main(int argc, char** argv)
         } else if (opt == QLatin1String("--protocol")) {
             if (!ToInt(value, 0, 255, &target.protocolVersion))
                 return Usage(QStringLiteral("bad protocol version %1").arg(value));
+        } else if (opt == QLatin1String("--input") || opt == QLatin1String("--dipswitch")) {
+            if (modules.empty())
+                return Usage(QStringLiteral("%1 belongs to one module: give it after --port").arg(opt));
+            if (opt == QLatin1String("--input"))
+                target.input += value.split(QLatin1Char(','), Qt::SkipEmptyParts);
+            else
+                target.input.append(QStringLiteral("switch=%1").arg(value));
         } else if (opt == QLatin1String("--serial")) {
             target.serial = value;
         } else if (opt == QLatin1String("--name")) {

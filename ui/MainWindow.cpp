@@ -6,6 +6,7 @@
 #include "config/CConfigBlockIF.h"
 #include "engine/CCmdEngine.h"
 #include "pages/DevicePage.h"
+#include "pages/Kite3dPage.h"
 #include "pages/UnknownPage.h"
 #include "ui/ControllerAccess.h"
 
@@ -53,6 +54,7 @@ MainWindow::MainWindow(const MainWindowOptions& options, QWidget* parent)
 
     // Pages, one line each: the page is built into its container.
     RegisterPage(new UnknownPage(*this, ui->mUnknownWidget));
+    RegisterPage(new Kite3dPage(*this, ui->mKite3dWidget));
 
     ui->mGlobalOfflineStatusLabel->setStyleSheet(QStringLiteral("color: rgb(153,0,0)"));
     ui->mGlobalOfflineStatusLabel->hide();

@@ -1,0 +1,165 @@
+#include "pages/Kite3dPage.h"
+
+#include "app/CDeviceController.h"
+#include "config/CConfigBlockIF.h"
+#include "config/CKite3d.h"
+#include "pages/PageContext.h"
+
+#include "ui_Kite3dPage.h"
+
+#include <QComboBox>
+#include <QSignalBlocker>
+
+Kite3dPage::Kite3dPage(PageContext& context, QWidget* container)
+    : DevicePage(context, container)
+    , ui(std::make_unique<Ui::Kite3dUi>())
+{
+    ui->setupUi(this);
+    SetupCommonWidgets(QStringLiteral("Kite3d"));
+    mIconRects.hdmi = ui->mImageHdmiOutIconLabel->geometry();
+    mIconRects.sdi = ui->mImageSdiOutIconLabel->geometry();
+
+    connect(ui->mVideoSdiInSelectComboBox, &QComboBox::activated, this,
+            &Kite3dPage::Kite3dVideoSdiInSelectComboBoxChanged);
+    connect(ui->mVideoLeftFlipComboBox, &QComboBox::activated, this, &Kite3dPage::Kite3dVideoLeftFlipComboBoxChanged);
+    connect(ui->mVideoRightFlipComboBox, &QComboBox::activated, this,
+            &Kite3dPage::Kite3dVideoRightFlipComboBoxChanged);
+    connect(ui->mVideo3dModeComboBox, &QComboBox::activated, this, &Kite3dPage::Kite3dVideo3dModeComboBoxChanged);
+    connect(ui->mVideoHdmiProtocolComboBox, &QComboBox::activated, this,
+            &Kite3dPage::Kite3dVideoHdmiProtocolComboBoxChanged);
+    connect(ui->mVideoHdmiColorSpaceComboBox, &QComboBox::activated, this,
+            &Kite3dPage::Kite3dVideoHdmiColorSpaceComboBoxChanged);
+    connect(ui->mVideoHdmiColorRangeComboBox, &QComboBox::activated, this,
+            &Kite3dPage::Kite3dVideoHdmiColorRangeComboBoxChanged);
+    connect(ui->mAudioAnalogSelectComboBox, &QComboBox::activated, this,
+            &Kite3dPage::Kite3dAnalogAudioSelectComboBoxChanged);
+    connect(ui->mAudioHdmiSelectComboBox, &QComboBox::activated, this,
+            &Kite3dPage::Kite3dHdmiAudioSelectComboBoxChanged);
+}
+
+Kite3dPage::~Kite3dPage() = default;
+
+Kite3dStatus::Settings Kite3dPage::CurrentSettings()
+{
+    const auto* block = dynamic_cast<const CKite3d*>(Context().Controller().ConfigBlock());
+    return block ? Kite3dStatus::Settings::FromBlock(*block) : Kite3dStatus::Settings();
+}
+
+void Kite3dPage::FillPage(bool controlEnabled)
+{
+    mControlEnabled = controlEnabled;
+    FillCommon();
+    const Kite3dStatus::FillView view =
+        Kite3dStatus::Fill(CurrentSettings(), Context().Controller().IsConnected(), controlEnabled);
+    for (auto it = view.comboIndexes.cbegin(); it != view.comboIndexes.cend(); ++it) {
+        auto* combo = findChild<QComboBox*>(it.key());
+        if (!combo || combo->currentIndex() == it.value())
+            continue;
+        const QSignalBlocker blocker(combo);
+        combo->setCurrentIndex(it.value());
+    }
+    ApplyEnableVisibility(view.combosEnabled, view.labelsVisible);
+    if (view.offlineLineVisible)
+        Context().SetOfflineLineVisible(*view.offlineLineVisible);
+}
+
+void Kite3dPage::ApplyEnableVisibility(bool enable, bool show)
+{
+    if (ui->mVideoSdiInSelectComboBox->isEnabled() != enable) {
+        for (const QString& name : Kite3dStatus::ComboBoxNames()) {
+            if (auto* combo = findChild<QComboBox*>(name))
+                combo->setEnabled(enable);
+        }
+    }
+    if (ui->mImageSdiOutSelectLabel->isHidden() == show) {
+        for (const QString& name : Kite3dStatus::SwitchedLabelNames()) {
+            if (auto* label = findChild<QLabel*>(name))
+                label->setVisible(show);
+        }
+    }
+}
+
+void Kite3dPage::RenderStatus(const StatusRegisters& registers)
+{
+    const Kite3dStatus::RenderView view = Kite3dStatus::Render(
+        registers, CurrentSettings(), mIconRects, Context().Controller().IsConnected(), mControlEnabled);
+    if (!view.render)
+        return;
+    ApplyEnableVisibility(view.combosEnabled, true);
+    Context().SetOfflineLineVisible(view.offlineLineVisible);
+    for (auto it = view.geometries.cbegin(); it != view.geometries.cend(); ++it) {
+        if (auto* label = findChild<QLabel*>(it.key()); label && label->geometry() != it.value())
+            label->setGeometry(it.value());
+    }
+    ApplyLabelViews(view.labels);
+    // The 3D suffix follows the select label, which follows the protocol
+    // text: place them in that order so a changed text moves both at once.
+    PlaceBesideText(ui->mImageHdmiOutProtocolLabel, ui->mImageHdmiOutSelectLabel, 4);
+    PlaceBesideText(ui->mImageHdmiOutSelectLabel, ui->mImageHdmiOut3dModeLabel, 0);
+    PlaceBesideText(ui->mImageSdiOutSelectLabel, ui->mImageSdiOut3dModeLabel, 0);
+}
+
+void Kite3dPage::Kite3dVideoSdiInSelectComboBoxChanged(int index)
+{
+    ApplySetting(QStringLiteral("_hdmiVideoSelect"), index);
+}
+
+void Kite3dPage::Kite3dVideoLeftFlipComboBoxChanged(int index)
+{
+    ApplySetting(QStringLiteral("_inputFlipLeft"), index);
+}
+
+void Kite3dPage::Kite3dVideoRightFlipComboBoxChanged(int index)
+{
+    ApplySetting(QStringLiteral("_inputFlipRight"), index);
+}
+
+void Kite3dPage::Kite3dVideo3dModeComboBoxChanged(int index)
+{
+    ApplySetting(QStringLiteral("_hdmi3dMode"), index);
+}
+
+void Kite3dPage::Kite3dVideoHdmiProtocolComboBoxChanged(int index)
+{
+    ApplySetting(QStringLiteral("_protocol"), index);
+}
+
+void Kite3dPage::Kite3dVideoHdmiColorSpaceComboBoxChanged(int index)
+{
+    ApplySetting(QStringLiteral("_colorSpace"), index);
+}
+
+void Kite3dPage::Kite3dVideoHdmiColorRangeComboBoxChanged(int index)
+{
+    ApplySetting(QStringLiteral("_colorRange"), index);
+}
+
+void Kite3dPage::Kite3dAnalogAudioSelectComboBoxChanged(int index)
+{
+    ApplySetting(QStringLiteral("_analogAudioOut"), index);
+}
+
+void Kite3dPage::Kite3dHdmiAudioSelectComboBoxChanged(int index)
+{
+    ApplySetting(QStringLiteral("_hdmiAudioOut"), index);
+}
+
+void Kite3dPage::Kite3dGroupBoxChanged(int index)
+{
+    GroupBoxChanged(index);
+}
+
+void Kite3dPage::Kite3dUpdatePushButtonChanged()
+{
+    UpdatePushButtonChanged();
+}
+
+void Kite3dPage::Kite3dInfoSetPushButtonChanged()
+{
+    InfoSetPushButtonChanged();
+}
+
+void Kite3dPage::Kite3dInfoRecallPushButtonChanged()
+{
+    InfoRecallPushButtonChanged();
+}
