@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/CAssemblyCatalog.h"
+#include "link/PortFailure.h"
 #include "link/PosixIF.h"
 #include "threads/QIntList.h"
 
@@ -68,6 +69,8 @@ public:
     void MainWindowDeviceSelect(int index);
     void SelectDevice(int index);
     const DeviceList& Devices() const { return mDevices; }
+    // The ports the last finished discovery pass could not open, with the reason.
+    PortOpenFailures PortFailures() const;
 
     // --- Discovery and hot-plug ---------------------------------------------
     // Safe to call from any thread; runs on the controller's thread.
