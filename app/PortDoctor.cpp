@@ -382,15 +382,12 @@ Finding ExplainFailure(const PortOpenFailure& failure, const UserIdentity& user,
     return f;
 }
 
-Report Examine(const Environment& env, const QStringList& modules, const PortOpenFailures& failures)
+namespace
 {
-    Report r;
-    r.pattern = env.pattern;
-    r.patternSource = env.patternSource;
-    r.baseDir = env.baseDir;
-    r.modules = modules;
-    r.failures = failures;
-    r.reachable = !modules.isEmpty();
+
+// The port pattern, its folder, the port nodes and the ports the pass could not open.
+void ExaminePorts(const Environment& env, const PortOpenFailures& failures, Report& r)
+{
     QList<Finding>& out = r.findings;
 
     // Port pattern and its folder.
@@ -404,7 +401,7 @@ Report Examine(const Environment& env, const QStringList& modules, const PortOpe
             QStringLiteral("The port pattern %1 does not hold \"%2\" once in its file name.")
                 .arg(env.pattern, QStringLiteral("%1")),
             QStringLiteral("Pass a pattern such as /dev/ttyACM%1."));
-        return r;
+        return;
     }
     Add(out, QStringLiteral("pattern"), Severity::Ok, env.pattern,
         QStringLiteral("Ports 0 to %1 are %2 (%3).")
@@ -416,7 +413,7 @@ Report Examine(const Environment& env, const QStringList& modules, const PortOpe
         Add(out, QStringLiteral("folder"), Severity::Problem, r.folder,
             QStringLiteral("The folder %1 of the port pattern does not exist.").arg(r.folder),
             QStringLiteral("Check the port pattern; the default is /dev/ttyACM%1."));
-        return r;
+        return;
     }
     if ((BitsFor(env.user.uid, env.user.activeGroups, folder.ownerId, folder.groupId, folder.mode) & 1) == 0) {
         Add(out, QStringLiteral("folder"), Severity::Problem, r.folder,
@@ -546,7 +543,11 @@ Report Examine(const Environment& env, const QStringList& modules, const PortOpe
         if (!explained.contains(f.port))
             out.append(ExplainFailure(f, env.user, env.procDir, env.selfPid));
 
-    // Installation folder and its module types.
+}
+
+void ExamineInstallation(const Environment& env, Report& r)
+{
+    QList<Finding>& out = r.findings;
     if (!QFileInfo(env.baseDir).isDir()) {
         Add(out, QStringLiteral("installation"), Severity::Problem, env.baseDir,
             QStringLiteral("The installation folder %1 does not exist.").arg(env.baseDir),
@@ -588,6 +589,22 @@ Report Examine(const Environment& env, const QStringList& modules, const PortOpe
         }
     }
 
+}
+
+}
+
+Report Examine(const Environment& env, const QStringList& modules, const PortOpenFailures& failures)
+{
+    Report r;
+    r.pattern = env.pattern;
+    r.patternSource = env.patternSource;
+    r.baseDir = env.baseDir;
+    r.modules = modules;
+    r.failures = failures;
+    r.reachable = !modules.isEmpty();
+    ExaminePorts(env, failures, r);
+    ExamineInstallation(env, r);
+    QList<Finding>& out = r.findings;
     if (r.reachable)
         Add(out, QStringLiteral("modules"), Severity::Ok, QString(),
             QStringLiteral("Found: %1.").arg(modules.join(QStringLiteral(", "))));

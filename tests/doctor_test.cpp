@@ -177,7 +177,9 @@ TEST(PortDoctorTest, ExaminesTheFolderOfThePattern)
     EXPECT_EQ(r.ports[2].type, "character device");
 
     env.pattern = dir + "/none/ttyACM%1";
-    EXPECT_TRUE(HasFinding(Examine(env, {}, {}), "folder", Severity::Problem, "does not exist"));
+    const Report noFolder = Examine(env, {}, {});
+    EXPECT_TRUE(HasFinding(noFolder, "folder", Severity::Problem, "does not exist"));
+    EXPECT_TRUE(HasFinding(noFolder, "types", Severity::Ok, "KITE-3G")) << "the installation is examined all the same";
     env.pattern = dir + "/serial";
     EXPECT_TRUE(HasFinding(Examine(env, {}, {}), "pattern", Severity::Problem, "does not hold \"%1\""));
 }
