@@ -43,7 +43,9 @@ if [ -e "$root/usr/bin/calyx" ]; then
   fi
   grep -q '^Exec=calyx$' "$desktop" || fail "desktop entry does not start calyx"
   grep -q '^Path=/usr/share/calyx/example$' "$desktop" || fail "desktop entry does not start in the example folder"
-  ls "$root"/usr/share/icons/hicolor/*/apps/calyx.png || echo "note: no icons in this build"
+  for size in 16 32 48 64 128 256; do
+    [ -s "$root/usr/share/icons/hicolor/${size}x${size}/apps/calyx.png" ] || fail "no ${size}x${size} icon"
+  done
 else
   echo "note: the GUI is not part of this build; no desktop entry to check"
 fi
