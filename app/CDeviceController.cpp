@@ -303,6 +303,11 @@ void CDeviceController::OnModuleIdentified()
 // ---------------------------------------------------------------------------
 // Discovery and hot-plug
 
+PortOpenFailures CDeviceController::PortFailures() const
+{
+    return mDiscoverThread->LastOpenFailures();
+}
+
 bool CDeviceController::IsDiscovering() const
 {
     return mDiscoverThread->isRunning();

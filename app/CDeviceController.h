@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/CAssemblyCatalog.h"
+#include "link/PortFailure.h"
 #include "link/PosixIF.h"
 #include "threads/QIntList.h"
 
@@ -77,6 +78,8 @@ public:
     // Refused (false, with a status message) while the link is busy.
     bool SelectDevice(int index);
     const DeviceList& Devices() const { return mDevices; }
+    // The ports the last finished discovery pass could not open, with the reason.
+    PortOpenFailures PortFailures() const;
 
     // --- Link ownership -------------------------------------------------------
     // True while a discovery pass or an update stage owns the serial link;

@@ -6,6 +6,7 @@
 #include "catalog/CatalogNames.h"
 #include "catalog/ReleaseSelection.h"
 #include "cli/CliDiagnose.h"
+#include "cli/CliDoctor.h"
 #include "cli/CliOutput.h"
 #include "cli/CliSettings.h"
 #include "engine/CCmdEngine.h"
@@ -59,6 +60,8 @@ struct Session
     CDeviceController controller;
     QString status;
     int port = -1;
+    // The discovery pass found no module: only its reason was reported.
+    bool noModule = false;
 
     explicit Session(const CliOptions& o)
         : options(o)
@@ -82,9 +85,6 @@ struct Session
         return true;
     }
 
-    // Opens the chosen port (or the module discovery selects) and identifies
-    // the module. Reports the reason on stderr and returns false when no
-    // usable module answered.
     // The module is usable: identified to the end (its settings may still be
     // unreadable, which the settings commands report themselves).
     bool Identified() const
@@ -120,6 +120,9 @@ struct Session
         return false;
     }
 
+    // Opens the chosen port (or the module discovery selects) and identifies
+    // the module. Reports the reason on stderr and returns false when no
+    // usable module answered.
     bool Connect()
     {
         if (!options.serial.isEmpty() && port < 0) {
@@ -131,7 +134,10 @@ struct Session
                 return false;
             const DeviceList& devices = controller.Devices();
             if (devices.entries.isEmpty()) {
-                Err(controller.LastStatusMessage());
+                noModule = true;
+                status = controller.LastStatusMessage();
+                Err(status);
+                CliDoctor::PrintFailures(controller.PortFailures(), PortDoctor::UserIdentity::Current());
                 return false;
             }
             if (!options.serial.isEmpty() && !devices.serials.contains(options.serial)) {
@@ -218,6 +224,14 @@ void PrintInfoText(const QJsonObject& o)
 int CmdInfo(Session& s)
 {
     const bool connected = s.Connect();
+    if (!connected && s.noModule) {
+        if (s.options.json)
+            CliOutput::Json(QJsonObject{{QStringLiteral("status"), s.status},
+                                        {QStringLiteral("unopenablePorts"),
+                                         CliDoctor::FailuresJson(s.controller.PortFailures(),
+                                                                 PortDoctor::UserIdentity::Current())}});
+        return kExitFailure;
+    }
     if (!connected) {
         if (s.options.json)
             CliOutput::Json(QJsonObject{{QStringLiteral("status"), s.status},
@@ -429,6 +443,8 @@ int CmdList(Session& s)
     if (!s.Discover())
         return kExitFailure;
     const DeviceList& devices = s.controller.Devices();
+    const PortOpenFailures failures = s.controller.PortFailures();
+    const PortDoctor::UserIdentity user = PortDoctor::UserIdentity::Current();
     if (s.options.json) {
         QJsonArray list;
         for (int i = 0; i < devices.entries.size(); ++i) {
@@ -436,14 +452,32 @@ int CmdList(Session& s)
                                     {QStringLiteral("name"), devices.names[i]},
                                     {QStringLiteral("serial"), devices.serials[i]}});
         }
-        CliOutput::Json(list);
+        CliOutput::Json(QJsonObject{{QStringLiteral("modules"), list},
+                                    {QStringLiteral("unopenablePorts"), CliDoctor::FailuresJson(failures, user)}});
     } else {
         for (int i = 0; i < devices.entries.size(); ++i)
             Out(QStringLiteral("%1\t%2").arg(devices.entries[i], devices.serials[i]));
         if (devices.entries.isEmpty())
             Err(s.controller.LastStatusMessage());
+        CliDoctor::PrintFailures(failures, user);
     }
-    return kExitOk;
+    return devices.entries.isEmpty() && !failures.isEmpty() ? kExitFailure : kExitOk;
+}
+
+int CmdDoctor(Session& s)
+{
+    if (const int u = NeedArgs(s.options, 0, 0, "doctor"))
+        return u;
+    if (!s.Discover())
+        return kExitFailure;
+    const PortDoctor::Environment env = PortDoctor::Environment::Current(s.options.ports, s.options.base);
+    const PortDoctor::Report report =
+        PortDoctor::Examine(env, s.controller.Devices().entries, s.controller.PortFailures());
+    if (s.options.json)
+        CliOutput::Json(CliDoctor::ReportJson(report, env.user));
+    else
+        CliDoctor::PrintReport(report);
+    return report.reachable ? kExitOk : kExitFailure;
 }
 
 // The confirmation question as plain text.
@@ -599,7 +633,7 @@ int RunCliCommand(const CliOptions& options)
 {
     using Handler = int (*)(Session&);
     static const struct { const char* name; Handler run; } commands[] = {
-        {"list", CmdList}, {"info", CmdInfo}, {"update", CmdUpdate}, {"get", CmdGet}, {"set", CmdSet}, {"save", CmdSave}, {"load", CmdLoad},
+        {"list", CmdList}, {"info", CmdInfo}, {"doctor", CmdDoctor}, {"update", CmdUpdate}, {"get", CmdGet}, {"set", CmdSet}, {"save", CmdSave}, {"load", CmdLoad},
         {"revert", CmdRevert}, {"regs", CmdRegs}, {"poke", CmdPoke}, {"identity", CmdIdentity},
     };
     for (const auto& c : commands) {

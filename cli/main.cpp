@@ -12,6 +12,7 @@ const char* const kCommandHelp =
     "Commands:\n"
     "  list                  find the attached modules (one line per module: entry, serial)\n"
     "  info                  identify the module: status, identity, versions, releases\n"
+    "  doctor                check ports, permissions and the installation; say what to fix\n"
     "  get [KEY]             the settings of the connected model\n"
     "  set KEY VALUE         change one setting (number or list entry text) and write it\n"
     "  save FILE             save the model's settings to a settings file\n"

@@ -36,7 +36,7 @@ public:
 
     QString Pattern() const { return mPattern; }
     void SetPattern(const QString& pattern) { mPattern = pattern; }
-    QString PortPath(int portNumber) const;
+    QString PortPath(int portNumber) const override;
     int OpenPortNumber() const { return mPortNumber; }
 
     // False selects zero time-outs (reads and writes return at once).

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // Byte link to one module port. Ports are numbered 0 .. GetPortCount()-1.
 // Operations on a closed link are harmless: Read returns 0, Write and Purge
 // do nothing.
@@ -26,4 +28,6 @@ public:
     // errno of the last failed Open (0 after a successful one), so callers
     // can tell a user why a port cannot be used.
     virtual int LastOpenError() const { return 0; }
+    // The device node name of a port, where the link has one.
+    virtual QString PortPath(int /*portNumber*/) const { return QString(); }
 };

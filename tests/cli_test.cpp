@@ -213,7 +213,8 @@ TEST_F(CliTest, ListAndChooseBySerialNumber)
     EXPECT_EQ(list.out, "Port:3 (KITE-3G)\tKG000001\nPort:6 (MOTH2)\tMO000006\n");
 
     const CliRun json = Cli({"--json", "list"});
-    const QJsonArray modulesFound = QJsonDocument::fromJson(json.out.toUtf8()).array();
+    const QJsonArray modulesFound = json.Json()["modules"].toArray();
+    EXPECT_TRUE(json.Json()["unopenablePorts"].toArray().isEmpty());
     ASSERT_EQ(modulesFound.size(), 2);
     EXPECT_EQ(modulesFound[1].toObject()["port"].toInt(), 6);
     EXPECT_EQ(modulesFound[1].toObject()["name"].toString(), "MOTH2");

@@ -22,10 +22,17 @@ void DiscoverThread::run()
     CSerialIF* serial = mEngine->mSerial;
     serial->PrepareDiscovery();
     const int count = serial->GetPortCount();
+    PortOpenFailures failures;
     for (int port = 0; port < count; ++port) {
         serial->Open(port);
-        if (!serial->IsOpen())
+        if (!serial->IsOpen()) {
+            const PortOpenFailure failure{port, serial->PortPath(port), serial->LastOpenError()};
+            if (ShouldRecordOpenFailure(failure.path, failure.error)) {
+                qCDebug(lcThreads) << "port" << port << failure.path << PortFailureReason(failure.error);
+                failures << failure;
+            }
             continue;
+        }
         const int probe = mEngine->Probe();
         if (probe == 0 || probe == -2) {
             QString name;
@@ -44,9 +51,19 @@ void DiscoverThread::run()
         serial->Close();
     }
 
+    {
+        QMutexLocker lock(&mFailuresMutex);
+        mLastOpenFailures = failures;
+    }
     if (deviceNameList.isEmpty())
         emit PostAppStatusMessage(tr("No Orvex Converter Devices found"));
     else
         emit PostAppStatusMessage(QStringLiteral("Found %1 Orvex converter devices").arg(deviceNameList.size()));
     emit PostDeviceAddedList(deviceNameList, deviceIndexList, serialIDList);
+}
+
+PortOpenFailures DiscoverThread::LastOpenFailures() const
+{
+    QMutexLocker lock(&mFailuresMutex);
+    return mLastOpenFailures;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "link/PortFailure.h"
 #include "threads/QIntList.h"
+
+#include <QMutex>
 
 #include <QStringList>
 #include <QThread>
@@ -17,10 +20,18 @@ public:
     explicit DiscoverThread(QObject* parent = nullptr) : QThread(parent) {}
     CCmdEngine* mEngine = nullptr;
 
+    // The ports the last finished pass found but could not open, in port
+    // order. Set before the pass posts its device list.
+    PortOpenFailures LastOpenFailures() const;
+
 signals:
     void PostAppStatusMessage(QString message);
     void PostDeviceAddedList(QStringList deviceNameList, QIntList deviceIndexList, QStringList serialIDList);
 
 protected:
     void run() override;
+
+private:
+    mutable QMutex mFailuresMutex;
+    PortOpenFailures mLastOpenFailures;
 };

@@ -9,6 +9,7 @@
 #include "pages/Kite3dPage.h"
 #include "pages/UnknownPage.h"
 #include "ui/ControllerAccess.h"
+#include "ui/PortHintBar.h"
 
 #include "ui_MainWindow.h"
 
@@ -51,6 +52,16 @@ MainWindow::MainWindow(const MainWindowOptions& options, QWidget* parent)
     // The form was designed without a menu bar.
     mMenuBarHeight = menuBar()->sizeHint().height();
     ShiftBelowMenuBar();
+
+    // Why no module was found, below the status line while there is a reason.
+    const QRect status = ui->mGlobalStatusLabel->geometry();
+    mPortHint = new PortHintBar(ui->mGlobalStatusLabel->parentWidget());
+    mPortHint->setGeometry(status.x(), status.bottom() + 3, status.width(), PortHintBar::kHeight);
+    mRegisterBoxY = ui->mRegisterGroupBox->y();
+    connect(mPortHint, &PortHintBar::Dismissed, this, [this] {
+        mHintLatch.Dismiss();
+        ApplyPortHint();
+    });
 
     // Pages, one line each: the page is built into its container.
     RegisterPage(new UnknownPage(*this, ui->mUnknownWidget));
@@ -192,6 +203,12 @@ void MainWindow::WireController()
     connect(c, &CDeviceController::StopUpdateTimer, this, &MainWindow::StopUpdateTimer);
     connect(c, &CDeviceController::StartStatusTimer, this, &MainWindow::StartStatusTimer);
     connect(c, &CDeviceController::DeviceListChanged, this, &MainWindow::FillDeviceList);
+    connect(c, &CDeviceController::DiscoveryFinished, this, [this] {
+        const int modules = int(mController->Devices().entries.size());
+        mHintLatch.AfterPass(PortDoctor::HintForPass(modules, mController->PortFailures(),
+                                                     PortDoctor::UserIdentity::Current()));
+        ApplyPortHint();
+    });
     connect(c, &CDeviceController::ModuleIdentified, this, &MainWindow::OnModuleIdentified);
     connect(c, &CDeviceController::DeviceSelected, this, [this](int index) {
         if (index < 0 && mCurrentPageType != 4) {
@@ -229,11 +246,19 @@ void MainWindow::WireRegisterPanel()
 // ---------------------------------------------------------------------------
 // Run mode and preferences
 
+void MainWindow::ApplyPortHint()
+{
+    mPortHint->ShowHint(mHintLatch.Current().text);
+    ApplyRunModeUi(mMenuBarHeight);
+}
+
 void MainWindow::ApplyRunModeUi(int extraHeight)
 {
     const bool developer = mUserRunModeUi == 3;
+    const int hint = mPortHint && !mHintLatch.Current().text.isEmpty() ? PortHintBar::kHeight + 4 : 0;
     ui->mRegisterGroupBox->setVisible(developer);
-    setFixedSize(kWindowWidth, extraHeight + (developer ? kDeveloperHeight : kUserHeight));
+    ui->mRegisterGroupBox->move(ui->mRegisterGroupBox->x(), mRegisterBoxY + hint);
+    setFixedSize(kWindowWidth, extraHeight + hint + (developer ? kDeveloperHeight : kUserHeight));
     if (mUserModeAction) {
         mUserModeAction->setChecked(mUserRunModeUi == 0 || mUserRunModeUi == 1);
         mManufacturingModeAction->setChecked(mUserRunModeUi == 2);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/PortDoctor.h"
 #include "app/Preferences.h"
 #include "pages/PageContext.h"
 
@@ -11,6 +12,7 @@
 
 class CDeviceController;
 class DevicePage;
+class PortHintBar;
 class QLabel;
 class QTimer;
 
@@ -98,6 +100,8 @@ private:
     void ShowAllRegisters();
     // Refuses a command while the link is owned elsewhere; true if refused.
     bool RefusedWhileBusy();
+    // Shows the port hint the latch holds and makes room for it.
+    void ApplyPortHint();
 
     std::unique_ptr<Ui::MainWindowUi> ui;
     std::unique_ptr<CDeviceController> mController;
@@ -116,6 +120,10 @@ private:
     QString mLastStatusMessage;
 
     std::map<int, DevicePage*> mPages;
+
+    PortHintBar* mPortHint = nullptr;
+    PortDoctor::HintLatch mHintLatch;
+    int mRegisterBoxY = 0;
 
     QAction* mCutAction = nullptr;
     QAction* mCopyAction = nullptr;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "app/PortDoctor.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+// Text and JSON forms of the port doctor's results.
+namespace CliDoctor
+{
+// The ports a discovery pass could not open, with reason and fix, one object each.
+QJsonArray FailuresJson(const PortOpenFailures& failures, const PortDoctor::UserIdentity& user);
+// Writes one line per port (reason and fix) on stderr.
+void PrintFailures(const PortOpenFailures& failures, const PortDoctor::UserIdentity& user);
+
+QJsonObject ReportJson(const PortDoctor::Report& report, const PortDoctor::UserIdentity& user);
+void PrintReport(const PortDoctor::Report& report);
+}

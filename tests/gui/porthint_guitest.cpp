@@ -1,0 +1,97 @@
+// The hint below the status line when a pass finds no module but a port
+// could not be opened: shown once per cause, dismissible, never a dialog.
+#include "GuiTestSupport.h"
+
+#include "app/CDeviceController.h"
+#include "link/CPosixSerialIF.h"
+#include "support/PtyPair.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using calyxsim::Model;
+using namespace guitest;
+
+class PortHintTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ClearPreferences();
+        ASSERT_TRUE(pty.IsValid());
+        // Port 5 is a serial port that another program holds.
+        ASSERT_TRUE(QFile::link(QFile::symLinkTarget(QString(pty.Pattern()).replace("%1", "3")),
+                                modules.Dir() + "/ttyACM5"));
+        ASSERT_TRUE(holder.Open(5));
+    }
+
+    static QLabel* StatusLabel(QWidget* w) { return w->findChild<QLabel*>("mGlobalStatusLabel"); }
+    static QWidget* Hint(QWidget* w) { return w->findChild<QWidget*>("mPortHintFrame"); }
+    static QString HintText(QWidget* w) { return w->findChild<QLabel*>("mPortHintLabel")->text(); }
+
+    // One more discovery pass to its end.
+    static bool Pass(MainWindow& w, int& passes)
+    {
+        const int before = passes;
+        w.StartDiscovery();
+        return WaitUntil([&] { return passes > before && !w.Controller().IsDiscovering(); });
+    }
+
+    VirtualModules modules;
+    PtyPair pty;
+    CPosixSerialIF holder{modules.Pattern()};
+};
+
+TEST_F(PortHintTest, NamesThePortAndTheFixOncePerCause)
+{
+    auto w = MakeWindow(modules);
+    int passes = 0;
+    QObject::connect(&w->Controller(), &CDeviceController::DiscoveryFinished, [&] { ++passes; });
+    ASSERT_TRUE(WaitUntil([&] { return Hint(w.get())->isVisible(); }));
+    const int plainHeight = w->height() - Hint(w.get())->height() - 4;
+
+    EXPECT_EQ(StatusLabel(w.get())->text(), "No Orvex Converter Devices found") << "the status text stays";
+    EXPECT_TRUE(HintText(w.get()).contains("Port 5 (" + modules.Dir() + "/ttyACM5) could not be opened: busy."))
+        << HintText(w.get()).toStdString();
+    EXPECT_TRUE(HintText(w.get()).contains("Close ")) << "the fix";
+    EXPECT_GT(Hint(w.get())->y(), StatusLabel(w.get())->y()) << "below the status line";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no dialog";
+
+    // The same cause on the next pass keeps the hint as it is.
+    ASSERT_TRUE(Pass(*w, passes));
+    EXPECT_TRUE(Hint(w.get())->isVisible());
+
+    w->findChild<QPushButton*>("mPortHintDismissButton")->click();
+    EXPECT_FALSE(Hint(w.get())->isVisible());
+    EXPECT_EQ(w->height(), plainHeight) << "the window gives the room back";
+    ASSERT_TRUE(Pass(*w, passes));
+    EXPECT_FALSE(Hint(w.get())->isVisible()) << "a dismissed cause does not come back";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(PortHintTest, NoHintWhileAModuleIsFound)
+{
+    ASSERT_TRUE(modules.Add(3, Model::Kite3g));
+    auto w = MakeWindow(modules);
+    ASSERT_TRUE(WaitUntil([&] { return w->Controller().IsConnected() && !w->Controller().IsDiscovering(); }));
+    EXPECT_EQ(w->Controller().PortFailures().size(), 1) << "port 5 could not be opened";
+    EXPECT_FALSE(Hint(w.get())->isVisible());
+
+    int passes = 0;
+    QObject::connect(&w->Controller(), &CDeviceController::DiscoveryFinished, [&] { ++passes; });
+    ASSERT_TRUE(modules.Sim().Unplug(3));
+    ASSERT_TRUE(Pass(*w, passes));
+    EXPECT_TRUE(Hint(w.get())->isVisible()) << "the module is gone and port 5 is still busy";
+    ASSERT_TRUE(modules.Sim().Plug(3));
+    ASSERT_TRUE(Pass(*w, passes));
+    EXPECT_FALSE(Hint(w.get())->isVisible());
+}
+
+}
