@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+#include <array>
+
+// Mirror of the module's status registers 0..63.
+using StatusRegisters = std::array<unsigned char, 64>;
+
+// What one overlay label of a device page shows, decided from the status
+// registers and the configuration block; the page applies it as it is.
+struct LabelView
+{
+    QString text;
+    bool visible = true;
+    // Style sheet to set; empty leaves the label's style alone.
+    QString styleSheet;
+    // Picture resource such as ":/images/ledgreen.png"; empty for text labels.
+    QString picture;
+    // Object name of the label behind whose text this label is placed, and
+    // the gap in pixels; empty keeps the label where it is.
+    QString besideLabel;
+    int besideGap = 0;
+};
+
+// Keyed by the label's object name.
+using LabelViews = QMap<QString, LabelView>;
+
+// (register[index] & mask) >> shift; an index of 64 or more gives 0.
+inline int StatusBits(const StatusRegisters& regs, int index, int mask, int shift)
+{
+    if (index < 0 || index >= int(regs.size()))
+        return 0;
+    return (regs[size_t(index)] & mask) >> shift;
+}
+
+// The colour rule of the status labels: not active black, agreeing blue,
+// disagreeing dark red.
+inline QString StatusColorStyle(bool agrees, bool active)
+{
+    if (!active)
+        return QStringLiteral("color: black");
+    return agrees ? QStringLiteral("color: rgb(0,0,220)") : QStringLiteral("color: rgb(153,0,0)");
+}
