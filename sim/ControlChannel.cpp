@@ -149,6 +149,12 @@ ControlResult ExecuteControl(Simulator& sim, const QString& line)
         return sim.SetRegister(port, address, static_cast<uint8_t>(value)) ? Ok(trimmed)
                                                                           : Error(QStringLiteral("no module on port %1").arg(port));
     }
+    if (command == QLatin1String("input")) {
+        if (w.size() < 3)
+            return Error(QStringLiteral("usage: input N KEY=VALUE ..."));
+        QString error;
+        return sim.SetInput(port, w.mid(2), &error) ? Ok(trimmed) : Error(error);
+    }
     if (command == QLatin1String("fault")) {
         Fault fault;
         if (w.size() < 3 || !ParseFault(w, &fault))

@@ -109,6 +109,11 @@ bool Simulator::AddModule(const ModuleOptions& options, QString* error)
                 *error = p->module->LoadError();
             return false;
         }
+        if (!p->module->InputError().isEmpty()) {
+            if (error)
+                *error = p->module->InputError();
+            return false;
+        }
         mPorts[options.port] = std::move(p);
         running = mRunning;
     }
@@ -286,6 +291,18 @@ bool Simulator::SetMemory(int port, uint8_t interface, uint8_t device, uint32_t 
         return false;
     p->module->SetMemory(interface, device, address, value);
     return true;
+}
+
+bool Simulator::SetInput(int port, const QStringList& assignments, QString* error)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    Port* p = Find(port);
+    if (!p) {
+        if (error)
+            *error = QStringLiteral("no module on port %1").arg(port);
+        return false;
+    }
+    return p->module->SetInput(assignments, error);
 }
 
 QByteArray Simulator::StatusRegisters(int port) const

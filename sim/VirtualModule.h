@@ -8,7 +8,9 @@
 // Not thread-safe by itself; the Simulator serialises every access.
 
 #include "sim/FirmwareIndex.h"
+#include "sim/KiteStatusRegs.h"
 #include "sim/ModuleState.h"
+#include "sim/Moth2StatusRegs.h"
 #include "sim/SimTypes.h"
 
 #include <QByteArray>
@@ -46,6 +48,8 @@ struct ModuleOptions
     std::optional<QString> name;
     std::optional<QString> board;
     std::optional<QString> serial;
+    // Simulated input signal, "key=value" assignments of the model (see SetInput).
+    QStringList input;
 };
 
 // A fault switch. Faults are matched against every complete request in the
@@ -177,6 +181,13 @@ public:
     const std::vector<Fault>& Faults() const { return mFaults; }
     void SetRegister(int address, uint8_t value);
     void SetMemory(uint8_t interface, uint8_t device, uint32_t address, uint8_t value);
+    // Changes the simulated input signal ("key=value" assignments of the
+    // model, all or none) and recomputes the status registers from it and the
+    // configuration word. Registers set with SetRegister keep their value
+    // until the next input or configuration change.
+    bool SetInput(const QStringList& assignments, QString* error = nullptr);
+    // Set when the input of the options could not be applied.
+    QString InputError() const { return mInputError; }
     uint8_t Memory(uint8_t interface, uint8_t device, uint32_t address) const;
     // Changes the persistent state (and saves it when a state file is in use).
     template <typename Fn>
@@ -254,6 +265,7 @@ private:
     int LayoutTypeId() const;
     void StateChanged(int previousLayoutType);
     void Persist();
+    void RecomputeStatus();
     void Event(const QString& text) { mEvents.append(text); }
 
     ModuleOptions mOptions;
@@ -278,6 +290,9 @@ private:
     QStringList mEvents;
     QString mSaveError;
     QString mLoadError;
+    KiteInputSignal mKiteInput;
+    Moth2InputSignal mMoth2Input;
+    QString mInputError;
 };
 
 }

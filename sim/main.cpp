@@ -40,10 +40,14 @@ const char* kUsage =
     "  --end-busy N          busy replies before a firmware end-of-transfer reply (default 2)\n"
     "  --busy-interval MS    time between busy replies (default 100)\n"
     "  --protocol V          protocol version the module answers (default 1)\n"
+    "  --input K=V[,K=V...]  simulated input signal (default: video present, 1080i59.94);\n"
+    "                        kite3g keys: video=on|off format=NAME line=0..7 scan=p|i|psf rate=0..15\n"
+    "                        color=ycbcr|rgb|xyz depth=10|12 level=a|b linkb=none|same|other audio=2|8;\n"
+    "                        moth2 keys: video=on|off format=NAME line=0..7 rate=0..15 2k=on|off audio=2|8\n"
     "\n"
     "Events are printed one per line (\"plugged 3 /dev/pts/5\", \"unplugged 3\", ...).\n"
-    "Control commands on stdin: plug N, unplug N, reg N ADDR VALUE, fault N NAME [ARGS],\n"
-    "clear N, protocol N V, counts N, quit.\n";
+    "Control commands on stdin: plug N, unplug N, reg N ADDR VALUE, input N K=V ...,\n"
+    "fault N NAME [ARGS], clear N, protocol N V, counts N, quit.\n";
 
 std::mutex gPrintMutex;
 
@@ -137,6 +141,10 @@ int main(int argc, char** argv)
         } else if (opt == QLatin1String("--protocol")) {
             if (!ToInt(value, 0, 255, &target.protocolVersion))
                 return Usage(QStringLiteral("bad protocol version %1").arg(value));
+        } else if (opt == QLatin1String("--input")) {
+            if (modules.empty())
+                return Usage(QStringLiteral("--input belongs to one module: give it after --port"));
+            target.input += value.split(QLatin1Char(','), Qt::SkipEmptyParts);
         } else if (opt == QLatin1String("--serial")) {
             target.serial = value;
         } else if (opt == QLatin1String("--name")) {
