@@ -25,6 +25,15 @@ QString Tr(const char* text)
     return QCoreApplication::translate("MainWindow", text);
 }
 
+// "Port:N (name)" → "name".
+QString NameOfEntry(const QString& entry)
+{
+    const int open = entry.indexOf(QLatin1Char('('));
+    if (open < 0 || !entry.endsWith(QLatin1Char(')')))
+        return entry;
+    return entry.mid(open + 1, entry.size() - open - 2);
+}
+
 }
 
 CDeviceController::CDeviceController(const QString& portPattern, const QString& baseDir, QObject* parent)
@@ -180,6 +189,16 @@ void CDeviceController::CloseModuleLink()
 
 QString CDeviceController::ConnectToPort(int port)
 {
+    QString busy;
+    if (LinkBusy(&busy)) {
+        ShowStatus(busy);
+        return busy;
+    }
+    return DoConnectToPort(port);
+}
+
+QString CDeviceController::DoConnectToPort(int port)
+{
     QString text;
     mLastConnectResult = EngineStatus::kNotConnected;
     if (!mAppIF->GetSerialIF()->Open(port)) {
@@ -188,14 +207,23 @@ QString CDeviceController::ConnectToPort(int port)
         const int r = mEngine->Identify();
         mLastConnectResult = r;
         switch (r) {
-        case 0:
+        case EngineStatus::kOk:
             text = Tr("Connected to module");
             break;
-        case -1: case -2: case -7: case -21: case -23:
+        case EngineStatus::kUnknownDevice:
+        case EngineStatus::kProtocolMismatch:
+        case EngineStatus::kNotConnected:
+        case EngineStatus::kTypeSupportNotInstalled:
+        case EngineStatus::kWrongModule:
             mAppIF->GetSerialIF()->Close();
             text = Tr("Connection to module failed: (") + StatusCodeText(r) + QStringLiteral(")");
             break;
-        case -3: case -4: case -5: case -6: case -8: case -9:
+        case EngineStatus::kBadModuleTypeRead:
+        case EngineStatus::kNoModuleType:
+        case EngineStatus::kBadModuleType:
+        case EngineStatus::kNoModuleInformation:
+        case EngineStatus::kBadFpgaVersion:
+        case EngineStatus::kDataConfigDisabled:
             text = Tr("Connected to module: (") + StatusCodeText(r) + QStringLiteral(")");
             break;
         default:
@@ -209,17 +237,44 @@ QString CDeviceController::ConnectToPort(int port)
 
 void CDeviceController::MainWindowDeviceSelect(int index)
 {
-    if (mUpdateInProgress)
-        return;
     SelectDevice(index);
 }
 
-void CDeviceController::SelectDevice(int index)
+bool CDeviceController::SelectDevice(int index)
+{
+    if (RefuseWhileBusy())
+        return false;
+    ConnectSelected(index);
+    return true;
+}
+
+void CDeviceController::ConnectSelected(int index)
 {
     CloseModuleLink();
     if (index >= 0 && index < mDevices.ports.size())
-        ConnectToPort(mDevices.ports[index]);
+        DoConnectToPort(mDevices.ports[index]);
     emit DeviceSelected(index);
+}
+
+bool CDeviceController::LinkBusy(QString* reason) const
+{
+    QString why;
+    if (mUpdateInProgress || !mUpdateThreadQueue.empty())
+        why = Tr("Changing Module data disabled during firmware update.");
+    else if (mDiscoverThread->isRunning())
+        why = Tr("Looking for devices - please wait.");
+    if (reason)
+        *reason = why;
+    return !why.isEmpty();
+}
+
+bool CDeviceController::RefuseWhileBusy()
+{
+    QString reason;
+    if (!LinkBusy(&reason))
+        return false;
+    ShowStatus(reason);
+    return true;
 }
 
 void CDeviceController::OnModuleIdentified()
@@ -266,6 +321,7 @@ void CDeviceController::StartDiscovery()
     }
     CloseModuleLink();
     mDiscoverThread->start();
+    emit DiscoveryStarted();
 }
 
 void CDeviceController::DiscoverModuleComplete()
@@ -288,6 +344,7 @@ void CDeviceController::PostDeviceAddedList(QStringList deviceNameList, QIntList
     int selection = deviceNameList.isEmpty() ? -1 : 0;
     for (int i = 0; i < deviceNameList.size(); ++i) {
         list.entries << deviceNameList[i];
+        list.names << NameOfEntry(deviceNameList[i]);
         list.ports << deviceIndexList.value(i);
         list.serials << serialIDList.value(i);
         if (deviceIndexList.value(i) == rememberedPort)
@@ -302,7 +359,8 @@ void CDeviceController::PostDeviceAddedList(QStringList deviceNameList, QIntList
     list.currentIndex = selection;
     mDevices = list;
     emit DeviceListChanged();
-    SelectDevice(selection);
+    // The pass's own result: connects also during an update (the reconnect).
+    ConnectSelected(selection);
 }
 
 void CDeviceController::StartHotPlugWatcher()
@@ -389,6 +447,7 @@ void CDeviceController::DoOnModuleTypeKnown()
     if (mConfigBlock)
         mEngine->AttachConfigBlock(mConfigBlock.get());
     SelectModuleRelease();
+    emit ConfigBlockReplaced();
 }
 
 void CDeviceController::SelectModuleRelease()
@@ -409,40 +468,61 @@ void CDeviceController::SelectReleaseOfType(int type)
 // ---------------------------------------------------------------------------
 // Update tab and update control
 
-CDeviceController::UpdateTexts CDeviceController::FillUpdateTab()
+CDeviceController::UpdateTexts CDeviceController::CurrentReleaseTexts() const
 {
     UpdateTexts texts;
     texts.desired = mCurrentRelease ? VersionText(mCurrentRelease->mRelease) : Tr("Unknown");
     if (!IsConnected())
         return texts;
-    const CModuleInfo& module = mEngine->mModule;
-    const CVersion installed = InstalledRelease(mReleaseCatalog, module);
+    const CVersion installed = InstalledRelease(mReleaseCatalog, mEngine->mModule);
     texts.installed = installed.IsNone() ? Tr("Unknown") : VersionText(installed);
+    return texts;
+}
 
-    if (IsManufacturingRunMode()) {
-        const auto unprogrammed = [](const QString& text) { return !text.isEmpty() && text.at(0).unicode() == 255; };
-        if (module.mCncApp.mVersion.IsNone()) {
-            if (mManufacturingStep == 1) {
-                emit PostUpdateProgressMessage(Tr("Manufacturing - Power Cycle"), 0);
-            } else {
-                emit PostUpdateProgressMessage(Tr("Manufacturing - First Birthday Update"), 0);
-                mManufacturingStep = 0;
-            }
-        } else if (mManufacturingStep == 2) {
-            if (!unprogrammed(module.mSerialNumber))
-                emit PostUpdateProgressMessage(Tr("Manufacturing - FPGA Update"), 0);
-        } else if (mManufacturingStep != 3) {
-            if (unprogrammed(module.mName)) {
-                emit PostUpdateProgressMessage(Tr("Manufacturing - Set Info"), 0);
-                mManufacturingStep = 2;
-            }
+CDeviceController::UpdateTexts CDeviceController::ReleaseTexts() const
+{
+    if (!mUpdateThreadQueue.empty())
+        return mUpdateStartTexts;
+    return CurrentReleaseTexts();
+}
+
+void CDeviceController::PostManufacturingPrompt()
+{
+    // The stages own the module description while the chain runs; the chain
+    // ends with its own message.
+    if (!IsManufacturingRunMode() || !IsConnected() || !mUpdateThreadQueue.empty())
+        return;
+    const CModuleInfo& module = mEngine->mModule;
+    const auto unprogrammed = [](const QString& text) { return !text.isEmpty() && text.at(0).unicode() == 255; };
+    if (module.mCncApp.mVersion.IsNone()) {
+        if (mManufacturingStep == 1) {
+            emit PostUpdateProgressMessage(Tr("Manufacturing - Power Cycle"), 0);
+        } else {
+            emit PostUpdateProgressMessage(Tr("Manufacturing - First Birthday Update"), 0);
+            mManufacturingStep = 0;
+        }
+    } else if (mManufacturingStep == 2) {
+        if (!unprogrammed(module.mSerialNumber))
+            emit PostUpdateProgressMessage(Tr("Manufacturing - FPGA Update"), 0);
+    } else if (mManufacturingStep != 3) {
+        if (unprogrammed(module.mName)) {
+            emit PostUpdateProgressMessage(Tr("Manufacturing - Set Info"), 0);
+            mManufacturingStep = 2;
         }
     }
+}
+
+CDeviceController::UpdateTexts CDeviceController::FillUpdateTab()
+{
+    const UpdateTexts texts = ReleaseTexts();
+    PostManufacturingPrompt();
     return texts;
 }
 
 QString CDeviceController::DeviceHeader() const
 {
+    if (!mUpdateThreadQueue.empty())
+        return mUpdateStartHeader;
     if (!IsConnected())
         return Tr("Unknown Device");
     const CVersion v = InstalledRelease(mReleaseCatalog, mEngine->mModule);
@@ -461,7 +541,7 @@ int CDeviceController::CountPendingUpdates(int* count)
     }
     const CModuleInfo& module = mEngine->mModule;
     const CAssemblyInfo& release = *mCurrentRelease;
-    int n = module.mRunState == 0 ? 1 : 0;
+    int n = module.mRunState == CModuleInfo::kRunSafeBoot ? 1 : 0;
     if (module.mCncApp.mVersion != release.mCncApp.mVersion || mForceUpdate)
         ++n;
     int result = 0;
@@ -499,7 +579,7 @@ int CDeviceController::UpdateMinutes() const
 void CDeviceController::StartFirmwareUpdate(const QString& installedText, const QString& desiredText,
                                             const ConfirmFn& confirm)
 {
-    if (mUpdateInProgress || !mUpdateThreadQueue.empty())
+    if (RefuseWhileBusy())
         return;
     if (!IsConnected()) {
         mLastUpdateError = EngineStatus::kNotConnected;
@@ -548,6 +628,8 @@ void CDeviceController::StartFirmwareUpdate(const QString& installedText, const 
         mReconnectLinkReleased = false;
         mArrivalBeforeRelease = false;
     }
+    mUpdateStartTexts = CurrentReleaseTexts();
+    mUpdateStartHeader = DeviceHeader();
     mUpdateInProgress = true;
     emit UpdateStarted();
 
@@ -587,9 +669,9 @@ void CDeviceController::ResetUpdateProgress(int progressMode)
 
 int CDeviceController::UpdateTimerTarget(int currentValue, int maximum)
 {
-    if (mProgressMode == 0 || UpdateSerialNumber() != LastConnectedSerialNumber())
+    if (mProgressMode == kProgressIdle || UpdateSerialNumber() != LastConnectedSerialNumber())
         return currentValue;
-    if (mProgressMode == 2 && IsConnected())
+    if (mProgressMode == kProgressEngine && IsConnected())
         mProgressTarget = static_cast<int>(maximum * mEngine->GetProgress());
     return mProgressTarget > currentValue ? mProgressTarget : currentValue;
 }
@@ -599,6 +681,11 @@ int CDeviceController::UpdateTimerTarget(int currentValue, int maximum)
 
 QString CDeviceController::InfoSetModuleName(const QString& text)
 {
+    QString busy;
+    if (LinkBusy(&busy)) {
+        ShowStatus(busy);
+        return busy;
+    }
     if (!IsConnected())
         return QString();
     const int r = mEngine->SetModuleName(text);
@@ -607,6 +694,11 @@ QString CDeviceController::InfoSetModuleName(const QString& text)
 
 QString CDeviceController::InfoSetAssemblyId(const QString& text)
 {
+    QString busy;
+    if (LinkBusy(&busy)) {
+        ShowStatus(busy);
+        return busy;
+    }
     if (!IsConnected())
         return QString();
     const int r = mEngine->SetBoardAssembly(text);
@@ -615,6 +707,11 @@ QString CDeviceController::InfoSetAssemblyId(const QString& text)
 
 QString CDeviceController::InfoSetSerialId(const QString& text)
 {
+    QString busy;
+    if (LinkBusy(&busy)) {
+        ShowStatus(busy);
+        return busy;
+    }
     if (!IsConnected())
         return QString();
     const int r = mEngine->SetSerialNumber(text);
@@ -637,6 +734,11 @@ QString CDeviceController::InfoSetModuleTypeId(const QString& text)
     const int type = ModuleTypeIdFromText(text);
     if (type > 9 || type < 0)
         return Tr("Invalid value for module type ID (%1)").arg(text);
+    QString busy;
+    if (LinkBusy(&busy)) {
+        ShowStatus(busy);
+        return busy;
+    }
     if (!mCurrentRelease)
         return Tr("No release assembly is available for the selected module type.");
     const int r = mEngine->ConfigureModule(type, mCurrentRelease->mRelease);
@@ -648,7 +750,12 @@ QString CDeviceController::InfoSetModuleTypeId(const QString& text)
 
 int CDeviceController::StatusRegisterCount() const
 {
-    switch (mEngine->mModule.mTypeId) {
+    return StatusRegisterCountOfPage(static_cast<int>(mEngine->mModule.mTypeId));
+}
+
+int CDeviceController::StatusRegisterCountOfPage(int pageType)
+{
+    switch (pageType) {
     case CatalogNames::kTypeKite3G: return 15;
     case CatalogNames::kTypeMoth2: return 48;
     case CatalogNames::kTypeKite3D: return 16;
@@ -658,10 +765,27 @@ int CDeviceController::StatusRegisterCount() const
 
 int CDeviceController::ReadStatusRegisters(int count)
 {
+    if (RefuseWhileBusy())
+        return EngineStatus::kNotConnected;
     count = std::clamp(count, 0, kStatusRegisterCount);
     if (count == 0)
         return 0;
-    return mEngine->ReadDeviceMemory(kStatusInterface, kStatusDevice, 0, mStatusRegisters.data(), count);
+    const int r = mEngine->ReadDeviceMemory(kStatusInterface, kStatusDevice, 0, mStatusRegisters.data(), count);
+    if (r == 0)
+        emit StatusRegistersRead();
+    return r;
+}
+
+bool CDeviceController::StatusTick(int pageType)
+{
+    if (!IsConnected() || LinkBusy())
+        return false;
+    const int count = StatusRegisterCountOfPage(pageType);
+    // As the page refresh: the result is ignored, the page draws what the mirror holds.
+    if (count > 0)
+        mEngine->ReadDeviceMemory(kStatusInterface, kStatusDevice, 0, mStatusRegisters.data(), count);
+    emit StatusRegistersRead();
+    return true;
 }
 
 int CDeviceController::PokeRegister(const QString& addressText, const QString& valueText)
@@ -671,5 +795,7 @@ int CDeviceController::PokeRegister(const QString& addressText, const QString& v
     const uint value = valueText.toUInt(&valueOk, 16);
     if (!addressOk || !valueOk || address > 63 || !IsConnected())
         return kInvalidRegisterInput;
+    if (RefuseWhileBusy())
+        return EngineStatus::kNotConnected;
     return mEngine->WriteRegister(kStatusInterface, kStatusDevice, address, static_cast<unsigned char>(value & 0xFF));
 }

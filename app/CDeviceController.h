@@ -29,6 +29,7 @@ class UpdateStageThread;
 struct DeviceList
 {
     QStringList entries;  // "Port:N (name)"
+    QStringList names;    // the module's name as read ("untitled" when it has none)
     QIntList ports;       // port number of each entry
     QStringList serials;  // serial number of each entry (the port number when unreadable)
     int currentIndex = -1;
@@ -51,6 +52,12 @@ public:
     static constexpr int kStatusRegisterCount = 64;
     static constexpr int kNoPage = 4;
 
+    // mProgressMode: what the update progress bar follows.
+    enum ProgressMode : int {
+        kProgressIdle = 0,
+        kProgressEngine = 2, // the engine's progress fraction of the running transfer
+    };
+
     // portPattern and baseDir: empty for the defaults (the port pattern in
     // force, the current directory).
     explicit CDeviceController(const QString& portPattern = QString(), const QString& baseDir = QString(),
@@ -60,14 +67,23 @@ public:
 
     // --- Connection -------------------------------------------------------
     void CloseModuleLink();
-    // Opens the port and identifies the module; returns the status line text.
+    // Opens the port and identifies the module; returns the status line text
+    // (the refusal's text while the link is busy).
     QString ConnectToPort(int port);
     int LastConnectResult() const { return mLastConnectResult; }
     bool IsConnected() const;
-    // Device list selection by the user: ignored while an update runs.
+    // Device list selection by the user: refused while the link is busy.
     void MainWindowDeviceSelect(int index);
-    void SelectDevice(int index);
+    // Refused (false, with a status message) while the link is busy.
+    bool SelectDevice(int index);
     const DeviceList& Devices() const { return mDevices; }
+
+    // --- Link ownership -------------------------------------------------------
+    // True while a discovery pass or an update stage owns the serial link;
+    // reason then gets the text to show. Every operation of this class that
+    // uses the link from the owner's thread refuses while it is busy, posting
+    // the reason through PostAppStatusMessage.
+    bool LinkBusy(QString* reason = nullptr) const;
 
     // --- Discovery and hot-plug ---------------------------------------------
     // Safe to call from any thread; runs on the controller's thread.
@@ -96,7 +112,13 @@ public:
         QString installed;
         QString desired;
     };
-    // Texts of the two version fields. Posts the manufacturing prompt in run modes 2 and 3.
+    // Texts of the two version fields; no side effects. While an update
+    // stage owns the link: the texts of the update's start.
+    UpdateTexts ReleaseTexts() const;
+    // Posts the manufacturing prompt of run modes 2 and 3 (may advance the
+    // manufacturing step); nothing in other run modes.
+    void PostManufacturingPrompt();
+    // ReleaseTexts() followed by the manufacturing prompt.
     UpdateTexts FillUpdateTab();
     // "Version: %1  Sn: %2" or "Unknown Device".
     QString DeviceHeader() const;
@@ -123,11 +145,59 @@ public:
 
     // --- Status registers -------------------------------------------------------
     int StatusRegisterCount() const;
+    // Number of status registers a page of that type shows (1: 15, 2: 48, 3: 16, else 0).
+    static int StatusRegisterCountOfPage(int pageType);
+    // Reads registers 0..count-1 into StatusRegisters(); emits StatusRegistersRead
+    // on success. Refused with kNotConnected while the link is busy.
     int ReadStatusRegisters(int count);
+    // One status timer tick: connected, no discovery pass, no update → reads
+    // the status registers of that page type, emits StatusRegistersRead and
+    // returns true; otherwise false without touching the link.
+    bool StatusTick(int pageType);
     const std::array<unsigned char, kStatusRegisterCount>& StatusRegisters() const { return mStatusRegisters; }
     static constexpr int kInvalidRegisterInput = 1;
     // Developer register write from hexadecimal texts, address 0..3F.
     int PokeRegister(const QString& addressText, const QString& valueText);
+
+    // --- Settings of the connected model (CDeviceControllerSettings.cpp) -------
+    struct SettingsResult
+    {
+        bool ok = false;
+        QString message; // why it was refused or failed; on success an optional note
+    };
+    // Reads the configuration word(s) from the module; returns the engine code.
+    int RefreshConfiguration();
+    // The settings shown are the module's: the last configuration read
+    // succeeded and the model's block is attached to the module description.
+    bool SettingsReadable() const;
+    // Stores value into the field of the settings file key and writes the
+    // whole configuration word. Refused when not connected, when the settings
+    // could not be read or while the link is busy.
+    SettingsResult WriteSetting(const QString& key, int value);
+    // Writes the model's group into path; the old file stays until the new
+    // content is complete. With no module (or a model without settings) the
+    // file is left empty.
+    SettingsResult SaveSettingsFile(const QString& path);
+    // Loads the model's group of path and writes the whole word. Refuses
+    // files that are not regular, too large or lack the model's group
+    // (DeviceSettingsFile::Read), sending nothing.
+    SettingsResult OpenSettingsFile(const QString& path);
+    // Factory settings, written to the module.
+    SettingsResult RevertSettings();
+
+private:
+    // True while something else owns the serial link; reason gets the text to show.
+    bool SettingsLinkBusy(QString* reason) const;
+    bool ConfigBlockAttached() const;
+    // Common refusals of the operations that change settings; empty when allowed.
+    QString SettingsRefusal(bool needReadable) const;
+    // Writes the whole word; on failure reads the module's word back so that
+    // the block shows what the module holds.
+    SettingsResult WriteConfigWord();
+    SettingsResult Refuse(const QString& message);
+
+public:
+    // --- End of the settings block ---------------------------------------------
 
     // --- Accessors ----------------------------------------------------------------
     PosixIF& AppIF() { return *mAppIF; }
@@ -150,17 +220,46 @@ public:
     // Shortens the reconnect wait (tests).
     void SetReconnectWait(int checks, int intervalMs);
 
+    // --- Update state, read-only ------------------------------------------------
+    bool UpdateInProgress() const { return mUpdateInProgress; }
+    // The last start was refused or a step of the running or last chain failed.
+    bool UpdateFailed() const { return mUpdateFailed; }
+    // Engine status code of the last refused start or failed step.
+    int LastUpdateError() const { return mLastUpdateError; }
+
     // --- Update state shared with the stage threads -------------------------------
+    // Written by one side at a time; "start" is StartFirmwareUpdate on the
+    // owner's thread, the stages are those of threads/UpdateThreads.
+    // mUpdateInProgress: set by start, cleared by the clean-up stage; read by
+    //   device selection, hot-plug, discovery, LinkBusy and the stages.
     std::atomic<bool> mUpdateInProgress{false};
+    // mUpdateFailed: cleared by start (set by a refused start), set by any
+    //   failing stage; read by the reconnect, configuration, FPGA and
+    //   clean-up stages; cleared again by the clean-up stage.
     std::atomic<bool> mUpdateFailed{false};
+    // mForceUpdate: set by start; read by the FPGA stage and the count of
+    //   pending items; cleared by the clean-up stage.
     std::atomic<bool> mForceUpdate{false};
+    // mReconnectRequired: set by the application stage, read by the
+    //   reconnect stage, cleared by the clean-up stage.
     std::atomic<bool> mReconnectRequired{false};
+    // mReconnectInProgress: set and cleared by the reconnect stage (under
+    //   mReconnectMutex), read by hot-plug and discovery.
     std::atomic<bool> mReconnectInProgress{false};
+    // mLastUpdateError: written by a refused start and failing stages, read
+    //   by the clean-up stage for the final message.
     std::atomic<int> mLastUpdateError{0};
+    // mUpdateItemCount: written by start, cleared by the clean-up stage.
     std::atomic<int> mUpdateItemCount{0};
+    // mManufacturingStep: written by start and the manufacturing prompt, read
+    //   by the clean-up stage.
     std::atomic<int> mManufacturingStep{0};
+    // mIdentifiedModuleType: written at release selection, read by the
+    //   configuration stage.
     std::atomic<int> mIdentifiedModuleType{0};
-    std::atomic<int> mProgressMode{0};
+    // mProgressMode: written by ResetUpdateProgress (queued from the stages),
+    //   read by the update timer.
+    std::atomic<int> mProgressMode{kProgressIdle};
     int mProgressTarget = 0;
 
 public slots:
@@ -178,6 +277,13 @@ signals:
     void StopUpdateTimer();
     void StartStatusTimer();
     void DeviceListChanged();
+    // A discovery pass has started (the link is closed until it ends).
+    void DiscoveryStarted();
+    // The configuration block was rebuilt for a new module type (possibly to
+    // none): pointers from ConfigBlock() taken before are gone.
+    void ConfigBlockReplaced();
+    // StatusRegisters() holds fresh values.
+    void StatusRegistersRead();
     // SelectDevice finished: the owner refreshes the page (index -1: no device).
     void DeviceSelected(int index);
     void ModuleIdentified();
@@ -191,6 +297,11 @@ private:
     void DoOnModuleTypeKnown();
     void DetachConfigBlock();
     void ShowStatus(const QString& text);
+    // Posts the reason and returns true while the link is busy.
+    bool RefuseWhileBusy();
+    void ConnectSelected(int index);
+    QString DoConnectToPort(int port);
+    UpdateTexts CurrentReleaseTexts() const;
     void WireStage(UpdateStageThread* thread);
     void WaitForWorkers();
 
@@ -211,6 +322,11 @@ private:
     QString mUpdateSerialNumber;
     QString mFinalUpdateMessage;
     std::atomic<bool> mLastUpdateSucceeded{false};
+
+    // The texts of the update tab when the running chain started: the stages
+    // own the module description until the chain ends.
+    UpdateTexts mUpdateStartTexts;
+    QString mUpdateStartHeader;
 
     DiscoverThread* mDiscoverThread = nullptr;
     std::atomic<int> mPendingDiscoveries{0};

@@ -2,14 +2,14 @@
 
 #include "catalog/CatalogNames.h"
 #include "config/CConfigBlockIF.h"
-#include "engine/CCmdEngine.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QSettings>
-#include <QTemporaryDir>
+#include <QTemporaryFile>
 
 namespace DeviceSettingsFile
 {
@@ -17,9 +17,28 @@ namespace DeviceSettingsFile
 namespace
 {
 
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("MainWindow", text);
+}
+
 QString CannotOpen(const QString& fileName, const QString& reason)
 {
-    return QCoreApplication::translate("MainWindow", "Cannot open file %1:\n%2.").arg(fileName, reason);
+    return Tr("Cannot open file %1:\n%2.").arg(fileName, reason);
+}
+
+// QSettings reports a failed write without its cause: writing the scratch
+// file directly tells what the file system says (a full disk, a read-only
+// folder).
+QString ScratchWriteError(const QString& scratchName)
+{
+    QFile probe(scratchName);
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return probe.errorString();
+    const QByteArray filler(4096, '\n');
+    if (probe.write(filler) != filler.size() || !probe.flush())
+        return probe.errorString();
+    return Tr("The settings could not be written");
 }
 
 }
@@ -34,69 +53,75 @@ QString DefaultFileName(int moduleTypeId)
     return QStringLiteral("%1/%2 Setup").arg(QDir::homePath(), GroupName(moduleTypeId));
 }
 
-Result Save(const QString& fileName, CCmdEngine& engine, CConfigBlockIF* block)
+Result Write(const QString& fileName, const QString& group, CConfigBlockIF* block)
 {
-    // Probe that the target can be written without touching its content.
-    {
-        QFile probe(fileName);
-        if (!probe.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-            return {false, CannotOpen(fileName, probe.errorString())};
-    }
+    const QFileInfo target(fileName);
+    if (target.exists() && !target.isFile())
+        return {false, CannotOpen(fileName, Tr("It is not a regular file"))};
 
-    // QSettings writes the INI text; it goes to a scratch file first so that
-    // the target is replaced in one step by the complete content.
+    // QSettings renders the INI text into a scratch file beside the target;
+    // the target itself is only ever replaced by QSaveFile's commit.
     QByteArray content;
-    if (engine.mConnected && block) {
-        QTemporaryDir scratch;
-        if (!scratch.isValid())
+    if (block) {
+        QTemporaryFile scratch(QStringLiteral("%1/.%2.XXXXXX").arg(target.absolutePath(), target.fileName()));
+        if (!scratch.open())
             return {false, CannotOpen(fileName, scratch.errorString())};
-        const QString scratchFile = scratch.filePath(QStringLiteral("settings.ini"));
+        scratch.close();
+        bool written = false;
         {
-            QSettings store(scratchFile, QSettings::IniFormat);
-            store.beginGroup(GroupName(static_cast<int>(engine.mModule.mTypeId)));
+            QSettings store(scratch.fileName(), QSettings::IniFormat);
+            store.beginGroup(group);
             block->SaveSettings(store);
             store.endGroup();
             store.sync();
-            if (store.status() != QSettings::NoError)
-                return {false, CannotOpen(fileName, QCoreApplication::translate("MainWindow", "Settings could not be written"))};
+            written = store.status() == QSettings::NoError;
         }
-        QFile written(scratchFile);
-        if (written.open(QIODevice::ReadOnly))
-            content = written.readAll();
+        if (!written)
+            return {false, CannotOpen(fileName, ScratchWriteError(scratch.fileName()))};
+        QFile in(scratch.fileName());
+        if (!in.open(QIODevice::ReadOnly))
+            return {false, CannotOpen(fileName, in.errorString())};
+        content = in.readAll();
+        if (in.error() != QFileDevice::NoError || content.isEmpty())
+            return {false, CannotOpen(fileName, Tr("The settings could not be written"))};
     }
 
     QSaveFile out(fileName);
     if (!out.open(QIODevice::WriteOnly))
         return {false, CannotOpen(fileName, out.errorString())};
-    out.write(content);
+    if (out.write(content) != content.size()) {
+        const QString reason = out.errorString();
+        out.cancelWriting();
+        return {false, CannotOpen(fileName, reason)};
+    }
     if (!out.commit())
         return {false, CannotOpen(fileName, out.errorString())};
     return {};
 }
 
-Result Open(const QString& fileName, CCmdEngine& engine, CConfigBlockIF* block)
+Result Read(const QString& fileName, const QString& group, CConfigBlockIF& block)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {false, CannotOpen(fileName, file.errorString())};
-    file.close();
-
-    if (engine.mConnected && block) {
-        QSettings store(fileName, QSettings::IniFormat);
-        store.beginGroup(GroupName(static_cast<int>(engine.mModule.mTypeId)));
-        block->LoadSettings(store);
-        store.endGroup();
-        engine.WriteConfigBlock(block->mFpgaId, block->mBlockId);
+    const QFileInfo info(fileName);
+    if (info.exists() && !info.isFile())
+        return {false, CannotOpen(fileName, Tr("It is not a regular file"))};
+    {
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly))
+            return {false, CannotOpen(fileName, file.errorString())};
+        if (file.size() > kMaxFileSize)
+            return {false, Tr("%1 is not a settings file: it holds %2 bytes, a settings file at most %3.")
+                               .arg(fileName).arg(file.size()).arg(kMaxFileSize)};
     }
-    return {};
-}
 
-void Revert(CCmdEngine& engine, CConfigBlockIF* block)
-{
-    if (!engine.mConnected || !block)
-        return;
-    block->SetDefaults();
-    engine.WriteConfigBlock(block->mFpgaId, block->mBlockId);
+    QSettings store(fileName, QSettings::IniFormat);
+    if (store.status() != QSettings::NoError)
+        return {false, Tr("%1 is not a settings file: it cannot be read as one.").arg(fileName)};
+    if (!store.childGroups().contains(group))
+        return {false, Tr("%1 holds no settings for a %2 module: the group [%2] is missing.").arg(fileName, group)};
+    store.beginGroup(group);
+    block.LoadSettings(store);
+    store.endGroup();
+    return {};
 }
 
 }

@@ -2,7 +2,6 @@
 
 #include <QString>
 
-class CCmdEngine;
 class CConfigBlockIF;
 
 // Device settings files: an INI file with one group per model, named after
@@ -14,19 +13,23 @@ QString GroupName(int moduleTypeId);
 // "<home>/<group> Setup", the name Save offers.
 QString DefaultFileName(int moduleTypeId);
 
+// Files larger than this are not settings files.
+constexpr qint64 kMaxFileSize = 1024 * 1024;
+
 struct Result
 {
     bool ok = true;
     QString message; // the user's text when ok is false
 };
 
-// Writes the connected model's settings into fileName, replacing the file as
-// a whole only once the new content is complete. With no module connected
-// the file is left empty.
-Result Save(const QString& fileName, CCmdEngine& engine, CConfigBlockIF* block);
-// Loads the connected model's group of fileName into block and writes the
-// whole configuration word to the module.
-Result Open(const QString& fileName, CCmdEngine& engine, CConfigBlockIF* block);
-// Factory settings, written to the module. Does nothing without a module.
-void Revert(CCmdEngine& engine, CConfigBlockIF* block);
+// Writes the block's settings as the group into fileName; a null block gives
+// an empty file. The content goes to temporary files in the target's folder
+// first and replaces the target in one step once it is complete: on any
+// failure the old file stays as it was (or no file appears) and the
+// temporary files are removed.
+Result Write(const QString& fileName, const QString& group, CConfigBlockIF* block);
+// Loads the group of fileName into block. Only a regular file of at most
+// kMaxFileSize bytes that holds the group is read; otherwise the block is
+// left untouched and the message says why.
+Result Read(const QString& fileName, const QString& group, CConfigBlockIF& block);
 }

@@ -114,7 +114,7 @@ struct Session
     QJsonObject InfoJson()
     {
         const CModuleInfo& m = engine().mModule;
-        const CDeviceController::UpdateTexts texts = controller.FillUpdateTab();
+        const CDeviceController::UpdateTexts texts = controller.ReleaseTexts();
         QJsonObject o;
         o[QStringLiteral("status")] = status;
         o[QStringLiteral("code")] = controller.LastConnectResult();
@@ -203,13 +203,13 @@ int CmdSave(Session& s)
         return u;
     if (!s.Connect())
         return kExitFailure;
-    const auto r = DeviceSettingsFile::Save(s.options.args[0], s.engine(), s.controller.ConfigBlock());
+    const auto r = s.controller.SaveSettingsFile(s.options.args[0]);
     if (!r.ok) {
         Err(r.message);
         return kExitFailure;
     }
-    if (!s.controller.ConfigBlock())
-        Err(QStringLiteral("The connected module has no settings; the file holds none."));
+    if (!r.message.isEmpty())
+        Err(r.message);
     if (s.options.json)
         CliOutput::Json(QJsonObject{{QStringLiteral("saved"), s.options.args[0]},
                                     {QStringLiteral("group"), DeviceSettingsFile::GroupName(static_cast<int>(s.engine().mModule.mTypeId))}});
@@ -222,11 +222,7 @@ int CmdLoad(Session& s)
         return u;
     if (!s.Connect())
         return kExitFailure;
-    if (!s.controller.ConfigBlock()) {
-        Err(QStringLiteral("The connected module has no settings to load."));
-        return kExitFailure;
-    }
-    const auto r = DeviceSettingsFile::Open(s.options.args[0], s.engine(), s.controller.ConfigBlock());
+    const auto r = s.controller.OpenSettingsFile(s.options.args[0]);
     if (!r.ok) {
         Err(r.message);
         return kExitFailure;
@@ -240,11 +236,11 @@ int CmdRevert(Session& s)
         return u;
     if (!s.Connect())
         return kExitFailure;
-    if (!s.controller.ConfigBlock()) {
-        Err(QStringLiteral("The connected module has no settings to revert."));
+    const auto r = s.controller.RevertSettings();
+    if (!r.ok) {
+        Err(r.message);
         return kExitFailure;
     }
-    DeviceSettingsFile::Revert(s.engine(), s.controller.ConfigBlock());
     return PrintSettings(s.controller, QString(), s.options.json);
 }
 
@@ -388,13 +384,8 @@ int CmdList(Session& s)
     if (s.options.json) {
         QJsonArray list;
         for (int i = 0; i < devices.entries.size(); ++i) {
-            QString name = devices.entries[i];
-            // "Port:N (name)": the name is what stands in the parentheses.
-            const int open = name.indexOf(QLatin1Char('('));
-            if (open >= 0 && name.endsWith(QLatin1Char(')')))
-                name = name.mid(open + 1, name.size() - open - 2);
             list.append(QJsonObject{{QStringLiteral("port"), devices.ports[i]},
-                                    {QStringLiteral("name"), name},
+                                    {QStringLiteral("name"), devices.names[i]},
                                     {QStringLiteral("serial"), devices.serials[i]}});
         }
         CliOutput::Json(list);
@@ -479,7 +470,7 @@ int CmdUpdate(Session& s)
 
     CDeviceController& c = s.controller;
     c.StartHotPlugWatcher();
-    const CDeviceController::UpdateTexts texts = c.FillUpdateTab();
+    const CDeviceController::UpdateTexts texts = c.ReleaseTexts();
     int pending = 0;
     c.CountPendingUpdates(&pending);
     if (!c.CurrentRelease()) {
@@ -547,7 +538,7 @@ int CmdUpdate(Session& s)
     const QString final = c.FinalUpdateMessage();
     Out(final);
     if (c.IsConnected())
-        Err(QStringLiteral("Installed release now: %1").arg(c.FillUpdateTab().installed));
+        Err(QStringLiteral("Installed release now: %1").arg(c.ReleaseTexts().installed));
     return c.LastUpdateSucceeded() ? kExitOk : kExitFailure;
 }
 

@@ -3,10 +3,13 @@
 #include "app/CDeviceController.h"
 #include "cli/CliOutput.h"
 #include "config/CConfigBlockIF.h"
+#include "config/ConfigBlocks.h"
 #include "engine/CCmdEngine.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+
+#include <memory>
 
 using CliOutput::Err;
 using CliOutput::Out;
@@ -27,34 +30,39 @@ QString Choices(const CSettingDef& def)
     return texts.join(QStringLiteral(", "));
 }
 
+QString NoSettings(CDeviceController& controller)
+{
+    return QStringLiteral("The connected module has no settings (module type %1).")
+        .arg(controller.Engine().mModule.mTypeId);
+}
+
 }
 
 int PrintSettings(CDeviceController& controller, const QString& key, bool json)
 {
     CConfigBlockIF* block = controller.ConfigBlock();
     if (!block) {
-        Err(QStringLiteral("The connected module has no settings (module type %1).")
-                .arg(controller.Engine().mModule.mTypeId));
+        Err(NoSettings(controller));
         return kExitFailure;
     }
-    if (!controller.Engine().mDataConfigEnabled)
-        Err(QStringLiteral("Warning: the module's settings could not be read; showing factory defaults."));
-    const auto states = block->ListSettings();
+    if (!key.isEmpty() && !block->Layout().Find(key)) {
+        Err(QStringLiteral("Unknown setting \"%1\" for %2.").arg(key, block->GroupName()));
+        return kExitUsage;
+    }
+    // Only values read from the module are shown as the module's.
+    if (!controller.SettingsReadable()) {
+        Err(QStringLiteral("The module's settings could not be read; no values to show."));
+        return kExitFailure;
+    }
     QJsonObject settings;
-    bool found = key.isEmpty();
-    for (const auto& s : states) {
+    for (const auto& s : block->ListSettings()) {
         if (!key.isEmpty() && PlainKey(s.mDef->mKey) != PlainKey(key))
             continue;
-        found = true;
         if (json)
             settings[PlainKey(s.mDef->mKey)] = QJsonObject{{QStringLiteral("value"), s.mValue},
                                                            {QStringLiteral("text"), s.mText}};
         else
             Out(QStringLiteral("%1\t%2\t%3").arg(PlainKey(s.mDef->mKey)).arg(s.mValue).arg(s.mText));
-    }
-    if (!found) {
-        Err(QStringLiteral("Unknown setting \"%1\" for %2.").arg(key, block->GroupName()));
-        return kExitUsage;
     }
     if (json)
         CliOutput::Json(QJsonObject{{QStringLiteral("group"), block->GroupName()},
@@ -66,11 +74,14 @@ int ApplySetting(CDeviceController& controller, const QString& key, const QStrin
 {
     CConfigBlockIF* block = controller.ConfigBlock();
     if (!block) {
-        Err(QStringLiteral("The connected module has no settings (module type %1).")
-                .arg(controller.Engine().mModule.mTypeId));
+        Err(NoSettings(controller));
         return kExitFailure;
     }
-    switch (block->SetSetting(key, value)) {
+    // The text is turned into the field value on a scratch block; the
+    // controller then changes the module's settings as a page's list does.
+    std::unique_ptr<CConfigBlockIF> scratch(ConfigBlocks::Create(block->Layout().mTypeId, nullptr, 0, 0));
+    int number = 0;
+    switch (scratch ? scratch->SetSetting(key, value) : CConfigBlockIF::SetResult::UnknownKey) {
     case CConfigBlockIF::SetResult::UnknownKey:
         Err(QStringLiteral("Unknown setting \"%1\" for %2.").arg(key, block->GroupName()));
         return kExitUsage;
@@ -80,18 +91,12 @@ int ApplySetting(CDeviceController& controller, const QString& key, const QStrin
         return kExitUsage;
     }
     case CConfigBlockIF::SetResult::Ok:
+        scratch->GetField(key, number);
         break;
     }
-    // Like a page's list: the whole word goes to the module, to the parameter
-    // block the module type defines for it.
-    const CFpgaInfo* fpga = controller.Engine().mModule.GetFpga(block->mFpgaId);
-    if (!fpga || !fpga->mParamBlocks.count(block->mBlockId)) {
-        Err(QStringLiteral("The module type defines no parameter block for the settings; nothing was written."));
-        return kExitFailure;
-    }
-    const int r = block->WriteToModule(controller.Engine().mProtocol);
-    if (r != 0) {
-        Err(QStringLiteral("Writing the settings to the module failed with error %1").arg(r));
+    const CDeviceController::SettingsResult r = controller.WriteSetting(key, number);
+    if (!r.ok) {
+        Err(r.message);
         return kExitFailure;
     }
     return PrintSettings(controller, key, json);

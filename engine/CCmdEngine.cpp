@@ -197,9 +197,13 @@ void CCmdEngine::AttachConfigBlock(CConfigBlockIF* block)
     mModule.AttachConfigBlock(block);
 }
 
-bool CCmdEngine::WriteConfigBlock(int fpgaId, int blockId)
+bool CCmdEngine::WriteConfigBlock(int fpgaId, int blockId, int* writeResult)
 {
-    return mModule.WriteConfigBlock(mProtocol, static_cast<uint8_t>(fpgaId), static_cast<uint8_t>(blockId));
+    int r = 0;
+    const bool exists = mModule.WriteConfigBlock(mProtocol, static_cast<uint8_t>(fpgaId), static_cast<uint8_t>(blockId), &r);
+    if (writeResult)
+        *writeResult = FromStandard(r);
+    return exists;
 }
 
 int CCmdEngine::GetModuleName(QString& text)

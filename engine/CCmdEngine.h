@@ -40,7 +40,9 @@ public:
     int ReadConfiguration();
     int WriteConfigHeader();
     void AttachConfigBlock(CConfigBlockIF* block);
-    bool WriteConfigBlock(int fpgaId, int blockId);
+    // True when the parameter block exists; writeResult, when given, gets the
+    // engine code of the write itself.
+    bool WriteConfigBlock(int fpgaId, int blockId, int* writeResult = nullptr);
 
     int GetModuleName(QString& text);
     int SetModuleName(const QString& text);

@@ -68,6 +68,9 @@ public:
     CFirmwareFile mSafeBoot{CVersion::None(), QString()};
     CFirmwareFile mCncApp{CVersion::None(), QString()};
     int mStatusFlag = 0;
+    // What the module runs (module status reply): kRunSafeBoot or kRunApplication.
+    static constexpr int kRunSafeBoot = 0;
+    static constexpr int kRunApplication = 1;
     int mRunState = -1;
     std::map<uint8_t, CFpgaInfo> mFpgas;
 
@@ -86,7 +89,9 @@ public:
     void AttachConfigBlock(CConfigBlockIF* block);
     bool ReadAllConfigBlocks(CModuleProtocol& protocol);
     bool WriteAllConfigBlocks(CModuleProtocol& protocol);
-    bool WriteConfigBlock(CModuleProtocol& protocol, uint8_t fpgaId, uint8_t blockId);
+    // True when the block exists. writeResult, when given, gets the protocol
+    // result of the write (0 also when no configuration block is attached).
+    bool WriteConfigBlock(CModuleProtocol& protocol, uint8_t fpgaId, uint8_t blockId, int* writeResult = nullptr);
 
     // Appends the configuration header image sent with WriteConfigHeader.
     void AppendDescription(QByteArray& bytes) const;

@@ -107,15 +107,20 @@ bool CModuleInfo::WriteAllConfigBlocks(CModuleProtocol& protocol)
     return true;
 }
 
-bool CModuleInfo::WriteConfigBlock(CModuleProtocol& protocol, uint8_t fpgaId, uint8_t blockId)
+bool CModuleInfo::WriteConfigBlock(CModuleProtocol& protocol, uint8_t fpgaId, uint8_t blockId, int* writeResult)
 {
+    if (writeResult)
+        *writeResult = 0;
     CFpgaInfo* fpga = GetFpga(fpgaId);
     if (!fpga)
         return false;
     const auto it = fpga->mParamBlocks.find(blockId);
     if (it == fpga->mParamBlocks.end())
         return false;
-    if (it->second.mConfigBlock)
-        it->second.mConfigBlock->WriteToModule(protocol);
+    if (it->second.mConfigBlock) {
+        const int r = it->second.mConfigBlock->WriteToModule(protocol);
+        if (writeResult)
+            *writeResult = r;
+    }
     return true;
 }

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 
@@ -75,6 +77,15 @@ protected:
         if (!c.mUpdateInProgress)
             return false;
         return PumpUntil([&] { return r.finished && !c.IsDiscovering(); }, 120s);
+    }
+
+    // Requests of every command code the module on port received.
+    uint64_t AllRequests(int port)
+    {
+        uint64_t n = 0;
+        for (int code = 0; code < 256; ++code)
+            n += modules.Sim().RequestCount(port, code);
+        return n;
     }
 
     VirtualModules modules;
@@ -362,6 +373,137 @@ TEST_F(ControllerTest, PendingItemsAreCounted)
     EXPECT_EQ(c->CountPendingUpdates(&count), 0);
     EXPECT_EQ(count, 3);
     c->mForceUpdate = false;
+}
+
+
+// What a window asks of the controller while a pass or an update owns the
+// link: refused with the reason, nothing reaches the module.
+TEST_F(ControllerTest, OperationsAreRefusedWhileAnUpdateOwnsTheLink)
+{
+    RunModeGuard mode(3);
+    ASSERT_TRUE(modules.Add(3, Model::Kite3g));
+    auto c = Make();
+    Recorder r(*c);
+    ASSERT_TRUE(Discover(*c, r));
+    ASSERT_TRUE(c->IsConnected());
+    QString reason;
+    EXPECT_FALSE(c->LinkBusy(&reason));
+    EXPECT_TRUE(reason.isEmpty());
+
+    c->mUpdateInProgress = true;
+    ASSERT_TRUE(c->LinkBusy(&reason));
+    const QString busy = "Changing Module data disabled during firmware update.";
+    EXPECT_EQ(reason, busy);
+    modules.Sim().ResetCounters(3);
+
+    const struct
+    {
+        const char* what;
+        std::function<bool(CDeviceController&)> refused;
+    } operations[] = {
+        {"select", [](CDeviceController& d) { return !d.SelectDevice(0); }},
+        {"main window select", [](CDeviceController& d) { d.MainWindowDeviceSelect(-1); return d.IsConnected(); }},
+        {"connect", [&](CDeviceController& d) { return d.ConnectToPort(3) == busy; }},
+        {"name", [&](CDeviceController& d) { return d.InfoSetModuleName("x") == busy; }},
+        {"assembly", [&](CDeviceController& d) { return d.InfoSetAssemblyId("x") == busy; }},
+        {"serial", [&](CDeviceController& d) { return d.InfoSetSerialId("x") == busy; }},
+        {"type", [&](CDeviceController& d) { return d.InfoSetModuleTypeId("1") == busy; }},
+        {"registers", [](CDeviceController& d) { return d.ReadStatusRegisters(15) != 0; }},
+        {"poke", [](CDeviceController& d) { return d.PokeRegister("1", "2") != 0; }},
+        {"status tick", [](CDeviceController& d) { return !d.StatusTick(1); }},
+    };
+    for (const auto& op : operations) {
+        r.status.clear();
+        EXPECT_TRUE(op.refused(*c)) << op.what;
+        if (std::string(op.what) != "status tick")
+            EXPECT_EQ(r.status.value(0), busy) << op.what;
+    }
+    EXPECT_EQ(AllRequests(3), 0u);
+    EXPECT_TRUE(c->IsConnected());
+    c->mUpdateInProgress = false;
+    EXPECT_TRUE(c->SelectDevice(0));
+    EXPECT_TRUE(c->IsConnected());
+}
+
+TEST_F(ControllerTest, OperationsAreRefusedDuringADiscoveryPass)
+{
+    ASSERT_TRUE(modules.Add(3, Model::Kite3g));
+    auto c = Make();
+    Recorder r(*c);
+    int started = 0;
+    QObject::connect(c.get(), &CDeviceController::DiscoveryStarted, [&] { ++started; });
+    c->StartDiscovery();
+    ASSERT_TRUE(c->IsDiscovering());
+    EXPECT_EQ(started, 1);
+    QString reason;
+    EXPECT_TRUE(c->LinkBusy(&reason));
+    EXPECT_FALSE(reason.isEmpty());
+    r.status.clear();
+    EXPECT_FALSE(c->SelectDevice(0));
+    EXPECT_EQ(c->ConnectToPort(3), reason);
+    EXPECT_FALSE(c->StatusTick(1));
+    EXPECT_EQ(r.status, (QStringList{reason, reason}));
+    ASSERT_TRUE(PumpUntil([&] { return r.discoveries == 1 && !c->IsDiscovering(); }));
+    EXPECT_FALSE(c->LinkBusy());
+}
+
+TEST_F(ControllerTest, StatusTickReadsTheRegistersOfThePageType)
+{
+    ASSERT_TRUE(modules.Add(3, Model::Kite3g));
+    auto c = Make();
+    Recorder r(*c);
+    EXPECT_FALSE(c->StatusTick(1)) << "not connected";
+    ASSERT_TRUE(Discover(*c, r));
+    for (int i = 0; i < 64; ++i)
+        ASSERT_TRUE(modules.Sim().SetRegister(3, i, static_cast<uint8_t>(0x40 + i)));
+    int reads = 0;
+    QObject::connect(c.get(), &CDeviceController::StatusRegistersRead, [&] { ++reads; });
+
+    const struct
+    {
+        int pageType;
+        int count;
+    } cases[] = {{4, 0}, {0, 0}, {1, 15}, {3, 16}, {2, 48}};
+    int expectedReads = 0;
+    int readSoFar = 0;
+    for (const auto& t : cases) {
+        modules.Sim().ResetCounters(3);
+        EXPECT_TRUE(c->StatusTick(t.pageType)) << t.pageType;
+        EXPECT_EQ(reads, ++expectedReads) << t.pageType;
+        EXPECT_EQ(modules.Sim().RequestCount(3, 0x9E), t.count > 0 ? 1u : 0u) << t.pageType;
+        EXPECT_EQ(AllRequests(3), t.count > 0 ? 1u : 0u) << t.pageType;
+        // The mirror keeps what earlier ticks read beyond this count.
+        readSoFar = std::max(readSoFar, t.count);
+        for (int i = 0; i < 64; ++i)
+            EXPECT_EQ(c->StatusRegisters()[size_t(i)], i < readSoFar ? 0x40 + i : 0) << t.pageType << " register " << i;
+    }
+}
+
+TEST_F(ControllerTest, ReleaseTextsHaveNoSideEffects)
+{
+    RunModeGuard mode(2);
+    ASSERT_TRUE(modules.Add(1, Model::Kite3g));
+    ASSERT_TRUE(modules.Add(4, Model::Blank));
+    auto c = Make();
+    Recorder r(*c);
+    int replaced = 0;
+    QObject::connect(c.get(), &CDeviceController::ConfigBlockReplaced, [&] { ++replaced; });
+    c->SetLastConnectedSerialNumber(QStringLiteral("KG000001"));
+    ASSERT_TRUE(Discover(*c, r));
+    EXPECT_GE(replaced, 1);
+    EXPECT_EQ(c->Devices().names, (QStringList{"KITE-3G", "untitled"}));
+    ASSERT_TRUE(c->SelectDevice(1));
+    r.progress.clear();
+    c->mManufacturingStep = 3;
+    const auto texts = c->ReleaseTexts();
+    EXPECT_EQ(texts.desired, "1.1");
+    EXPECT_TRUE(r.progress.isEmpty());
+    EXPECT_EQ(c->mManufacturingStep, 3);
+    const auto filled = c->FillUpdateTab();
+    EXPECT_EQ(filled.desired, texts.desired);
+    EXPECT_EQ(filled.installed, texts.installed);
+    EXPECT_EQ(r.progress, QStringList{"Manufacturing - First Birthday Update"});
+    EXPECT_EQ(c->mManufacturingStep, 0);
 }
 
 }

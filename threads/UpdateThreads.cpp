@@ -56,7 +56,7 @@ int UpdateStageThread::TransferFile(const QString& fileName,
 void UpdateCNCAppThread::run()
 {
     CDeviceController& c = *mController;
-    emit ResetUpdateProgress(2);
+    emit ResetUpdateProgress(CDeviceController::kProgressEngine);
     c.mReconnectRequired = false;
 
     const CAssemblyInfo release = c.UpdateRelease();
@@ -79,7 +79,7 @@ void ReconnectThread::run()
     CDeviceController& c = *mController;
     if (c.mUpdateFailed || !c.mReconnectRequired)
         return;
-    emit ResetUpdateProgress(2);
+    emit ResetUpdateProgress(CDeviceController::kProgressEngine);
     if (c.mReconnectInProgress) {
         emit PostUpdateProgressMessage(tr("Connection in progress - Module reconnect FAILED!!"), 0);
         c.mUpdateFailed = true;
@@ -153,7 +153,7 @@ void UpdateFPGAThread::run()
             force = true;
         if (needed || force) {
             ++n;
-            emit ResetUpdateProgress(2);
+            emit ResetUpdateProgress(CDeviceController::kProgressEngine);
             emit PostUpdateProgressMessage(QStringLiteral("Updating FPGA %1...").arg(n), 0);
             const int r = TransferFile(release.GetFpgaFile(fpgaId), [&](std::istream& stream, unsigned size) {
                 return engine.UpdateFpga(fpgaId, stream, size);
@@ -175,7 +175,7 @@ void UpdateFPGAThread::run()
             if (table.mInstalledVersion == wanted && !force)
                 continue;
             ++m;
-            emit ResetUpdateProgress(2);
+            emit ResetUpdateProgress(CDeviceController::kProgressEngine);
             emit PostUpdateProgressMessage(QStringLiteral("Updating Lookup Table %1...").arg(m), 0);
             const int r = TransferFile(release.GetLookupTableFile(fpgaId, lutId),
                                        [&, lut = lutId](std::istream& stream, unsigned size) {
@@ -200,7 +200,7 @@ void UpdateCleanupThread::run()
     // that the module reports what it carries (the configuration stage, which
     // also records it, is skipped for modules whose settings were readable).
     CCmdEngine& engine = c.Engine();
-    if (!c.mUpdateFailed && engine.mConnected && engine.mModule.mRunState == 1) {
+    if (!c.mUpdateFailed && engine.mConnected && engine.mModule.mRunState == CModuleInfo::kRunApplication) {
         const CVersion release = c.UpdateRelease().mRelease;
         if (!release.IsNone() && engine.mModule.mRelease != release) {
             const int r = engine.SetReleaseVersion(release.mMajor, release.mMinor);
@@ -231,7 +231,7 @@ void UpdateCleanupThread::run()
     c.mUpdateItemCount = 0;
 
     emit StopUpdateTimer();
-    emit ResetUpdateProgress(0);
+    emit ResetUpdateProgress(CDeviceController::kProgressIdle);
     emit StartStatusTimer();
     c.StartDiscovery();
 }

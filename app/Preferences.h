@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+
+#include <array>
+
+class QSettings;
+
+// The values the main window keeps between runs. Which keys are read and
+// written depends on the process run mode: the register rows and the
+// presented mode only in run mode 3, the Info tab recall values in run modes
+// 2 and 3.
+struct Preferences
+{
+    static constexpr int kRegisterRows = 6;
+
+    QPoint position{200, 200};
+    int currentTabIndex = 0;
+    QString lastConnectedSerialNumber = QStringLiteral("01234567");
+    // Read back as bytes (low 8 bits); written as given.
+    std::array<int, kRegisterRows> regAddress{};
+    std::array<int, kRegisterRows> regValue{};
+    int userRunModeUi = 3;
+    QString deviceNamePref = QStringLiteral("KITE-3G");
+    QString deviceTypePref = QStringLiteral("KITE-3G");
+    QString deviceAssemblyPref = QStringLiteral("102678-R1");
+    QString deviceSerialNumberPref = QStringLiteral("H22600");
+
+    // Keys that are absent keep the defaults above.
+    void Read(QSettings& store, int runMode);
+    void Write(QSettings& store, int runMode) const;
+
+    // The integer a register text stands for, read as hexadecimal; 0 when
+    // it is empty or not hexadecimal.
+    static int HexTextValue(const QString& text);
+    // A byte as the register panel shows it: lower-case hexadecimal without
+    // leading zeros ("1f", "0", "a").
+    static QString HexText(int value);
+};

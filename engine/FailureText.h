@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// The cause of a failure in words, for messages that end in the engine code:
+// the status text where the engine has one, else a description of what the
+// code stands for. Never a bare number.
+QString FailureText(int code);

@@ -1,0 +1,423 @@
+// The main window driven as a user drives it: menus, buttons, the device
+// list and the dialogs, against virtual modules.
+#include "GuiTestSupport.h"
+
+#include "app/CDeviceController.h"
+#include "app/RunMode.h"
+#include "config/CConfigBlockIF.h"
+#include "config/ConfigBlocks.h"
+#include "engine/CCmdEngine.h"
+#include "pages/DevicePage.h"
+#include "ui/ControllerAccess.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using calyxsim::Fault;
+using calyxsim::Model;
+using calyxsim::Version;
+using namespace guitest;
+using namespace std::chrono_literals;
+
+QSettings Store()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orvex"),
+                     QStringLiteral("Orvex Calyx"));
+}
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ClearPreferences(); }
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox*>(w))
+                w->close();
+    }
+
+    template <class T>
+    static T* Find(QWidget* w, const char* name)
+    {
+        return w->findChild<T*>(QString::fromLatin1(name));
+    }
+    template <class T>
+    static T* Unknown(QWidget* w, const char* name)
+    {
+        return InPage<T>(w, "mUnknownWidget", name);
+    }
+    static QString StatusLine(QWidget* w) { return Find<QLabel>(w, "mGlobalStatusLabel")->text(); }
+
+    // The module on port 3 is shown on the visible page.
+    static bool WaitConnected(MainWindow& w)
+    {
+        return WaitUntil([&] {
+            return w.Controller().IsConnected() && !w.Controller().IsDiscovering() &&
+                   w.VisiblePage()->HeaderLabel()->text().startsWith("Version:");
+        });
+    }
+
+    static void SetLineEdit(QLineEdit* edit, const QString& text)
+    {
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    }
+
+    VirtualModules modules;
+};
+
+TEST_F(MainWindowTest, StartUpFollowsTheRunMode)
+{
+    struct Case
+    {
+        int mode;
+        bool modeMenu;
+        bool registerPanel;
+        int height;
+    };
+    for (const Case& c : {Case{0, false, false, 537}, Case{1, false, false, 537}, Case{2, false, false, 537},
+                          Case{3, true, true, 622}}) {
+        SCOPED_TRACE(c.mode);
+        ClearPreferences();
+        RunModeGuard mode(c.mode);
+        auto w = MakeWindow(modules);
+        const int bar = w->MenuBarHeight();
+        EXPECT_GT(bar, 0);
+        EXPECT_EQ(w->windowTitle(), "Orvex Calyx");
+        EXPECT_EQ(Find<QMenu>(w.get(), "mModeMenu") != nullptr, c.modeMenu);
+        EXPECT_EQ(Find<QGroupBox>(w.get(), "mRegisterGroupBox")->isVisible(), c.registerPanel);
+        EXPECT_EQ(w->size(), QSize(709, bar + c.height));
+        EXPECT_EQ(w->minimumSize(), w->maximumSize()) << "fixed size";
+        EXPECT_EQ(Find<QLabel>(w.get(), "mGlobalStatusLabel")->y(), 513 + bar);
+        EXPECT_EQ(Find<QGroupBox>(w.get(), "mRegisterGroupBox")->y(), 538 + bar);
+        EXPECT_EQ(Find<QLineEdit>(w.get(), "mAddressLineEdit0")->y(), 16) << "rows stay inside the panel";
+        EXPECT_TRUE(Find<QWidget>(w.get(), "mUnknownWidget")->isVisible());
+        EXPECT_FALSE(Find<QLabel>(w.get(), "mGlobalOfflineStatusLabel")->isVisible());
+        // The Info tab offers identity programming in the manufacturing run modes only.
+        EXPECT_EQ(Unknown<QPushButton>(w.get(), "mInfoRecallNamePushButton")->isHidden(), c.mode < 2);
+        EXPECT_EQ(Unknown<QLineEdit>(w.get(), "mInfoSnLineEdit")->isReadOnly(), c.mode < 2);
+        EXPECT_FALSE(Unknown<QLineEdit>(w.get(), "mInfoNameLineEdit")->isReadOnly());
+        w->close();
+    }
+}
+
+TEST_F(MainWindowTest, ModeMenuChangesThePresentedModeAndIsRemembered)
+{
+    RunModeGuard mode(3);
+    {
+        auto w = MakeWindow(modules);
+        const int bar = w->MenuBarHeight();
+        EXPECT_TRUE(Find<QAction>(w.get(), "mDeveloperModeAction")->isChecked());
+        ASSERT_TRUE(Trigger(w.get(), "mManufacturingModeAction"));
+        EXPECT_EQ(w->height(), bar + 537);
+        EXPECT_FALSE(Find<QGroupBox>(w.get(), "mRegisterGroupBox")->isVisible());
+        EXPECT_TRUE(Find<QAction>(w.get(), "mManufacturingModeAction")->isChecked());
+        EXPECT_FALSE(Find<QAction>(w.get(), "mDeveloperModeAction")->isChecked());
+        // An entry already checked stays checked.
+        ASSERT_TRUE(Trigger(w.get(), "mManufacturingModeAction"));
+        EXPECT_TRUE(Find<QAction>(w.get(), "mManufacturingModeAction")->isChecked());
+        ASSERT_TRUE(Trigger(w.get(), "mCloseAction"));
+    }
+    auto w = MakeWindow(modules);
+    EXPECT_EQ(w->UserRunModeUi(), 2);
+    EXPECT_EQ(w->height(), w->MenuBarHeight() + 537);
+}
+
+TEST_F(MainWindowTest, PreferencesRoundTripByRunMode)
+{
+    {
+        RunModeGuard mode(3);
+        auto w = MakeWindow(modules);
+        SetLineEdit(Find<QLineEdit>(w.get(), "mAddressLineEdit0"), "3045");
+        SetLineEdit(Find<QLineEdit>(w.get(), "mPokeValueLineEdit1"), "zz");
+        SetLineEdit(Find<QLineEdit>(w.get(), "mPokeValueLineEdit2"), "1F");
+        w->move(10, 20);
+        ASSERT_TRUE(Trigger(w.get(), "mCloseAction"));
+    }
+    {
+        QSettings store = Store();
+        EXPECT_EQ(store.value("mRegAddress0").toInt(), 12357);
+        EXPECT_EQ(store.value("mRegValue1").toInt(), 0);
+        EXPECT_EQ(store.value("mRegValue2").toInt(), 31);
+        EXPECT_EQ(store.value("mUserRunModeUi").toInt(), 3);
+        EXPECT_EQ(store.value("mDeviceSerialNumberPref").toString(), "H22600");
+        EXPECT_EQ(store.value("mLastConnectedSerialNumber").toString(), "01234567");
+        EXPECT_EQ(store.value("position").toPoint(), QPoint(10, 20));
+        store.setValue("mDeviceNamePref", "KEPT");
+    }
+    {
+        RunModeGuard mode(3);
+        auto w = MakeWindow(modules);
+        EXPECT_EQ(w->pos(), QPoint(10, 20));
+        EXPECT_EQ(Find<QLineEdit>(w.get(), "mAddressLineEdit0")->text(), "45");
+        EXPECT_EQ(Find<QLineEdit>(w.get(), "mPokeValueLineEdit2")->text(), "1f");
+        EXPECT_EQ(Find<QLineEdit>(w.get(), "mAddressLineEdit3")->text(), "0");
+        // Recall offers the stored value.
+        QTest::mouseClick(Unknown<QPushButton>(w.get(), "mInfoRecallNamePushButton"), Qt::LeftButton);
+        EXPECT_EQ(Unknown<QLineEdit>(w.get(), "mInfoNameLineEdit")->text(), "KEPT");
+        w->close();
+    }
+    {
+        // A user-mode run neither reads nor overwrites the developer keys.
+        QSettings store = Store();
+        store.setValue("mRegAddress0", 7);
+        store.setValue("mUserRunModeUi", 2);
+    }
+    {
+        RunModeGuard mode(0);
+        auto w = MakeWindow(modules);
+        w->close();
+    }
+    QSettings store = Store();
+    EXPECT_EQ(store.value("mRegAddress0").toInt(), 7);
+    EXPECT_EQ(store.value("mUserRunModeUi").toInt(), 2);
+    EXPECT_EQ(store.value("mDeviceNamePref").toString(), "KEPT");
+}
+
+TEST_F(MainWindowTest, NoModuleShowsNoDevice)
+{
+    auto w = MakeWindow(modules);
+    ASSERT_TRUE(WaitUntil([&] { return !w->Controller().IsDiscovering() && !StatusLine(w.get()).startsWith("Global"); }));
+    EXPECT_EQ(Unknown<QLabel>(w.get(), "mImageUnknownNameLabel")->text(), "No Device");
+    EXPECT_EQ(Unknown<QLabel>(w.get(), "mImageSerialNumberLabel")->text(), "No Device");
+    EXPECT_EQ(Unknown<QLineEdit>(w.get(), "mUpdateCurrVersionLineEdit")->text(), "0.0");
+    EXPECT_EQ(Unknown<QLineEdit>(w.get(), "mUpdateNewVersionLineEdit")->text(), "0.0");
+    EXPECT_EQ(Unknown<QLineEdit>(w.get(), "mInfoNameLineEdit")->text(), "");
+    EXPECT_FALSE(Unknown<QLabel>(w.get(), "mImageUnknownUSBStatusLabel")->isVisible());
+    EXPECT_EQ(Find<QComboBox>(w.get(), "mGlobalDeviceComboBox")->count(), 0);
+    // Update without a module is refused with its message.
+    QTest::mouseClick(Unknown<QPushButton>(w.get(), "mUpdatePushButton"), Qt::LeftButton);
+    EXPECT_EQ(StatusLine(w.get()), "Not Connected");
+}
+
+TEST_F(MainWindowTest, DiscoveredModuleIsShownWithItsIdentity)
+{
+    ASSERT_TRUE(modules.Add(3, Model::Kite3g));
+    auto w = MakeWindow(modules);
+    ASSERT_TRUE(WaitConnected(*w));
+    DevicePage* page = w->VisiblePage();
+    EXPECT_EQ(page->HeaderLabel()->text(), "Version: 1.0  Sn: KG000001");
+    EXPECT_EQ(page->InfoNameEdit()->text(), "KITE-3G");
+    EXPECT_EQ(page->InfoTypeEdit()->text(), "KITE-3G");
+    EXPECT_EQ(page->InfoAssemblyEdit()->text(), "102678-R1");
+    EXPECT_EQ(page->InstalledVersionEdit()->text(), "1.0");
+    EXPECT_EQ(page->DesiredVersionEdit()->text(), "1.1");
+    EXPECT_EQ(StatusLine(w.get()), "Connected to module");
+    auto* combo = Find<QComboBox>(w.get(), "mGlobalDeviceComboBox");
+    ASSERT_EQ(combo->count(), 1);
+    EXPECT_EQ(combo->itemText(0), "Port:3 (KITE-3G)");
+    EXPECT_TRUE(combo->isEnabled());
+    // The status timer keeps reading the module's status registers.
+    const uint64_t reads = modules.Sim().RequestCount(3, 0x9E);
+    EXPECT_TRUE(WaitUntil([&] { return modules.Sim().RequestCount(3, 0x9E) > reads; }, 5s));
+}
+
+TEST_F(MainWindowTest, InfoSetWritesTheIdentityAndRecallOffersIt)
+{
+    RunModeGuard mode(2);
+    ASSERT_TRUE(modules.Add(3, Model::Kite3g));
+    auto w = MakeWindow(modules);
+    ASSERT_TRUE(WaitConnected(*w));
+    auto* name = Unknown<QLineEdit>(w.get(), "mInfoNameLineEdit");
+    SetLineEdit(name, "NEWNAME");
+    QTest::mouseClick(Unknown<QPushButton>(w.get(), "mInfoSetNamePushButton"), Qt::LeftButton);
+    EXPECT_EQ(modules.Sim().State(3).name, QByteArray("NEWNAME"));
+    EXPECT_EQ(Find<QComboBox>(w.get(), "mGlobalDeviceComboBox")->itemText(0), "Port:3 (NEWNAME)");
+    EXPECT_EQ(name->text(), "NEWNAME") << "the refresh shows the module's name";
+
+    auto* serial = Unknown<QLineEdit>(w.get(), "mInfoSnLineEdit");
+    SetLineEdit(serial, "H22601");
+    QTest::mouseClick(Unknown<QPushButton>(w.get(), "mInfoSetSnPushButton"), Qt::LeftButton);
+    EXPECT_EQ(modules.Sim().State(3).serial, QByteArray("H22601"));
+
+    SetLineEdit(name, "");
+    SetLineEdit(serial, "");
+    QTest::mouseClick(Unknown<QPushButton>(w.get(), "mInfoRecallNamePushButton"), Qt::LeftButton);
+    QTest::mouseClick(Unknown<QPushButton>(w.get(), "mInfoRecallSnPushButton"), Qt::LeftButton);
+    EXPECT_EQ(name->text(), "NEWNAME");
+    EXPECT_EQ(serial->text(), "H22601");
+
+    // An unknown type number is refused before anything is sent.
+    SetLineEdit(Unknown<QLineEdit>(w.get(), "mInfoTypeLineEdit"), "12");
+    QTest::mouseClick(Unknown<QPushButton>(w.get(), "mInfoSetTypePushButton"), Qt::LeftButton);
+    EXPECT_TRUE(WaitUntil([&] { return StatusLine(w.get()) == "Invalid value for module type ID (12)"; }, 2s))
+        << StatusLine(w.get()).toStdString();
+    w->close();
+}
+
+TEST_F(MainWindowTest, RegisterPanelWritesAndReadsBack)
+{
+    RunModeGuard mode(3);
+    ASSERT_TRUE(modules.Add(3, Model::Kite3g));
+    auto w = MakeWindow(modules);
+    ASSERT_TRUE(WaitConnected(*w));
+    SetLineEdit(Find<QLineEdit>(w.get(), "mAddressLineEdit0"), "3f");
+    SetLineEdit(Find<QLineEdit>(w.get(), "mPokeValueLineEdit0"), "ff");
+    QTest::mouseClick(Find<QPushButton>(w.get(), "mPokePushButton0"), Qt::LeftButton);
+    EXPECT_EQ(uint8_t(modules.Sim().StatusRegisters(3).at(63)), 0xFF);
+
+    // Register 0x3F lies beyond the 15 registers read for a Kite-3G: the
+    // row shows what the mirror last held there.
+    EXPECT_EQ(Find<QLabel>(w.get(), "mPeekValueLabel0")->text(), "0");
+    modules.Sim().SetRegister(3, 10, 0xAB);
+    SetLineEdit(Find<QLineEdit>(w.get(), "mAddressLineEdit1"), "a");
+    QTest::mouseClick(Find<QPushButton>(w.get(), "mUpdateAllButton"), Qt::LeftButton);
+    EXPECT_EQ(Find<QLabel>(w.get(), "mPeekValueLabel1")->text(), "ab");
+
+    // An address above 0x3F writes nothing.
+    const uint64_t writes = modules.Sim().RequestCount(3, 0x9F);
+    SetLineEdit(Find<QLineEdit>(w.get(), "mAddressLineEdit2"), "40");
+    QTest::mouseClick(Find<QPushButton>(w.get(), "mPokePushButton2"), Qt::LeftButton);
+    EXPECT_EQ(modules.Sim().RequestCount(3, 0x9F), writes);
+    w->close();
+}
+
+QByteArray DefaultWord(int type)
+{
+    std::unique_ptr<CConfigBlockIF> block(ConfigBlocks::Create(type, nullptr, 0, 0));
+    block->SetDefaults();
+    return block->PackWord();
+}
+
+TEST_F(MainWindowTest, SettingsFilesThroughTheDialogs)
+{
+    ASSERT_TRUE(modules.Add(3, Model::Kite3g));
+    auto w = MakeWindow(modules);
+    ASSERT_TRUE(WaitConnected(*w));
+    CDeviceController& c = w->Controller();
+    const auto moduleWord = [&] { return modules.Sim().State(3).blocks.at({0, 0}).data; };
+
+    // A setting away from its factory value (the Kite-3G page is not part of this test).
+    const CSettingDef& def = c.ConfigBlock()->Layout().mSettings.front();
+    const int other = def.mEntries.back().mValue != def.mDefault ? def.mEntries.back().mValue : def.mEntries.front().mValue;
+    ASSERT_TRUE(ControllerAccess::WriteSetting(c, def.mKey, other).ok);
+    const QByteArray changed = moduleWord();
+    ASSERT_NE(changed, DefaultWord(1));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("kite.ini");
+    {
+        ModalAnswer answer(ChooseFile(path));
+        ASSERT_TRUE(Trigger(w.get(), "mSaveAction"));
+        EXPECT_TRUE(answer.Done());
+    }
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("[KITE-3G]"));
+
+    ASSERT_TRUE(Trigger(w.get(), "mRevertAction"));
+    EXPECT_EQ(moduleWord(), DefaultWord(1));
+
+    {
+        ModalAnswer answer(ChooseFile(path));
+        ASSERT_TRUE(Trigger(w.get(), "mOpenAction"));
+        EXPECT_TRUE(answer.Done());
+    }
+    EXPECT_EQ(moduleWord(), changed);
+
+    // A file that cannot be written: the warning names it.
+    {
+        const QString bad = dir.filePath("missing/kite.ini");
+        ModalAnswer choose(ChooseFile(bad));
+        ModalAnswer warning(PressButton(QMessageBox::Ok));
+        ASSERT_TRUE(Trigger(w.get(), "mSaveAction"));
+        EXPECT_TRUE(warning.Done());
+        EXPECT_TRUE(warning.Text().startsWith("Cannot open file " + bad + ":\n")) << warning.Text().toStdString();
+    }
+    // Cancelling changes nothing.
+    {
+        ModalAnswer cancel([](QWidget* d) {
+            if (!qobject_cast<QDialog*>(d))
+                return false;
+            static_cast<QDialog*>(d)->reject();
+            return true;
+        });
+        ASSERT_TRUE(Trigger(w.get(), "mOpenAction"));
+        EXPECT_TRUE(cancel.Done());
+    }
+    EXPECT_EQ(moduleWord(), changed);
+    w->close();
+}
+
+TEST_F(MainWindowTest, UpdateFromTheUpdateTabRefusesOtherCommandsUntilItEnds)
+{
+    ASSERT_TRUE(modules.Add(3, Model::Kite3g));
+    auto w = MakeWindow(modules);
+    ASSERT_TRUE(WaitConnected(*w));
+    CDeviceController& c = w->Controller();
+    auto* bar = Unknown<QProgressBar>(w.get(), "mUpdateProgressProgressBar");
+    auto* message = Unknown<QLabel>(w.get(), "mUpdateProgressMessageLabel");
+    auto* combo = Find<QComboBox>(w.get(), "mGlobalDeviceComboBox");
+    EXPECT_EQ(bar->maximum(), 320);
+    int highest = 0;
+    QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) { highest = std::max(highest, v); });
+
+    {
+        ModalAnswer question(PressButton(QMessageBox::Ok));
+        QTest::mouseClick(Unknown<QPushButton>(w.get(), "mUpdatePushButton"), Qt::LeftButton);
+        ASSERT_TRUE(question.Done());
+        EXPECT_TRUE(question.Text().contains("up to 7 minutes")) << question.Text().toStdString();
+    }
+    ASSERT_TRUE(c.mUpdateInProgress);
+    EXPECT_FALSE(combo->isEnabled());
+
+    const QString refused = "Changing Module data disabled during firmware update.";
+    QTest::mouseClick(Unknown<QPushButton>(w.get(), "mInfoSetNamePushButton"), Qt::LeftButton);
+    EXPECT_EQ(StatusLine(w.get()), refused);
+    w->PostAppStatusMessage(QString());
+    ASSERT_TRUE(Trigger(w.get(), "mSaveAction"));
+    EXPECT_EQ(StatusLine(w.get()), refused) << "no file dialog during an update";
+    EXPECT_FALSE(w->close()) << "closing is refused while the update runs";
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(StatusLine(w.get()).contains("firmware update is running"));
+    if (auto* box = Find<QMessageBox>(w.get(), "mCloseRefusedBox"))
+        box->accept();
+
+    ASSERT_TRUE(WaitUntil([&] { return !c.mUpdateInProgress && combo->isEnabled() && !c.IsDiscovering() &&
+                                       c.IsConnected(); }, 120s));
+    EXPECT_EQ(message->text(), "Update Succeeded");
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_GT(highest, 0) << "the bar followed the transfers";
+    EXPECT_EQ(modules.Sim().State(3).application, Version(1, 1));
+    EXPECT_EQ(w->VisiblePage()->InstalledVersionEdit()->text(), "1.1");
+    EXPECT_TRUE(w->close());
+}
+
+TEST_F(MainWindowTest, UnplugDuringAnUpdateEndsWithTheFailureAndFreesTheWindow)
+{
+    RunModeGuard mode(2); // no question
+    ASSERT_TRUE(modules.Add(3, Model::Kite3g));
+    auto w = MakeWindow(modules);
+    ASSERT_TRUE(WaitConnected(*w));
+    CDeviceController& c = w->Controller();
+    modules.Sim().AddFault(3, Fault::UnplugAfterChunk(5, 300));
+    QTest::mouseClick(Unknown<QPushButton>(w.get(), "mUpdatePushButton"), Qt::LeftButton);
+    ASSERT_TRUE(c.mUpdateInProgress);
+    auto* message = Unknown<QLabel>(w.get(), "mUpdateProgressMessageLabel");
+    ASSERT_TRUE(WaitUntil([&] { return !c.mUpdateInProgress && !c.IsDiscovering(); }, 120s));
+    EXPECT_TRUE(WaitUntil([&] { return message->text().startsWith("Update Failed: Error="); }, 5s))
+        << message->text().toStdString();
+    EXPECT_TRUE(Find<QComboBox>(w.get(), "mGlobalDeviceComboBox")->isEnabled());
+    EXPECT_TRUE(w->close());
+}
+
+}

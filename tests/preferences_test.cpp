@@ -1,0 +1,67 @@
+// Which preference keys each run mode reads and writes, and their defaults.
+#include "app/Preferences.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+TEST(PreferencesTest, KeysWrittenByRunMode)
+{
+    struct Case
+    {
+        int runMode;
+        QStringList keys;
+    };
+    const QStringList common = {"position", "currentTabIndex", "mLastConnectedSerialNumber"};
+    const QStringList device = {"mDeviceNamePref", "mDeviceTypePref", "mDeviceAssemblyPref",
+                                "mDeviceSerialNumberPref"};
+    const QStringList developer = {"mRegAddress0", "mRegAddress1", "mRegAddress2", "mRegAddress3", "mRegAddress4",
+                                   "mRegAddress5", "mRegValue0", "mRegValue1", "mRegValue2", "mRegValue3",
+                                   "mRegValue4", "mRegValue5", "mUserRunModeUi"};
+    for (const Case& c : {Case{0, common}, Case{1, common}, Case{2, common + device},
+                          Case{3, common + developer + device}}) {
+        SCOPED_TRACE(c.runMode);
+        QTemporaryDir dir;
+        QSettings store(dir.filePath("p.ini"), QSettings::IniFormat);
+        Preferences().Write(store, c.runMode);
+        QStringList expected = c.keys;
+        QStringList written = store.allKeys();
+        expected.sort();
+        written.sort();
+        EXPECT_EQ(written, expected);
+    }
+}
+
+TEST(PreferencesTest, DefaultsAndByteRegisters)
+{
+    QTemporaryDir dir;
+    QSettings store(dir.filePath("p.ini"), QSettings::IniFormat);
+    Preferences p;
+    p.Read(store, 3);
+    EXPECT_EQ(p.position, QPoint(200, 200));
+    EXPECT_EQ(p.lastConnectedSerialNumber, "01234567");
+    EXPECT_EQ(p.userRunModeUi, 3);
+    EXPECT_EQ(p.deviceAssemblyPref, "102678-R1");
+
+    store.setValue("mRegAddress0", Preferences::HexTextValue("3045"));
+    store.setValue("mRegValue0", Preferences::HexTextValue("zz"));
+    store.setValue("position", "not a point");
+    store.setValue("mDeviceNamePref", "X");
+    p.Read(store, 3);
+    EXPECT_EQ(p.regAddress[0], 0x45);
+    EXPECT_EQ(p.regValue[0], 0);
+    EXPECT_EQ(p.position, QPoint(0, 0));
+    EXPECT_EQ(Preferences::HexText(p.regAddress[0]), "45");
+
+    // Run mode 0 reads none of the device keys.
+    Preferences user;
+    user.Read(store, 0);
+    EXPECT_EQ(user.deviceNamePref, "KITE-3G");
+    EXPECT_EQ(user.regAddress[0], 0);
+}
+
+}

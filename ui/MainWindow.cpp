@@ -1,0 +1,604 @@
+#include "ui/MainWindow.h"
+
+#include "app/CDeviceController.h"
+#include "app/DeviceSettingsFile.h"
+#include "app/RunMode.h"
+#include "config/CConfigBlockIF.h"
+#include "engine/CCmdEngine.h"
+#include "pages/DevicePage.h"
+#include "pages/UnknownPage.h"
+#include "ui/ControllerAccess.h"
+
+#include "ui_MainWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMutexLocker>
+#include <QProgressBar>
+#include <QSettings>
+#include <QSignalBlocker>
+#include <QTimer>
+
+namespace
+{
+
+const char* const kWindowStyleSheet = "font: 9pt \"Arial\";";
+const char* const kApplicationStyleSheet = "QComboBox{ margin: 3px; padding-left: 5px; } QPushButton { max-height: 23px;}";
+constexpr int kWindowWidth = 709;
+constexpr int kUserHeight = 537;
+constexpr int kDeveloperHeight = 622;
+constexpr int kStatusIntervalMs = 1000;
+constexpr int kUpdateIntervalMs = 500;
+
+}
+
+MainWindow::MainWindow(const MainWindowOptions& options, QWidget* parent)
+    : QMainWindow(parent)
+    , ui(std::make_unique<Ui::MainWindowUi>())
+    , mOptions(options)
+{
+    mUserRunModeUi = gRunMode;
+    CreateMenus();
+    ReadPreferences();
+
+    ui->setupUi(this);
+    connect(ui->mGlobalDeviceComboBox, &QComboBox::activated, this, &MainWindow::MainWindowDeviceSelect);
+
+    // The form was designed without a menu bar.
+    mMenuBarHeight = menuBar()->sizeHint().height();
+    ShiftBelowMenuBar();
+
+    // Pages, one line each: the page is built into its container.
+    RegisterPage(new UnknownPage(*this, ui->mUnknownWidget));
+
+    ui->mGlobalOfflineStatusLabel->setStyleSheet(QStringLiteral("color: rgb(153,0,0)"));
+    ui->mGlobalOfflineStatusLabel->hide();
+
+    if (gRunMode == 3)
+        WireRegisterPanel();
+    ApplyRunModeUi(mMenuBarHeight);
+
+    ui->mUnknownWidget->show();
+    ui->mKiteWidget->hide();
+    ui->mMoth2Widget->hide();
+    ui->mKite3dWidget->hide();
+    mCurrentPageType = 0;
+    RefreshDevicePage();
+
+    setStyleSheet(QString::fromLatin1(kWindowStyleSheet));
+    ui->mRegisterGroupBox->setStyleSheet(QString::fromLatin1(kWindowStyleSheet));
+    for (const auto& [type, page] : mPages)
+        page->TabWidget()->setStyleSheet(QString::fromLatin1(kWindowStyleSheet));
+    qApp->setStyleSheet(QString::fromLatin1(kApplicationStyleSheet));
+    for (QWidget* container : {ui->mKite3dWidget, ui->mKiteWidget, ui->mMoth2Widget, ui->mUnknownWidget})
+        container->setStyleSheet(QString::fromLatin1(kWindowStyleSheet));
+    const QPixmap icon(QStringLiteral(":/images/calyx.png"));
+    if (!icon.isNull())
+        setWindowIcon(icon);
+
+    mController = std::make_unique<CDeviceController>(mOptions.portPattern, mOptions.baseDir);
+    mController->SetLastConnectedSerialNumber(mPrefs.lastConnectedSerialNumber);
+    WireController();
+    if (mOptions.watchHotPlug)
+        mController->StartHotPlugWatcher();
+    mController->StartDiscovery();
+
+    mStatusTimer = new QTimer(this);
+    connect(mStatusTimer, &QTimer::timeout, this, &MainWindow::StatusTimer);
+    mStatusTimer->start(kStatusIntervalMs);
+    mUpdateTimer = new QTimer(this);
+    connect(mUpdateTimer, &QTimer::timeout, this, &MainWindow::UpdateTimer);
+}
+
+MainWindow::~MainWindow()
+{
+    // The controller waits for its workers; nothing may reach the pages then.
+    if (mController)
+        mController->disconnect(this);
+    mController.reset();
+}
+
+// ---------------------------------------------------------------------------
+// Construction
+
+void MainWindow::CreateMenus()
+{
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    QAction* open = file->addAction(tr("&Open..."), this, &MainWindow::Open);
+    open->setObjectName(QStringLiteral("mOpenAction"));
+    open->setShortcut(QKeySequence::Open);
+    open->setStatusTip(tr("Open a device settings file"));
+    file->addSeparator();
+    QAction* close = file->addAction(tr("&Close"), this, &QWidget::close);
+    close->setObjectName(QStringLiteral("mCloseAction"));
+    close->setShortcut(QKeySequence::Close);
+    QAction* save = file->addAction(tr("&Save"), this, &MainWindow::Save);
+    save->setObjectName(QStringLiteral("mSaveAction"));
+    save->setShortcut(QKeySequence::Save);
+    save->setStatusTip(tr("Save device settings to file"));
+    QAction* revert = file->addAction(tr("&Revert to Factory Settings"), this, &MainWindow::Revert);
+    revert->setObjectName(QStringLiteral("mRevertAction"));
+    file->addSeparator();
+    QAction* refresh = file->addAction(tr("&Refresh"), this, &MainWindow::Refresh);
+    refresh->setObjectName(QStringLiteral("mRefreshAction"));
+    refresh->setShortcut(QKeySequence::Refresh);
+    refresh->setStatusTip(tr("Refresh device list"));
+
+    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+    mCutAction = edit->addAction(tr("Cu&t"));
+    mCutAction->setObjectName(QStringLiteral("mCutAction"));
+    mCutAction->setShortcut(QKeySequence::Cut);
+    mCutAction->setStatusTip(tr("Cut the current selection's contents to the clipboard"));
+    mCopyAction = edit->addAction(tr("&Copy"));
+    mCopyAction->setObjectName(QStringLiteral("mCopyAction"));
+    mCopyAction->setShortcut(QKeySequence::Copy);
+    mCopyAction->setStatusTip(tr("Copy the current selection's contents to the clipboard"));
+    mPasteAction = edit->addAction(tr("&Paste"));
+    mPasteAction->setObjectName(QStringLiteral("mPasteAction"));
+    mPasteAction->setShortcut(QKeySequence::Paste);
+    mPasteAction->setStatusTip(tr("Paste the clipboard's contents into the current selection"));
+
+    if (gRunMode == 3) {
+        QMenu* mode = menuBar()->addMenu(tr("&Mode"));
+        mode->setObjectName(QStringLiteral("mModeMenu"));
+        const auto add = [&](const QString& text, const QString& tip, const char* name) {
+            QAction* a = mode->addAction(text, this, &MainWindow::ChangeMode);
+            a->setObjectName(QString::fromLatin1(name));
+            a->setCheckable(true);
+            a->setStatusTip(tip);
+            return a;
+        };
+        mUserModeAction = add(tr("&User"), tr("Put application into User mode"), "mUserModeAction");
+        mManufacturingModeAction = add(tr("&Manufacturing"), tr("Put application into Manufacturing mode"),
+                                       "mManufacturingModeAction");
+        mDeveloperModeAction = add(tr("&Developer"), tr("Put application into Developer mode"),
+                                   "mDeveloperModeAction");
+    }
+
+    menuBar()->addSeparator();
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    QAction* about = help->addAction(tr("&About"), this, &MainWindow::About);
+    about->setObjectName(QStringLiteral("mAboutAction"));
+    about->setStatusTip(tr("Show the application's About box"));
+}
+
+void MainWindow::ShiftBelowMenuBar()
+{
+    // The register panel moves as a whole; its rows stay where they are in it.
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->mGlobalStatusLabel, ui->mGlobalDeviceComboBox,
+                                                      ui->mKite3dWidget, ui->mKiteWidget, ui->mMoth2Widget,
+                                                      ui->mUnknownWidget, ui->mRegisterGroupBox,
+                                                      ui->mGlobalOfflineStatusLabel})
+        w->move(w->x(), w->y() + mMenuBarHeight);
+}
+
+void MainWindow::RegisterPage(DevicePage* page)
+{
+    page->setGeometry(0, 0, kWindowWidth, 470);
+    mPages[page->PageType()] = page;
+}
+
+void MainWindow::WireController()
+{
+    CDeviceController* c = mController.get();
+    connect(c, &CDeviceController::PostAppStatusMessage, this, &MainWindow::PostAppStatusMessage);
+    connect(c, &CDeviceController::PostUpdateProgressMessage, this, &MainWindow::PostUpdateProgressMessage);
+    connect(c, &CDeviceController::ProgressReset, this, &MainWindow::ResetUpdateProgress);
+    connect(c, &CDeviceController::StopUpdateTimer, this, &MainWindow::StopUpdateTimer);
+    connect(c, &CDeviceController::StartStatusTimer, this, &MainWindow::StartStatusTimer);
+    connect(c, &CDeviceController::DeviceListChanged, this, &MainWindow::FillDeviceList);
+    connect(c, &CDeviceController::ModuleIdentified, this, &MainWindow::OnModuleIdentified);
+    connect(c, &CDeviceController::DeviceSelected, this, [this](int index) {
+        if (index < 0 && mCurrentPageType != 4) {
+            ui->mUnknownWidget->show();
+            ui->mKiteWidget->hide();
+            ui->mMoth2Widget->hide();
+            ui->mKite3dWidget->hide();
+            mCurrentPageType = 4;
+        }
+        RefreshDevicePage();
+    });
+    connect(c, &CDeviceController::UpdateStarted, this, [this] {
+        mUpdateTimer->start(kUpdateIntervalMs);
+        mStatusTimer->stop();
+    });
+    connect(c, &CDeviceController::UpdateChainFinished, this, [this] { RefreshDevicePage(); });
+}
+
+void MainWindow::WireRegisterPanel()
+{
+    QLineEdit* addresses[] = {ui->mAddressLineEdit0, ui->mAddressLineEdit1, ui->mAddressLineEdit2,
+                              ui->mAddressLineEdit3, ui->mAddressLineEdit4, ui->mAddressLineEdit5};
+    QLineEdit* values[] = {ui->mPokeValueLineEdit0, ui->mPokeValueLineEdit1, ui->mPokeValueLineEdit2,
+                           ui->mPokeValueLineEdit3, ui->mPokeValueLineEdit4, ui->mPokeValueLineEdit5};
+    for (QPushButton* b : {ui->mPokePushButton0, ui->mPokePushButton1, ui->mPokePushButton2, ui->mPokePushButton3,
+                           ui->mPokePushButton4, ui->mPokePushButton5})
+        connect(b, &QPushButton::clicked, this, &MainWindow::PokeRegister);
+    connect(ui->mUpdateAllButton, &QPushButton::clicked, this, &MainWindow::PokeUpdateAll);
+    for (int n = 0; n < Preferences::kRegisterRows; ++n) {
+        addresses[n]->setText(Preferences::HexText(mPrefs.regAddress[size_t(n)]));
+        values[n]->setText(Preferences::HexText(mPrefs.regValue[size_t(n)]));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Run mode and preferences
+
+void MainWindow::ApplyRunModeUi(int extraHeight)
+{
+    const bool developer = mUserRunModeUi == 3;
+    ui->mRegisterGroupBox->setVisible(developer);
+    setFixedSize(kWindowWidth, extraHeight + (developer ? kDeveloperHeight : kUserHeight));
+    if (mUserModeAction) {
+        mUserModeAction->setChecked(mUserRunModeUi == 0 || mUserRunModeUi == 1);
+        mManufacturingModeAction->setChecked(mUserRunModeUi == 2);
+        mDeveloperModeAction->setChecked(mUserRunModeUi == 3);
+    }
+}
+
+bool MainWindow::ChangeMode()
+{
+    const QObject* from = sender();
+    if (from && from == mUserModeAction)
+        mUserRunModeUi = 0;
+    else if (from && from == mManufacturingModeAction)
+        mUserRunModeUi = 2;
+    else if (from && from == mDeveloperModeAction)
+        mUserRunModeUi = 3;
+    ApplyRunModeUi(mMenuBarHeight);
+    return true;
+}
+
+void MainWindow::ReadPreferences()
+{
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orvex"),
+                    QStringLiteral("Orvex Calyx"));
+    mPrefs.Read(store, gRunMode);
+    move(mPrefs.position);
+    mCurrentTabIndex = mPrefs.currentTabIndex;
+    if (gRunMode == 3)
+        mUserRunModeUi = mPrefs.userRunModeUi;
+    mRecall = {mPrefs.deviceNamePref, mPrefs.deviceTypePref, mPrefs.deviceAssemblyPref,
+               mPrefs.deviceSerialNumberPref};
+}
+
+void MainWindow::WritePreferences()
+{
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orvex"),
+                    QStringLiteral("Orvex Calyx"));
+    mPrefs.position = pos();
+    mPrefs.currentTabIndex = mCurrentTabIndex;
+    if (mController)
+        mPrefs.lastConnectedSerialNumber = mController->LastConnectedSerialNumber();
+    if (gRunMode == 3) {
+        const QLineEdit* addresses[] = {ui->mAddressLineEdit0, ui->mAddressLineEdit1, ui->mAddressLineEdit2,
+                                        ui->mAddressLineEdit3, ui->mAddressLineEdit4, ui->mAddressLineEdit5};
+        const QLineEdit* values[] = {ui->mPokeValueLineEdit0, ui->mPokeValueLineEdit1, ui->mPokeValueLineEdit2,
+                                     ui->mPokeValueLineEdit3, ui->mPokeValueLineEdit4, ui->mPokeValueLineEdit5};
+        for (int n = 0; n < Preferences::kRegisterRows; ++n) {
+            mPrefs.regAddress[size_t(n)] = Preferences::HexTextValue(addresses[n]->text());
+            mPrefs.regValue[size_t(n)] = Preferences::HexTextValue(values[n]->text());
+        }
+        mPrefs.userRunModeUi = mUserRunModeUi;
+    }
+    mPrefs.deviceNamePref = mRecall.name;
+    mPrefs.deviceTypePref = mRecall.type;
+    mPrefs.deviceAssemblyPref = mRecall.assembly;
+    mPrefs.deviceSerialNumberPref = mRecall.serial;
+    mPrefs.Write(store, gRunMode);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // The update stages own the module until the chain has ended; leaving now
+    // could leave it without firmware.
+    if (mController && mController->mUpdateInProgress) {
+        event->ignore();
+        const QString why = tr("Calyx cannot close while a firmware update is running. "
+                               "Wait until the update has finished.");
+        PostAppStatusMessage(why);
+        auto* box = new QMessageBox(QMessageBox::Warning, tr("Orvex Calyx"), why, QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("mCloseRefusedBox"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+        return;
+    }
+    mUpdateTimer->stop();
+    mStatusTimer->stop();
+    WritePreferences();
+    if (mController)
+        mController->CloseModuleLink();
+    QMainWindow::closeEvent(event);
+}
+
+// ---------------------------------------------------------------------------
+// Status line, device list and pages
+
+void MainWindow::PostAppStatusMessage(const QString& message)
+{
+    QMutexLocker lock(&mStatusMutex);
+    ui->mGlobalStatusLabel->setText(message);
+}
+
+void MainWindow::FillDeviceList()
+{
+    const DeviceList& list = mController->Devices();
+    QComboBox* combo = ui->mGlobalDeviceComboBox;
+    const QSignalBlocker blocker(combo);
+    bool same = combo->count() == list.entries.size();
+    for (int i = 0; same && i < combo->count(); ++i)
+        same = combo->itemText(i) == list.entries[i] && combo->itemData(i).toInt() == list.ports[i];
+    if (!same) {
+        combo->clear();
+        for (int i = 0; i < list.entries.size(); ++i)
+            combo->addItem(list.entries[i], list.ports[i]);
+    }
+    combo->setCurrentIndex(list.currentIndex);
+    combo->setEnabled(list.enabled);
+}
+
+void MainWindow::MainWindowDeviceSelect(int index)
+{
+    mController->MainWindowDeviceSelect(index);
+}
+
+bool MainWindow::HasDevices() const
+{
+    return mController && ui->mGlobalDeviceComboBox->count() > 0;
+}
+
+void MainWindow::RetitleCurrentDevice(const QString& name)
+{
+    QComboBox* combo = ui->mGlobalDeviceComboBox;
+    const int index = combo->currentIndex();
+    if (index < 0)
+        return;
+    combo->setItemText(index, tr("Port:%1 (%2)").arg(combo->itemData(index).toInt()).arg(name));
+}
+
+void MainWindow::SetOfflineLineVisible(bool visible)
+{
+    if (ui->mGlobalOfflineStatusLabel->isHidden() == visible)
+        ui->mGlobalOfflineStatusLabel->setVisible(visible);
+}
+
+void MainWindow::StartDiscovery()
+{
+    mController->StartDiscovery();
+}
+
+QAction* MainWindow::EditMenuAction(EditAction which)
+{
+    switch (which) {
+    case EditAction::Cut: return mCutAction;
+    case EditAction::Copy: return mCopyAction;
+    case EditAction::Paste: return mPasteAction;
+    }
+    return nullptr;
+}
+
+DevicePage* MainWindow::VisiblePage() const
+{
+    const auto it = mPages.find(mCurrentPageType);
+    return it != mPages.end() ? it->second : mPages.at(0);
+}
+
+void MainWindow::ShowDevicePage(int type)
+{
+    if (type == mCurrentPageType)
+        return;
+    const auto it = mPages.find(type);
+    QWidget* shown = (it != mPages.end() ? it->second : mPages.at(0))->parentWidget();
+    for (QWidget* container : {ui->mUnknownWidget, ui->mKiteWidget, ui->mMoth2Widget, ui->mKite3dWidget})
+        container->setVisible(container == shown);
+    mCurrentPageType = type;
+}
+
+void MainWindow::OnModuleIdentified()
+{
+    if (!mController)
+        return;
+    ShowDevicePage(static_cast<int>(mController->Engine().mModule.mTypeId));
+    RefreshDevicePage();
+}
+
+void MainWindow::RefreshDevicePage()
+{
+    const bool controlEnabled =
+        mController && mController->IsConnected() && ControllerAccess::RefreshConfiguration(*mController) == 0;
+    VisiblePage()->FillPage(controlEnabled);
+    RefreshDeviceStatus();
+}
+
+void MainWindow::RefreshDeviceStatus()
+{
+    if (mController) {
+        ControllerAccess::StatusTick(*mController, mCurrentPageType);
+        VisiblePage()->RenderStatus(ControllerAccess::Registers(*mController));
+    }
+    if (gRunMode == 3 && ui->mAutoUpdateCheckBox->isChecked())
+        ShowAllRegisters();
+}
+
+void MainWindow::StatusTimer()
+{
+    if (mController && mController->IsConnected() && !ControllerAccess::LinkBusy(*mController))
+        RefreshDeviceStatus();
+}
+
+void MainWindow::StartStatusTimer()
+{
+    mStatusTimer->start(kStatusIntervalMs);
+}
+
+void MainWindow::StopUpdateTimer()
+{
+    mUpdateTimer->stop();
+}
+
+// ---------------------------------------------------------------------------
+// Update tab of the visible page
+
+bool MainWindow::ConfirmUpdate(const QString& question)
+{
+    QMessageBox box(QMessageBox::Question, tr("QMessageBox::question()"), question,
+                    QMessageBox::Ok | QMessageBox::Cancel, this);
+    box.setObjectName(QStringLiteral("mUpdateQuestionBox"));
+    box.setDefaultButton(static_cast<QPushButton*>(nullptr));
+    return box.exec() == QMessageBox::Ok;
+}
+
+void MainWindow::PostUpdateProgressMessage(QString message, int)
+{
+    QMutexLocker lock(&mUpdateMutex);
+    VisiblePage()->UpdateMessageLabel()->setText(message);
+}
+
+void MainWindow::ResetUpdateProgress(int)
+{
+    VisiblePage()->UpdateProgressBar()->setValue(0);
+}
+
+void MainWindow::UpdateTimer()
+{
+    if (!mController)
+        return;
+    QProgressBar* bar = VisiblePage()->UpdateProgressBar();
+    const int target = mController->UpdateTimerTarget(bar->value(), bar->maximum());
+    if (target > bar->value())
+        bar->setValue(target);
+}
+
+// ---------------------------------------------------------------------------
+// File and Help menus
+
+bool MainWindow::RefusedWhileBusy()
+{
+    QString reason;
+    if (mController && mController->mUpdateInProgress && ControllerAccess::LinkBusy(*mController, &reason)) {
+        PostAppStatusMessage(reason);
+        return true;
+    }
+    return false;
+}
+
+bool MainWindow::Save()
+{
+    if (RefusedWhileBusy())
+        return false;
+    const int type = static_cast<int>(mController->Engine().mModule.mTypeId);
+    const QString name = QFileDialog::getSaveFileName(this, tr("Save Device Settings to File"),
+                                                      DeviceSettingsFile::DefaultFileName(type));
+    if (name.isEmpty())
+        return false;
+    const ControllerAccess::Result result = ControllerAccess::SaveSettingsFile(*mController, name);
+    if (!result.ok) {
+        QMessageBox::warning(this, tr("Orvex Calyx"), result.message);
+        return false;
+    }
+    return true;
+}
+
+void MainWindow::Open()
+{
+    if (RefusedWhileBusy())
+        return;
+    const QString name = QFileDialog::getOpenFileName(this, tr("Select Setup File"));
+    if (name.isEmpty())
+        return;
+    const ControllerAccess::Result result = ControllerAccess::OpenSettingsFile(*mController, name);
+    if (!result.ok) {
+        if (!result.message.isEmpty())
+            QMessageBox::warning(this, tr("Orvex Calyx"), result.message);
+        return;
+    }
+    if (mController->IsConnected() && mController->ConfigBlock())
+        RefreshDevicePage();
+}
+
+bool MainWindow::Revert()
+{
+    if (RefusedWhileBusy())
+        return true;
+    if (!mController->IsConnected() || !mController->ConfigBlock())
+        return true;
+    const ControllerAccess::Result result = ControllerAccess::RevertSettings(*mController);
+    if (!result.ok && !result.message.isEmpty())
+        PostAppStatusMessage(result.message);
+    RefreshDevicePage();
+    return true;
+}
+
+bool MainWindow::Refresh()
+{
+    if (RefusedWhileBusy())
+        return true;
+    mController->StartDiscovery();
+    return true;
+}
+
+bool MainWindow::About()
+{
+    QMessageBox box(QMessageBox::NoIcon, tr("QMessageBox::question()"),
+                    tr("<p><b>Orvex Calyx</b> %1<p>Configures and updates Orvex video converter modules "
+                       "attached by USB.")
+                        .arg(QCoreApplication::applicationVersion()),
+                    QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("mAboutBox"));
+    box.exec();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Register panel
+
+void MainWindow::ShowRegisterHex(const QString& addressText, QLabel* label)
+{
+    bool ok = false;
+    const uint address = addressText.toUInt(&ok, 16);
+    if (!ok || address > 63 || !mController)
+        return;
+    const QString text = Preferences::HexText(mController->StatusRegisters()[address]);
+    if (label->text() != text)
+        label->setText(text);
+}
+
+void MainWindow::ShowAllRegisters()
+{
+    const QLineEdit* addresses[] = {ui->mAddressLineEdit0, ui->mAddressLineEdit1, ui->mAddressLineEdit2,
+                                    ui->mAddressLineEdit3, ui->mAddressLineEdit4, ui->mAddressLineEdit5};
+    QLabel* labels[] = {ui->mPeekValueLabel0, ui->mPeekValueLabel1, ui->mPeekValueLabel2,
+                        ui->mPeekValueLabel3, ui->mPeekValueLabel4, ui->mPeekValueLabel5};
+    for (int n = 0; n < Preferences::kRegisterRows; ++n)
+        ShowRegisterHex(addresses[n]->text(), labels[n]);
+}
+
+void MainWindow::PokeUpdateAll()
+{
+    if (mController)
+        ControllerAccess::ReadStatusRegisters(*mController, mCurrentPageType);
+    ShowAllRegisters();
+}
+
+void MainWindow::PokeRegister()
+{
+    const QObject* from = sender();
+    const QPushButton* buttons[] = {ui->mPokePushButton0, ui->mPokePushButton1, ui->mPokePushButton2,
+                                    ui->mPokePushButton3, ui->mPokePushButton4, ui->mPokePushButton5};
+    const QLineEdit* addresses[] = {ui->mAddressLineEdit0, ui->mAddressLineEdit1, ui->mAddressLineEdit2,
+                                    ui->mAddressLineEdit3, ui->mAddressLineEdit4, ui->mAddressLineEdit5};
+    const QLineEdit* values[] = {ui->mPokeValueLineEdit0, ui->mPokeValueLineEdit1, ui->mPokeValueLineEdit2,
+                                 ui->mPokeValueLineEdit3, ui->mPokeValueLineEdit4, ui->mPokeValueLineEdit5};
+    for (int n = 0; n < Preferences::kRegisterRows; ++n) {
+        if (from != buttons[n])
+            continue;
+        const int r = ControllerAccess::PokeRegister(*mController, addresses[n]->text(), values[n]->text());
+        if (r == 0 && ui->mAutoUpdateCheckBox->isChecked())
+            RefreshDevicePage();
+        break;
+    }
+    RefreshDevicePage();
+}

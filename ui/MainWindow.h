@@ -1,0 +1,126 @@
+#pragma once
+
+#include "app/Preferences.h"
+#include "pages/PageContext.h"
+
+#include <QMainWindow>
+#include <QMutex>
+
+#include <map>
+#include <memory>
+
+class CDeviceController;
+class DevicePage;
+class QLabel;
+class QTimer;
+
+namespace Ui
+{
+class MainWindowUi;
+}
+
+// Where the window finds its modules and its installation.
+struct MainWindowOptions
+{
+    QString portPattern; // empty: CALYX_PORT_PATTERN, else the default
+    QString baseDir;     // empty: the current directory
+    bool watchHotPlug = true;
+};
+
+// The program's only window: menus, device list, global status line, the
+// four page containers, the developer register panel and the two timers,
+// on top of the device controller that does the work.
+class MainWindow : public QMainWindow, public PageContext
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(const MainWindowOptions& options = MainWindowOptions(), QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // PageContext
+    CDeviceController& Controller() override { return *mController; }
+    void RefreshDevicePage() override;
+    RecallValues& Recall() override { return mRecall; }
+    int CurrentTabIndex() const override { return mCurrentTabIndex; }
+    void SetCurrentTabIndex(int index) override { mCurrentTabIndex = index; }
+    void RetitleCurrentDevice(const QString& name) override;
+    bool HasDevices() const override;
+    void SetOfflineLineVisible(bool visible) override;
+    bool ConfirmUpdate(const QString& question) override;
+    void StartDiscovery() override;
+    QAction* EditMenuAction(EditAction which) override;
+
+    // The status half of the refresh cycle.
+    void RefreshDeviceStatus();
+    // Makes the page of a module type visible (the unknown page for a type
+    // without a page of its own).
+    void ShowDevicePage(int type);
+    int CurrentPageType() const { return mCurrentPageType; }
+    DevicePage* VisiblePage() const;
+    int MenuBarHeight() const { return mMenuBarHeight; }
+    int UserRunModeUi() const { return mUserRunModeUi; }
+    void ApplyRunModeUi(int extraHeight);
+
+public slots:
+    // The global status line.
+    void PostAppStatusMessage(const QString& message) override;
+    void PostUpdateProgressMessage(QString message, int value);
+    void ResetUpdateProgress(int progressMode);
+    void Open();
+    bool Save();
+    bool Revert();
+    bool Refresh();
+    bool ChangeMode();
+    bool About();
+    void UpdateTimer();
+    void StatusTimer();
+    void StartStatusTimer();
+    void StopUpdateTimer();
+    void MainWindowDeviceSelect(int index);
+    void PokeRegister();
+    void PokeUpdateAll();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateMenus();
+    void ReadPreferences();
+    void WritePreferences();
+    void ShiftBelowMenuBar();
+    void RegisterPage(DevicePage* page);
+    void WireController();
+    void WireRegisterPanel();
+    void FillDeviceList();
+    void OnModuleIdentified();
+    void ShowRegisterHex(const QString& addressText, QLabel* label);
+    void ShowAllRegisters();
+    // Refuses a command while the link is owned elsewhere; true if refused.
+    bool RefusedWhileBusy();
+
+    std::unique_ptr<Ui::MainWindowUi> ui;
+    std::unique_ptr<CDeviceController> mController;
+    MainWindowOptions mOptions;
+    QMutex mStatusMutex;
+    QMutex mUpdateMutex;
+    QTimer* mStatusTimer = nullptr;
+    QTimer* mUpdateTimer = nullptr;
+
+    Preferences mPrefs;
+    RecallValues mRecall;
+    int mCurrentTabIndex = 0;
+    int mCurrentPageType = 4;
+    int mUserRunModeUi = 0;
+    int mMenuBarHeight = 0;
+    QString mLastStatusMessage;
+
+    std::map<int, DevicePage*> mPages;
+
+    QAction* mCutAction = nullptr;
+    QAction* mCopyAction = nullptr;
+    QAction* mPasteAction = nullptr;
+    QAction* mUserModeAction = nullptr;
+    QAction* mManufacturingModeAction = nullptr;
+    QAction* mDeveloperModeAction = nullptr;
+};
