@@ -1,60 +1,33 @@
 #include "ui/ControllerAccess.h"
 
 #include "app/CDeviceController.h"
-#include "app/DeviceSettingsFile.h"
-#include "config/CConfigBlockIF.h"
-#include "engine/CCmdEngine.h"
-
-#include <QCoreApplication>
 
 namespace ControllerAccess
 {
 namespace
 {
 
-QString Tr(const char* text)
+Result From(const CDeviceController::SettingsResult& r)
 {
-    return QCoreApplication::translate("MainWindow", text);
-}
-
-int RegisterCountOfPage(int pageType)
-{
-    switch (pageType) {
-    case 1: return 15;
-    case 2: return 48;
-    case 3: return 16;
-    default: return 0;
-    }
+    return {r.ok, r.message};
 }
 
 }
 
 bool LinkBusy(const CDeviceController& c, QString* reason)
 {
-    if (c.mUpdateInProgress) {
-        if (reason)
-            *reason = Tr("Changing Module data disabled during firmware update.");
-        return true;
-    }
-    if (c.IsDiscovering()) {
-        if (reason)
-            *reason = Tr("Searching for modules; try again when the search has ended.");
-        return true;
-    }
-    return false;
+    return c.LinkBusy(reason);
 }
 
 bool StatusTick(CDeviceController& c, int pageType)
 {
-    if (!c.IsConnected() || LinkBusy(c))
-        return false;
-    c.ReadStatusRegisters(RegisterCountOfPage(pageType));
-    return true;
+    return c.StatusTick(pageType);
 }
 
 bool ReadStatusRegisters(CDeviceController& c, int pageType)
 {
-    return StatusTick(c, pageType);
+    const int count = CDeviceController::StatusRegisterCountOfPage(pageType);
+    return count > 0 && c.ReadStatusRegisters(count) == 0;
 }
 
 StatusRegisters Registers(const CDeviceController& c)
@@ -67,69 +40,31 @@ StatusRegisters Registers(const CDeviceController& c)
 
 int RefreshConfiguration(CDeviceController& c)
 {
-    if (!c.IsConnected() || LinkBusy(c))
-        return -7;
-    return c.Engine().ReadConfiguration();
+    return c.RefreshConfiguration();
 }
 
 Result WriteSetting(CDeviceController& c, const QString& key, int value)
 {
-    Result r;
-    QString reason;
-    if (LinkBusy(c, &reason)) {
-        r.message = reason;
-        return r;
-    }
-    CConfigBlockIF* block = c.ConfigBlock();
-    if (!c.IsConnected() || !block)
-        return r;
-    if (!block->SetField(key, value))
-        return r;
-    r.ok = c.Engine().WriteConfigBlock(block->mFpgaId, block->mBlockId);
-    return r;
+    return From(c.WriteSetting(key, value));
 }
 
 Result SaveSettingsFile(CDeviceController& c, const QString& path)
 {
-    Result r;
-    const auto saved = DeviceSettingsFile::Save(path, c.Engine(), c.IsConnected() ? c.ConfigBlock() : nullptr);
-    r.ok = saved.ok;
-    r.message = saved.message;
-    return r;
+    return From(c.SaveSettingsFile(path));
 }
 
 Result OpenSettingsFile(CDeviceController& c, const QString& path)
 {
-    Result r;
-    QString reason;
-    if (LinkBusy(c, &reason)) {
-        r.message = reason;
-        return r;
-    }
-    const auto opened = DeviceSettingsFile::Open(path, c.Engine(), c.IsConnected() ? c.ConfigBlock() : nullptr);
-    r.ok = opened.ok;
-    r.message = opened.message;
-    return r;
+    return From(c.OpenSettingsFile(path));
 }
 
 Result RevertSettings(CDeviceController& c)
 {
-    Result r;
-    QString reason;
-    if (LinkBusy(c, &reason)) {
-        r.message = reason;
-        return r;
-    }
-    if (c.IsConnected())
-        DeviceSettingsFile::Revert(c.Engine(), c.ConfigBlock());
-    r.ok = true;
-    return r;
+    return From(c.RevertSettings());
 }
 
 int PokeRegister(CDeviceController& c, const QString& addressText, const QString& valueText)
 {
-    if (LinkBusy(c))
-        return CDeviceController::kInvalidRegisterInput;
     return c.PokeRegister(addressText, valueText);
 }
 

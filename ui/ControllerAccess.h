@@ -31,6 +31,7 @@ Result OpenSettingsFile(CDeviceController& c, const QString& path);
 Result RevertSettings(CDeviceController& c);
 // Developer register write; 0 on success.
 int PokeRegister(CDeviceController& c, const QString& addressText, const QString& valueText);
-// Fills the first `count` registers of the mirror (the register panel's Update All).
+// Reads the status registers of a page type into the mirror (the register
+// panel's Update All); refused with a status message while the link is busy.
 bool ReadStatusRegisters(CDeviceController& c, int pageType);
 }

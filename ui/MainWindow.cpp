@@ -295,7 +295,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     // The update stages own the module until the chain has ended; leaving now
     // could leave it without firmware.
-    if (mController && mController->mUpdateInProgress) {
+    if (mController && mController->UpdateInProgress()) {
         event->ignore();
         const QString why = tr("Calyx cannot close while a firmware update is running. "
                                "Wait until the update has finished.");
@@ -407,8 +407,11 @@ void MainWindow::OnModuleIdentified()
 
 void MainWindow::RefreshDevicePage()
 {
-    const bool controlEnabled =
-        mController && mController->IsConnected() && ControllerAccess::RefreshConfiguration(*mController) == 0;
+    // While another thread owns the link the page is drawn from what is known.
+    const bool controlEnabled = mController && mController->IsConnected() &&
+                                !ControllerAccess::LinkBusy(*mController) &&
+                                ControllerAccess::RefreshConfiguration(*mController) == 0 &&
+                                mController->SettingsReadable();
     VisiblePage()->FillPage(controlEnabled);
     RefreshDeviceStatus();
 }
@@ -416,6 +419,7 @@ void MainWindow::RefreshDevicePage()
 void MainWindow::RefreshDeviceStatus()
 {
     if (mController) {
+        // Refused without touching the link while it is owned elsewhere.
         ControllerAccess::StatusTick(*mController, mCurrentPageType);
         VisiblePage()->RenderStatus(ControllerAccess::Registers(*mController));
     }
@@ -478,7 +482,7 @@ void MainWindow::UpdateTimer()
 bool MainWindow::RefusedWhileBusy()
 {
     QString reason;
-    if (mController && mController->mUpdateInProgress && ControllerAccess::LinkBusy(*mController, &reason)) {
+    if (mController && mController->UpdateInProgress() && ControllerAccess::LinkBusy(*mController, &reason)) {
         PostAppStatusMessage(reason);
         return true;
     }
@@ -511,8 +515,11 @@ void MainWindow::Open()
         return;
     const ControllerAccess::Result result = ControllerAccess::OpenSettingsFile(*mController, name);
     if (!result.ok) {
-        if (!result.message.isEmpty())
+        // A file that cannot be read gets the warning; refusals go to the status line.
+        if (result.message.startsWith(tr("Cannot open file")))
             QMessageBox::warning(this, tr("Orvex Calyx"), result.message);
+        else if (!result.message.isEmpty())
+            PostAppStatusMessage(result.message);
         return;
     }
     if (mController->IsConnected() && mController->ConfigBlock())

@@ -377,7 +377,7 @@ TEST_F(MainWindowTest, UpdateFromTheUpdateTabRefusesOtherCommandsUntilItEnds)
         ASSERT_TRUE(question.Done());
         EXPECT_TRUE(question.Text().contains("up to 7 minutes")) << question.Text().toStdString();
     }
-    ASSERT_TRUE(c.mUpdateInProgress);
+    ASSERT_TRUE(c.UpdateInProgress());
     EXPECT_FALSE(combo->isEnabled());
 
     const QString refused = "Changing Module data disabled during firmware update.";
@@ -392,7 +392,7 @@ TEST_F(MainWindowTest, UpdateFromTheUpdateTabRefusesOtherCommandsUntilItEnds)
     if (auto* box = Find<QMessageBox>(w.get(), "mCloseRefusedBox"))
         box->accept();
 
-    ASSERT_TRUE(WaitUntil([&] { return !c.mUpdateInProgress && combo->isEnabled() && !c.IsDiscovering() &&
+    ASSERT_TRUE(WaitUntil([&] { return !c.UpdateInProgress() && combo->isEnabled() && !c.IsDiscovering() &&
                                        c.IsConnected(); }, 120s));
     EXPECT_EQ(message->text(), "Update Succeeded");
     EXPECT_EQ(bar->value(), 0);
@@ -411,9 +411,9 @@ TEST_F(MainWindowTest, UnplugDuringAnUpdateEndsWithTheFailureAndFreesTheWindow)
     CDeviceController& c = w->Controller();
     modules.Sim().AddFault(3, Fault::UnplugAfterChunk(5, 300));
     QTest::mouseClick(Unknown<QPushButton>(w.get(), "mUpdatePushButton"), Qt::LeftButton);
-    ASSERT_TRUE(c.mUpdateInProgress);
+    ASSERT_TRUE(c.UpdateInProgress());
     auto* message = Unknown<QLabel>(w.get(), "mUpdateProgressMessageLabel");
-    ASSERT_TRUE(WaitUntil([&] { return !c.mUpdateInProgress && !c.IsDiscovering(); }, 120s));
+    ASSERT_TRUE(WaitUntil([&] { return !c.UpdateInProgress() && !c.IsDiscovering(); }, 120s));
     EXPECT_TRUE(WaitUntil([&] { return message->text().startsWith("Update Failed: Error="); }, 5s))
         << message->text().toStdString();
     EXPECT_TRUE(Find<QComboBox>(w.get(), "mGlobalDeviceComboBox")->isEnabled());
