@@ -6,6 +6,8 @@
 #include "config/CConfigBlockIF.h"
 #include "engine/CCmdEngine.h"
 #include "pages/DevicePage.h"
+#include "pages/KitePage.h"
+#include "pages/Moth2Page.h"
 #include "pages/UnknownPage.h"
 #include "ui/ControllerAccess.h"
 
@@ -53,6 +55,8 @@ MainWindow::MainWindow(const MainWindowOptions& options, QWidget* parent)
 
     // Pages, one line each: the page is built into its container.
     RegisterPage(new UnknownPage(*this, ui->mUnknownWidget));
+    RegisterPage(new KitePage(*this, ui->mKiteWidget));
+    RegisterPage(new Moth2Page(*this, ui->mMoth2Widget));
 
     ui->mGlobalOfflineStatusLabel->setStyleSheet(QStringLiteral("color: rgb(153,0,0)"));
     ui->mGlobalOfflineStatusLabel->hide();
