@@ -1,0 +1,100 @@
+// Writes a picture of the main window for each module in the device list
+// (or of the page without a module), as the program shows them. Runs the
+// real window; meant for the offscreen platform.
+#include "app/CDeviceController.h"
+#include "app/RunMode.h"
+#include "catalog/CatalogNames.h"
+#include "engine/CCmdEngine.h"
+#include "pages/DevicePage.h"
+#include "ui/MainWindow.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+#include <functional>
+
+namespace
+{
+
+bool WaitUntil(const std::function<bool()>& cond, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!cond()) {
+        if (t.elapsed() > ms)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+void Settle(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+QString FileName(int index, MainWindow& w)
+{
+    const QString type = w.Controller().IsConnected()
+        ? CatalogNames::ModuleTypeName(int(w.Controller().Engine().mModule.mTypeId)).toLower()
+        : QStringLiteral("no-device");
+    return QStringLiteral("%1-%2.png").arg(index).arg(type);
+}
+
+}
+
+int main(int argc, char* argv[])
+{
+    // The pictures must not touch the user's preferences.
+    QTemporaryDir preferences;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, preferences.path());
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Orvex"));
+    QApplication::setApplicationName(QStringLiteral("Orvex Calyx"));
+    const QStringList args = QApplication::arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: calyx-screenshots OUTPUT_DIR [-d]\n");
+        return 2;
+    }
+    const QDir out(args.at(1));
+    QDir().mkpath(out.path());
+    gRunMode = args.contains(QStringLiteral("-d")) ? 3 : 0;
+
+    MainWindowOptions options;
+    options.watchHotPlug = false;
+    MainWindow w(options);
+    w.show();
+    CDeviceController& c = w.Controller();
+    WaitUntil([&] { return !c.IsDiscovering(); }, 30000);
+    Settle(300);
+
+    auto* combo = w.findChild<QComboBox*>(QStringLiteral("mGlobalDeviceComboBox"));
+    const int count = combo->count();
+    int written = 0;
+    for (int i = 0; i < std::max(count, 1); ++i) {
+        if (count > 0) {
+            combo->setCurrentIndex(i);
+            emit combo->activated(i);
+            WaitUntil([&] { return c.IsConnected() && !c.IsDiscovering(); }, 10000);
+            Settle(1200); // one status tick
+        }
+        const QString path = out.filePath(FileName(i + 1, w));
+        if (w.grab().save(path)) {
+            std::printf("%s\n", qPrintable(QDir::toNativeSeparators(path)));
+            ++written;
+        }
+    }
+    w.close();
+    return written > 0 ? 0 : 1;
+}
