@@ -374,6 +374,8 @@ TEST_F(MainWindowTest, UpdateFromTheUpdateTabRefusesOtherCommandsUntilItEnds)
     auto* message = Visible<QLabel>(w.get(), "mUpdateProgressMessageLabel");
     auto* combo = Find<QComboBox>(w.get(), "mGlobalDeviceComboBox");
     EXPECT_EQ(bar->maximum(), 320);
+    // At line speed the transfers outlast several ticks of the progress timer.
+    modules.Sim().UpdateOptions(3, [](calyxsim::ModuleOptions& o) { o.throttle = true; });
     int highest = 0;
     // While the module reboots the window shows the unknown page: follow the bars of every page.
     for (QProgressBar* b : w->findChildren<QProgressBar*>("mUpdateProgressProgressBar"))
