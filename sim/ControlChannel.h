@@ -5,6 +5,12 @@
 //   plug N                      plug module N in (again)
 //   unplug N                    pull module N out
 //   reg N ADDR VALUE            set status register ADDR (hex, 0..3f) to VALUE (hex)
+//   input N KEY=VALUE ...       set the simulated input signal of module N; keys by model:
+//       kite3g: video=on|off format=NAME (1080i59.94, 720p50, 2K1080psf23.98, ...)
+//               line=0..7 scan=p|i|psf rate=0..15 color=ycbcr|rgb|xyz depth=10|12
+//               level=a|b linkb=none|same|other audio=2|8
+//       moth2:  video=on|off format=NAME (1080i59.94, 1080psf23.98, 2K1080psf24, ...)
+//               line=0..7 rate=0..15 2k=on|off audio=2|8
 //   fault N NAME [ARGS]         add a fault switch, NAME one of
 //       busy COUNT [CODE [K]]       COUNT busy replies before every reply (to CODE; only its K-th request)
 //       status S CODE [K]           status S instead of the reply to CODE (every one, or the K-th)

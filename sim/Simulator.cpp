@@ -109,8 +109,11 @@ bool Simulator::AddModule(const ModuleOptions& options, QString* error)
                 *error = p->module->LoadError();
             return false;
         }
-        if (!options.input.isEmpty() && !p->module->SetInput(options.input, error))
+        if (!p->module->InputError().isEmpty()) {
+            if (error)
+                *error = p->module->InputError();
             return false;
+        }
         mPorts[options.port] = std::move(p);
         running = mRunning;
     }
@@ -290,7 +293,7 @@ bool Simulator::SetMemory(int port, uint8_t interface, uint8_t device, uint32_t 
     return true;
 }
 
-bool Simulator::SetInput(int port, const QStringList& pairs, QString* error)
+bool Simulator::SetInput(int port, const QStringList& assignments, QString* error)
 {
     std::lock_guard<std::mutex> lock(mMutex);
     Port* p = Find(port);
@@ -299,7 +302,7 @@ bool Simulator::SetInput(int port, const QStringList& pairs, QString* error)
             *error = QStringLiteral("no module on port %1").arg(port);
         return false;
     }
-    return p->module->SetInput(pairs, error);
+    return p->module->SetInput(assignments, error);
 }
 
 QByteArray Simulator::StatusRegisters(int port) const

@@ -69,8 +69,8 @@ public:
     bool SetRegister(int port, int address, uint8_t value);
     bool SetMemory(int port, uint8_t interface, uint8_t device, uint32_t address, uint8_t value);
     QByteArray StatusRegisters(int port) const;
-    // The simulated input signal of a module ("key=value" pairs of its model).
-    bool SetInput(int port, const QStringList& pairs, QString* error = nullptr);
+    // The simulated input signal ("key=value" assignments of the model).
+    bool SetInput(int port, const QStringList& assignments, QString* error = nullptr);
 
     // Requests received per command code (malformed ones under their first byte).
     uint64_t RequestCount(int port, int code) const;

@@ -137,7 +137,9 @@ VirtualModule::VirtualModule(const ModuleOptions& options)
         mState.serial = StripField(mOptions.serial->toUtf8().left(ModuleState::kSerialWidth));
     const HardwareLayout* layout = Layout();
     mRegisters = layout ? layout->StatusRegisters() : QByteArray(kStatusRegisterCount, '\0');
-    RefreshSignalRegisters(true);
+    if (!mOptions.input.isEmpty())
+        SetInput(mOptions.input, &mInputError);
+    RecomputeStatus();
     Persist();
 }
 
@@ -157,42 +159,12 @@ int VirtualModule::LayoutTypeId() const
 
 void VirtualModule::StateChanged(int previousLayoutType)
 {
-    const bool layoutChanged = LayoutTypeId() != previousLayoutType;
-    if (layoutChanged) {
+    if (LayoutTypeId() != previousLayoutType) {
         const HardwareLayout* layout = Layout();
         mRegisters = layout ? layout->StatusRegisters() : QByteArray(kStatusRegisterCount, '\0');
+        RecomputeStatus();
     }
-    RefreshSignalRegisters(layoutChanged);
     Persist();
-}
-
-bool VirtualModule::SetInput(const QStringList& pairs, QString* error)
-{
-    bool ok = false;
-    QString why;
-    if (LayoutTypeId() == kTypeKite3d)
-        ok = mKite3dSignals.Apply(pairs, &why);
-    else
-        why = QStringLiteral("the module on port %1 has no simulated input").arg(mOptions.port);
-    if (!ok) {
-        if (error)
-            *error = why;
-        return false;
-    }
-    RefreshSignalRegisters(true);
-    return true;
-}
-
-void VirtualModule::RefreshSignalRegisters(bool force)
-{
-    if (LayoutTypeId() != kTypeKite3d)
-        return;
-    const auto block = mState.blocks.find({0, 0});
-    const QByteArray word = block != mState.blocks.end() ? block->second.data : QByteArray();
-    if (!force && word == mSignalWord)
-        return;
-    mSignalWord = word;
-    mKite3dSignals.Compute(word, &mRegisters);
 }
 
 void VirtualModule::Persist()
@@ -777,6 +749,7 @@ VirtualModule::Plan VirtualModule::EndTransfer()
             ParamBlock& block = s.blocks[{t.a, t.b}];
             block.data.replace(0, t.data.size(), t.data);
         });
+        RecomputeStatus();
         break;
     case TransferKind::Application: {
         const Version v = Identify(ImageKind::Application, t.data);
@@ -863,6 +836,36 @@ uint8_t VirtualModule::Memory(uint8_t interface, uint8_t device, uint32_t addres
         return static_cast<uint8_t>(mRegisters[static_cast<int>(address)]);
     const auto it = mMemory.find({interface, device, address});
     return it != mMemory.end() ? it->second : 0;
+}
+
+bool VirtualModule::SetInput(const QStringList& assignments, QString* error)
+{
+    bool ok = false;
+    switch (LayoutTypeId()) {
+    case kTypeKite3g: ok = mKiteInput.Apply(assignments, error); break;
+    case kTypeMoth2: ok = mMoth2Input.Apply(assignments, error); break;
+    case kTypeKite3d: ok = mKite3dSignals.Apply(assignments, error); break;
+    default:
+        if (error)
+            *error = QStringLiteral("module %1 has no simulated input").arg(mOptions.port);
+        break;
+    }
+    if (ok)
+        RecomputeStatus();
+    return ok;
+}
+
+void VirtualModule::RecomputeStatus()
+{
+    // The configuration word lives in parameter block 0 of FPGA 0.
+    const auto found = mState.blocks.find({0, 0});
+    const QByteArray word = found != mState.blocks.end() ? found->second.data : QByteArray();
+    switch (LayoutTypeId()) {
+    case kTypeKite3g: ComputeKiteStatus(mKiteInput, word, &mRegisters); break;
+    case kTypeMoth2: ComputeMoth2Status(mMoth2Input, word, &mRegisters); break;
+    case kTypeKite3d: mKite3dSignals.Compute(word, &mRegisters); break;
+    default: break;
+    }
 }
 
 }

@@ -9,7 +9,9 @@
 
 #include "sim/FirmwareIndex.h"
 #include "sim/Kite3dStatusRegs.h"
+#include "sim/KiteStatusRegs.h"
 #include "sim/ModuleState.h"
+#include "sim/Moth2StatusRegs.h"
 #include "sim/SimTypes.h"
 
 #include <QByteArray>
@@ -47,7 +49,7 @@ struct ModuleOptions
     std::optional<QString> name;
     std::optional<QString> board;
     std::optional<QString> serial;
-    // The simulated input signal: "key=value" pairs of the model (SetInput).
+    // Simulated input signal, "key=value" assignments of the model (see SetInput).
     QStringList input;
 };
 
@@ -179,11 +181,14 @@ public:
     void ClearFaults() { mFaults.clear(); }
     const std::vector<Fault>& Faults() const { return mFaults; }
     void SetRegister(int address, uint8_t value);
-    // Sets the simulated input signal from "key=value" pairs of the model and
-    // recomputes the status registers that depend on it; false (nothing
-    // changed) with the reason for unknown keys or values.
-    bool SetInput(const QStringList& pairs, QString* error = nullptr);
     void SetMemory(uint8_t interface, uint8_t device, uint32_t address, uint8_t value);
+    // Changes the simulated input signal ("key=value" assignments of the
+    // model, all or none) and recomputes the status registers from it and the
+    // configuration word. Registers set with SetRegister keep their value
+    // until the next input or configuration change.
+    bool SetInput(const QStringList& assignments, QString* error = nullptr);
+    // Set when the input of the options could not be applied.
+    QString InputError() const { return mInputError; }
     uint8_t Memory(uint8_t interface, uint8_t device, uint32_t address) const;
     // Changes the persistent state (and saves it when a state file is in use).
     template <typename Fn>
@@ -262,8 +267,8 @@ private:
     void StateChanged(int previousLayoutType);
     void Persist();
     // Recomputes the registers that follow the input signal and the
-    // configuration word; unless forced only when the word changed.
-    void RefreshSignalRegisters(bool force);
+    // configuration word.
+    void RecomputeStatus();
     void Event(const QString& text) { mEvents.append(text); }
 
     ModuleOptions mOptions;
@@ -285,11 +290,13 @@ private:
     std::array<uint64_t, 256> mCounters{};
     QByteArray mRegisters;
     Kite3dStatusRegs mKite3dSignals;
-    QByteArray mSignalWord; // configuration word the signal registers follow
     std::map<std::tuple<uint8_t, uint8_t, uint32_t>, uint8_t> mMemory;
     QStringList mEvents;
     QString mSaveError;
     QString mLoadError;
+    KiteInputSignal mKiteInput;
+    Moth2InputSignal mMoth2Input;
+    QString mInputError;
 };
 
 }

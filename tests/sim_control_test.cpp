@@ -74,6 +74,11 @@ TEST_F(SimControlTest, MalformedLinesAreRefusedWithoutEffect)
         "protocol 3 300",
         "clear 9", // no module there
         "fault 9 reject 97",
+        "input 3",             // no assignment
+        "input 3 video",       // not key=value
+        "input 3 nosuch=1",
+        "input 3 format=1081i50",
+        "input 9 video=off",
     };
     for (const char* line : lines) {
         const calyxsim::ControlResult r = ExecuteControl(*sim, QString::fromLatin1(line));
@@ -90,6 +95,9 @@ TEST_F(SimControlTest, CommandsReachTheModule)
 {
     EXPECT_TRUE(ExecuteControl(*sim, "reg 3 0x0a 55").ok);
     EXPECT_EQ(sim->StatusRegisters(kPort).at(10), 0x55);
+    EXPECT_TRUE(ExecuteControl(*sim, "input 3 format=720p50 video=off").ok);
+    EXPECT_EQ(sim->StatusRegisters(kPort).at(10), static_cast<char>(0x98));
+    EXPECT_EQ(sim->StatusRegisters(kPort).at(8), 0x00);
 
     EXPECT_TRUE(ExecuteControl(*sim, "fault 3 status fc 97 2").ok);
     EXPECT_EQ(StatusOf(host.Exchange(Request(0x97))), 0);
@@ -177,6 +185,10 @@ TEST(SimProgramTest, PlaysModulesUntilQuit)
     ASSERT_TRUE(blank.Open(dir.path() + "/ttyACM5"));
     EXPECT_EQ(blank.Exchange(Request(0x81)), Bytes({0xC1, 0, 9, 0, 1, 0, 255, 255, 0}));
 
+    p.write("input 4 format=720p50\n");
+    EXPECT_EQ(WaitForLine(p, "ok input"), "ok input 4 format=720p50");
+    EXPECT_EQ(moth.Exchange(Request(0x9E, Bytes({1, 0}) + Be32(13) + Bytes({1}))).mid(5), Bytes({0x18}));
+
     // A reboot is reported and the port comes back.
     EXPECT_EQ(moth.Exchange(Request(0xA0)), Bytes({0xE0, 0, 4, 0}));
     EXPECT_EQ(WaitForLine(p, "reboot "), "reboot 4");
@@ -201,8 +213,12 @@ TEST(SimProgramTest, EndsWhenStdinCloses)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QProcess p;
-    p.start(QStringLiteral(CALYX_SIM_PROGRAM), {"--ports", dir.path() + "/ttyACM%1", "--port", "1", "--model", "kite3d"});
+    p.start(QStringLiteral(CALYX_SIM_PROGRAM), {"--ports", dir.path() + "/ttyACM%1", "--port", "1", "--model", "kite3d",
+                                                "--port", "2", "--model", "kite3g", "--input", "format=720p50,video=on"});
     ASSERT_FALSE(WaitForLine(p, "plugged 1 ").isEmpty());
+    testsupport::SimRawPort kite;
+    ASSERT_TRUE(testsupport::WaitFor([&] { return kite.Open(dir.path() + "/ttyACM2"); }));
+    EXPECT_EQ(kite.Exchange(Request(0x9E, Bytes({1, 0}) + Be32(10) + Bytes({1}))).mid(5), Bytes({0x98}));
     p.closeWriteChannel();
     ASSERT_TRUE(p.waitForFinished(10000));
     EXPECT_EQ(p.exitCode(), 0);
@@ -218,6 +234,7 @@ TEST(SimProgramTest, RefusesBadCommandLines)
         {"--port", "1", "--model", "kite3g", "--chunk", "0"},
         {"--state", "x.json", "--port", "1", "--model", "kite3g"}, // state before a port
         {"--ports", "/tmp/noport", "--port", "1", "--model", "kite3g"},
+        {"--input", "video=off", "--port", "1", "--model", "kite3g"}, // input before a port
     };
     for (const QStringList& args : bad) {
         QProcess p;

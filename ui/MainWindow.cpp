@@ -7,6 +7,8 @@
 #include "engine/CCmdEngine.h"
 #include "pages/DevicePage.h"
 #include "pages/Kite3dPage.h"
+#include "pages/KitePage.h"
+#include "pages/Moth2Page.h"
 #include "pages/UnknownPage.h"
 #include "ui/ControllerAccess.h"
 #include "ui/PortHintBar.h"
@@ -66,6 +68,8 @@ MainWindow::MainWindow(const MainWindowOptions& options, QWidget* parent)
     // Pages, one line each: the page is built into its container.
     RegisterPage(new UnknownPage(*this, ui->mUnknownWidget));
     RegisterPage(new Kite3dPage(*this, ui->mKite3dWidget));
+    RegisterPage(new Moth2Page(*this, ui->mMoth2Widget));
+    RegisterPage(new KitePage(*this, ui->mKiteWidget));
 
     ui->mGlobalOfflineStatusLabel->setStyleSheet(QStringLiteral("color: rgb(153,0,0)"));
     ui->mGlobalOfflineStatusLabel->hide();

@@ -64,6 +64,12 @@ protected:
     {
         return InPage<T>(w, "mUnknownWidget", name);
     }
+    // A widget of the page that shows the connected module.
+    template <class T>
+    static T* Visible(MainWindow* w, const char* name)
+    {
+        return w->VisiblePage()->findChild<T*>(QString::fromLatin1(name));
+    }
     static QString StatusLine(QWidget* w) { return Find<QLabel>(w, "mGlobalStatusLabel")->text(); }
 
     // The module on port 3 is shown on the visible page.
@@ -237,28 +243,28 @@ TEST_F(MainWindowTest, InfoSetWritesTheIdentityAndRecallOffersIt)
     ASSERT_TRUE(modules.Add(3, Model::Kite3g));
     auto w = MakeWindow(modules);
     ASSERT_TRUE(WaitConnected(*w));
-    auto* name = Unknown<QLineEdit>(w.get(), "mInfoNameLineEdit");
+    auto* name = Visible<QLineEdit>(w.get(), "mInfoNameLineEdit");
     SetLineEdit(name, "NEWNAME");
-    QTest::mouseClick(Unknown<QPushButton>(w.get(), "mInfoSetNamePushButton"), Qt::LeftButton);
+    QTest::mouseClick(Visible<QPushButton>(w.get(), "mInfoSetNamePushButton"), Qt::LeftButton);
     EXPECT_EQ(modules.Sim().State(3).name, QByteArray("NEWNAME"));
     EXPECT_EQ(Find<QComboBox>(w.get(), "mGlobalDeviceComboBox")->itemText(0), "Port:3 (NEWNAME)");
     EXPECT_EQ(name->text(), "NEWNAME") << "the refresh shows the module's name";
 
-    auto* serial = Unknown<QLineEdit>(w.get(), "mInfoSnLineEdit");
+    auto* serial = Visible<QLineEdit>(w.get(), "mInfoSnLineEdit");
     SetLineEdit(serial, "H22601");
-    QTest::mouseClick(Unknown<QPushButton>(w.get(), "mInfoSetSnPushButton"), Qt::LeftButton);
+    QTest::mouseClick(Visible<QPushButton>(w.get(), "mInfoSetSnPushButton"), Qt::LeftButton);
     EXPECT_EQ(modules.Sim().State(3).serial, QByteArray("H22601"));
 
     SetLineEdit(name, "");
     SetLineEdit(serial, "");
-    QTest::mouseClick(Unknown<QPushButton>(w.get(), "mInfoRecallNamePushButton"), Qt::LeftButton);
-    QTest::mouseClick(Unknown<QPushButton>(w.get(), "mInfoRecallSnPushButton"), Qt::LeftButton);
+    QTest::mouseClick(Visible<QPushButton>(w.get(), "mInfoRecallNamePushButton"), Qt::LeftButton);
+    QTest::mouseClick(Visible<QPushButton>(w.get(), "mInfoRecallSnPushButton"), Qt::LeftButton);
     EXPECT_EQ(name->text(), "NEWNAME");
     EXPECT_EQ(serial->text(), "H22601");
 
     // An unknown type number is refused before anything is sent.
-    SetLineEdit(Unknown<QLineEdit>(w.get(), "mInfoTypeLineEdit"), "12");
-    QTest::mouseClick(Unknown<QPushButton>(w.get(), "mInfoSetTypePushButton"), Qt::LeftButton);
+    SetLineEdit(Visible<QLineEdit>(w.get(), "mInfoTypeLineEdit"), "12");
+    QTest::mouseClick(Visible<QPushButton>(w.get(), "mInfoSetTypePushButton"), Qt::LeftButton);
     EXPECT_TRUE(WaitUntil([&] { return StatusLine(w.get()) == "Invalid value for module type ID (12)"; }, 2s))
         << StatusLine(w.get()).toStdString();
     w->close();
@@ -364,16 +370,20 @@ TEST_F(MainWindowTest, UpdateFromTheUpdateTabRefusesOtherCommandsUntilItEnds)
     auto w = MakeWindow(modules);
     ASSERT_TRUE(WaitConnected(*w));
     CDeviceController& c = w->Controller();
-    auto* bar = Unknown<QProgressBar>(w.get(), "mUpdateProgressProgressBar");
-    auto* message = Unknown<QLabel>(w.get(), "mUpdateProgressMessageLabel");
+    auto* bar = Visible<QProgressBar>(w.get(), "mUpdateProgressProgressBar");
+    auto* message = Visible<QLabel>(w.get(), "mUpdateProgressMessageLabel");
     auto* combo = Find<QComboBox>(w.get(), "mGlobalDeviceComboBox");
     EXPECT_EQ(bar->maximum(), 320);
+    // At line speed the transfers outlast several ticks of the progress timer.
+    modules.Sim().UpdateOptions(3, [](calyxsim::ModuleOptions& o) { o.throttle = true; });
     int highest = 0;
-    QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) { highest = std::max(highest, v); });
+    // While the module reboots the window shows the unknown page: follow the bars of every page.
+    for (QProgressBar* b : w->findChildren<QProgressBar*>("mUpdateProgressProgressBar"))
+        QObject::connect(b, &QProgressBar::valueChanged, [&](int v) { highest = std::max(highest, v); });
 
     {
         ModalAnswer question(PressButton(QMessageBox::Ok));
-        QTest::mouseClick(Unknown<QPushButton>(w.get(), "mUpdatePushButton"), Qt::LeftButton);
+        QTest::mouseClick(Visible<QPushButton>(w.get(), "mUpdatePushButton"), Qt::LeftButton);
         ASSERT_TRUE(question.Done());
         EXPECT_TRUE(question.Text().contains("up to 7 minutes")) << question.Text().toStdString();
     }
@@ -381,7 +391,7 @@ TEST_F(MainWindowTest, UpdateFromTheUpdateTabRefusesOtherCommandsUntilItEnds)
     EXPECT_FALSE(combo->isEnabled());
 
     const QString refused = "Changing Module data disabled during firmware update.";
-    QTest::mouseClick(Unknown<QPushButton>(w.get(), "mInfoSetNamePushButton"), Qt::LeftButton);
+    QTest::mouseClick(Visible<QPushButton>(w.get(), "mInfoSetNamePushButton"), Qt::LeftButton);
     EXPECT_EQ(StatusLine(w.get()), refused);
     w->PostAppStatusMessage(QString());
     ASSERT_TRUE(Trigger(w.get(), "mSaveAction"));
@@ -410,9 +420,9 @@ TEST_F(MainWindowTest, UnplugDuringAnUpdateEndsWithTheFailureAndFreesTheWindow)
     ASSERT_TRUE(WaitConnected(*w));
     CDeviceController& c = w->Controller();
     modules.Sim().AddFault(3, Fault::UnplugAfterChunk(5, 300));
-    QTest::mouseClick(Unknown<QPushButton>(w.get(), "mUpdatePushButton"), Qt::LeftButton);
+    QTest::mouseClick(Visible<QPushButton>(w.get(), "mUpdatePushButton"), Qt::LeftButton);
     ASSERT_TRUE(c.UpdateInProgress());
-    auto* message = Unknown<QLabel>(w.get(), "mUpdateProgressMessageLabel");
+    auto* message = Visible<QLabel>(w.get(), "mUpdateProgressMessageLabel");
     ASSERT_TRUE(WaitUntil([&] { return !c.UpdateInProgress() && !c.IsDiscovering(); }, 120s));
     EXPECT_TRUE(WaitUntil([&] { return message->text().startsWith("Update Failed: Error="); }, 5s))
         << message->text().toStdString();
