@@ -2,6 +2,7 @@
 // against virtual modules, with a real event loop and worker threads.
 #include "app/CDeviceController.h"
 #include "app/RunMode.h"
+#include "config/CConfigBlockIF.h"
 #include "engine/CCmdEngine.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
@@ -504,6 +505,59 @@ TEST_F(ControllerTest, ReleaseTextsHaveNoSideEffects)
     EXPECT_EQ(filled.installed, texts.installed);
     EXPECT_EQ(r.progress, QStringList{"Manufacturing - First Birthday Update"});
     EXPECT_EQ(c->mManufacturingStep, 0);
+}
+
+}
+
+namespace
+{
+
+// A module that has no type of its own (its type reads 0, or it runs its
+// safe-boot firmware) must not keep the description and configuration block
+// of the module identified before it on the same controller.
+TEST_F(ControllerTest, ModuleWithoutTypeKeepsNothingOfThePreviousModel)
+{
+    ASSERT_TRUE(modules.Add(1, Model::Kite3g));
+    ASSERT_TRUE(modules.Add(2, Model::Kite3g));
+    ASSERT_TRUE(modules.Sim().UpdateState(2, [](calyxsim::ModuleState& s) { s.moduleType = 0; }));
+    ASSERT_TRUE(modules.Add(4, Model::Blank));
+    auto c = Make();
+    Recorder r(*c);
+    ASSERT_TRUE(Discover(*c, r));
+    ASSERT_EQ(c->Devices().ports, (QIntList{1, 2, 4}));
+
+    const auto expectKite = [&] {
+        EXPECT_EQ(c->Engine().mModule.mTypeId, 1u);
+        EXPECT_FALSE(c->Engine().mModule.mFpgas.empty());
+        ASSERT_NE(c->ConfigBlock(), nullptr);
+        EXPECT_EQ(c->ConfigBlock()->GroupName(), "KITE-3G");
+    };
+    const auto expectNoModel = [&](const char* what) {
+        EXPECT_EQ(c->Engine().mModule.mTypeId, 0u) << what;
+        EXPECT_TRUE(c->Engine().mModule.mFpgas.empty()) << what;
+        EXPECT_EQ(c->ConfigBlock(), nullptr) << what;
+    };
+    const struct
+    {
+        int first;
+        int second;
+    } orders[] = {{0, 1}, {1, 0}, {0, 2}, {2, 0}};
+    for (const auto& o : orders) {
+        int replaced = 0;
+        const auto connection =
+            QObject::connect(c.get(), &CDeviceController::ConfigBlockReplaced, [&] { ++replaced; });
+        for (const int index : {o.first, o.second}) {
+            replaced = 0;
+            ASSERT_TRUE(c->SelectDevice(index));
+            ASSERT_TRUE(c->IsConnected()) << index;
+            EXPECT_GE(replaced, 1) << "the owner is told of the new type";
+            if (index == 0)
+                expectKite();
+            else
+                expectNoModel(index == 1 ? "type reads 0" : "safe boot");
+        }
+        QObject::disconnect(connection);
+    }
 }
 
 }
