@@ -561,3 +561,114 @@ TEST_F(ControllerTest, ModuleWithoutTypeKeepsNothingOfThePreviousModel)
 }
 
 }
+
+namespace
+{
+
+// After the reboot only the module under update counts: another module
+// identified while it is away fails the update (wrong module) and receives
+// nothing; a module that does not come back fails with the time-out code.
+TEST_F(ControllerTest, ReconnectWaitsForTheModuleUnderUpdate)
+{
+    const struct
+    {
+        const char* what;
+        int rebootDelayMs;
+        bool otherArrives;
+        const char* final;
+    } cases[] = {
+        {"another module answers", 60000, true, "Update Failed: Error=-23"},
+        {"nobody answers", 60000, false, "Update Failed: Error=-10"},
+        {"back after another one", 1200, true, "Update Succeeded"},
+    };
+    for (const auto& t : cases) {
+        VirtualModules local;
+        auto a = local.Options(3, Model::Kite3g);
+        a.serial = QStringLiteral("KG000003");
+        a.rebootDelayMs = t.rebootDelayMs;
+        ASSERT_TRUE(local.Add(a));
+        auto c = std::make_unique<CDeviceController>(local.Pattern(), VirtualModules::DemoDir());
+        c->SetReconnectWait(25, 100);
+        Recorder r(*c);
+        c->StartHotPlugWatcher();
+        ASSERT_TRUE(Discover(*c, r));
+        const auto texts = c->ReleaseTexts();
+        c->StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
+        ASSERT_TRUE(c->UpdateInProgress()) << t.what;
+        ASSERT_TRUE(PumpUntil([&] { return r.progress.contains("Reconnecting..."); }, 60s)) << t.what;
+        ASSERT_TRUE(local.Sim().WaitUnplugged(3, 10s)) << t.what;
+        calyxsim::ModuleState before;
+        if (t.otherArrives) {
+            auto b = local.Options(5, Model::Kite3g);
+            b.serial = QStringLiteral("KG000005");
+            ASSERT_TRUE(local.Add(b)) << t.what;
+            before = local.Sim().State(5);
+        }
+        ASSERT_TRUE(PumpUntil([&] { return r.finished && !c->IsDiscovering(); }, 60s)) << t.what;
+        EXPECT_EQ(r.final, t.final) << t.what << ": " << r.progress.join(" | ").toStdString();
+        EXPECT_FALSE(r.progress.contains("Configuring the module...") && !r.succeeded) << t.what;
+        if (t.otherArrives) {
+            const calyxsim::ModuleState after = local.Sim().State(5);
+            EXPECT_EQ(after.application, before.application) << t.what;
+            EXPECT_EQ(after.fpgaVersions, before.fpgaVersions) << t.what;
+            EXPECT_EQ(after.lutVersions, before.lutVersions) << t.what;
+            EXPECT_EQ(after.release, before.release) << t.what;
+            EXPECT_EQ(after.configHeader, before.configHeader) << t.what;
+            EXPECT_FALSE(local.Sim().Image(5, ImageKey::Fpga(0)).has_value()) << t.what;
+        }
+        if (r.succeeded)
+            EXPECT_EQ(local.Sim().State(3).fpgaVersions.at(0), Version(1, 1)) << t.what;
+    }
+}
+
+// A cancelled update ends as failed, never as success, and stops at the next item.
+TEST_F(ControllerTest, CancelledUpdateIsReportedAsFailed)
+{
+    ASSERT_TRUE(modules.Add(3, Model::Kite3g));
+    auto c = Make();
+    Recorder r(*c);
+    c->StartHotPlugWatcher();
+    ASSERT_TRUE(Discover(*c, r));
+    const auto texts = c->ReleaseTexts();
+    c->StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
+    ASSERT_TRUE(c->UpdateInProgress());
+    ASSERT_TRUE(PumpUntil([&] { return r.progress.contains("Updating FPGA 1..."); }, 60s));
+    c->CancelUpdate();
+    ASSERT_TRUE(PumpUntil([&] { return r.finished && !c->IsDiscovering(); }, 60s));
+    EXPECT_FALSE(r.succeeded);
+    EXPECT_EQ(r.final, "Update Failed: Error=-43");
+    EXPECT_FALSE(r.progress.contains("Updating Lookup Table 1..."));
+    EXPECT_NE(modules.Sim().State(3).release, Version(1, 1));
+}
+
+// Teardown during a stage serves no events: nothing the stages queued
+// reaches the owner while the controller goes away.
+TEST_F(ControllerTest, TeardownDeliversNothingToTheOwner)
+{
+    for (const char* during : {"Updating CNC Application...", "Reconnecting...", "Updating FPGA 1..."}) {
+        VirtualModules local;
+        ASSERT_TRUE(local.Add(3, Model::Kite3g));
+        auto c = std::make_unique<CDeviceController>(local.Pattern(), VirtualModules::DemoDir());
+        Recorder r(*c);
+        c->StartHotPlugWatcher();
+        ASSERT_TRUE(Discover(*c, r));
+        const auto texts = c->ReleaseTexts();
+        c->StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
+        ASSERT_TRUE(PumpUntil([&] { return r.progress.contains(during); }, 60s)) << during;
+        bool destroying = false;
+        int late = 0;
+        for (auto signal : {&CDeviceController::DeviceListChanged, &CDeviceController::DiscoveryFinished,
+                            &CDeviceController::StopUpdateTimer, &CDeviceController::DiscoveryStarted})
+            QObject::connect(c.get(), signal, [&] { late += destroying; });
+        QObject::connect(c.get(), &CDeviceController::PostUpdateProgressMessage,
+                         [&](const QString&, int) { late += destroying; });
+        destroying = true;
+        c.reset();
+        EXPECT_EQ(late, 0) << during;
+        // The module is usable afterwards (after its reboot, if it had one).
+        auto again = std::make_unique<CDeviceController>(local.Pattern(), VirtualModules::DemoDir());
+        ASSERT_TRUE(PumpUntil([&] { return again->ConnectToPort(3).startsWith("Connected to module"); }, 30s)) << during;
+    }
+}
+
+}
