@@ -16,10 +16,29 @@
 #include <QCoreApplication>
 #include <QMutexLocker>
 #include <QSemaphore>
+#include <QFile>
 #include <QThread>
+#include <QTimer>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace
 {
+
+// True when another program holds the port: exclusive (TIOCEXCL) or locked.
+// Opens and closes it without touching the program's own link.
+bool PortHeldByAnother(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == EBUSY;
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return locked;
+}
 
 QString Tr(const char* text)
 {
@@ -335,8 +354,29 @@ void CDeviceController::DiscoverModuleComplete()
     if (mPendingDiscoveries > 0) {
         mPendingDiscoveries = 0;
         StartDiscovery();
+    } else if (mReconnectInProgress && !(IsConnected() && LastConnectedSerialNumber() == UpdateSerialNumber())) {
+        // The module under update may be back on a port another program
+        // holds (polling it at re-enumeration): try again while it is busy.
+        const QString path = mAppIF->SerialLink().PortPath(mUpdatePort);
+        if (mUpdatePort >= 0 && PortHeldByAnother(path)) {
+            qCDebug(lcThreads) << "port under update busy:" << path;
+            {
+                QMutexLocker lock(&mSharedMutex);
+                mBusyUpdatePort = path;
+            }
+            QTimer::singleShot(kBusyPortRetryMs, this, [this] {
+                if (mReconnectInProgress)
+                    StartDiscovery();
+            });
+        }
     }
     emit DiscoveryFinished();
+}
+
+QString CDeviceController::BusyUpdatePort() const
+{
+    QMutexLocker lock(&mSharedMutex);
+    return mBusyUpdatePort;
 }
 
 void CDeviceController::PostDeviceAddedList(QStringList deviceNameList, QIntList deviceIndexList,
@@ -666,6 +706,11 @@ void CDeviceController::StartFirmwareUpdate(const QString& installedText, const 
         mArrivalBeforeRelease = false;
     }
     mCancel = false;
+    mUpdatePort = mAppIF->SerialLink().OpenPortNumber();
+    {
+        QMutexLocker lock(&mSharedMutex);
+        mBusyUpdatePort.clear();
+    }
     mUpdateStartTexts = CurrentReleaseTexts();
     mUpdateStartHeader = DeviceHeader();
     mUpdateInProgress = true;

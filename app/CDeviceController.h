@@ -193,6 +193,11 @@ public:
     bool TakeLinkBackAfterReconnect();
     // The reconnect stage gave up: the wait ends without the link.
     void EndReconnectWait();
+    // The device name of the port under update when another program held it
+    // during the reconnect wait (discovery tries it again meanwhile); empty
+    // when it was not busy.
+    QString BusyUpdatePort() const;
+    static constexpr int kBusyPortRetryMs = 300;
 
     // --- Update state, read-only ------------------------------------------------
     bool UpdateInProgress() const { return mUpdateInProgress; }
@@ -296,6 +301,8 @@ private:
     QString mLastConnectedSerialNumber;
     QString mUpdateSerialNumber;
     QString mFinalUpdateMessage;
+    QString mBusyUpdatePort;
+    int mUpdatePort = -1; // the port of the module under update, at the start
     std::atomic<bool> mLastUpdateSucceeded{false};
 
     // The texts of the update tab when the running chain started: the stages

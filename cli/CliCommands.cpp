@@ -358,7 +358,7 @@ int CmdIdentity(Session& s)
     }
     if (!s.Connect())
         return kExitFailure;
-    if (s.controller.Engine().mModule.mRunState != 1 && (o.name || o.assembly || o.serialNumber || o.type)) {
+    if (s.controller.Engine().mModule.mRunState != CModuleInfo::kRunApplication && (o.name || o.assembly || o.serialNumber || o.type)) {
         Err(QStringLiteral("The module runs its safe-boot firmware; its identity cannot be set until an application is installed."));
         return kExitFailure;
     }

@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <functional>
 
 namespace
@@ -416,8 +420,9 @@ TEST_F(ControllerTest, OperationsAreRefusedWhileAnUpdateOwnsTheLink)
     for (const auto& op : operations) {
         r.status.clear();
         EXPECT_TRUE(op.refused(*c)) << op.what;
-        if (std::string(op.what) != "status tick")
+        if (std::string(op.what) != "status tick") {
             EXPECT_EQ(r.status.value(0), busy) << op.what;
+        }
     }
     EXPECT_EQ(AllRequests(3), 0u);
     EXPECT_TRUE(c->IsConnected());
@@ -616,8 +621,9 @@ TEST_F(ControllerTest, ReconnectWaitsForTheModuleUnderUpdate)
             EXPECT_EQ(after.configHeader, before.configHeader) << t.what;
             EXPECT_FALSE(local.Sim().Image(5, ImageKey::Fpga(0)).has_value()) << t.what;
         }
-        if (r.succeeded)
+        if (r.succeeded) {
             EXPECT_EQ(local.Sim().State(3).fpgaVersions.at(0), Version(1, 1)) << t.what;
+        }
     }
 }
 
@@ -668,6 +674,143 @@ TEST_F(ControllerTest, TeardownDeliversNothingToTheOwner)
         // The module is usable afterwards (after its reboot, if it had one).
         auto again = std::make_unique<CDeviceController>(local.Pattern(), VirtualModules::DemoDir());
         ASSERT_TRUE(PumpUntil([&] { return again->ConnectToPort(3).startsWith("Connected to module"); }, 30s)) << during;
+    }
+}
+
+}
+
+namespace
+{
+
+// Lookup tables are rewritten when the update is forced or their FPGA gets a
+// new image, even when their own version is current.
+TEST_F(ControllerTest, LookupTablesFollowTheForceFlagAndANewFpgaImage)
+{
+    const struct
+    {
+        const char* what;
+        Version fpga;
+    } cases[] = {{"everything current, forced", Version(1, 1)}, {"new FPGA image", Version(1, 0)}};
+    for (const auto& t : cases) {
+        VirtualModules local;
+        ASSERT_TRUE(local.Add(3, Model::Kite3g));
+        ASSERT_TRUE(local.Sim().UpdateState(3, [&](calyxsim::ModuleState& s) {
+            s.application = Version(1, 1);
+            s.release = Version(1, 1);
+            s.fpgaVersions[0] = t.fpga;
+            s.lutVersions[{0, 1}] = Version(1, 1);
+        }));
+        auto c = std::make_unique<CDeviceController>(local.Pattern(), VirtualModules::DemoDir());
+        c->SetReconnectWait(150, 100);
+        Recorder r(*c);
+        c->StartHotPlugWatcher();
+        ASSERT_TRUE(Discover(*c, r));
+        ASSERT_EQ(c->Engine().mModule.GetFpga(0)->mLookupTables.at(1).mInstalledVersion, CVersion(1, 1)) << t.what;
+        ASSERT_TRUE(Update(*c, r)) << t.what;
+        EXPECT_TRUE(r.succeeded) << t.what << ": " << r.final.toStdString();
+        EXPECT_TRUE(r.progress.contains("Updating Lookup Table 1...")) << t.what;
+        const auto lut = local.Sim().Image(3, ImageKey::LookupTable(0, 1));
+        ASSERT_TRUE(lut.has_value()) << t.what;
+        EXPECT_TRUE(lut->complete) << t.what;
+    }
+}
+
+// The module connected last is preferred also when it is the first entry.
+TEST_F(ControllerTest, LastConnectedModuleWinsAsFirstEntry)
+{
+    auto o3 = modules.Options(3, Model::Kite3g);
+    o3.serial = QStringLiteral("KG000003");
+    auto o7 = modules.Options(7, Model::Moth2);
+    o7.serial = QStringLiteral("MO000007");
+    ASSERT_TRUE(modules.Add(o3));
+    ASSERT_TRUE(modules.Add(o7));
+    auto c = Make();
+    Recorder r(*c);
+    c->SetLastConnectedSerialNumber(QStringLiteral("MO000007"));
+    ASSERT_TRUE(Discover(*c, r));
+    ASSERT_EQ(c->Devices().currentIndex, 1);
+    // The previously selected port is 7; the serial number rule wins.
+    c->SetLastConnectedSerialNumber(QStringLiteral("KG000003"));
+    ASSERT_TRUE(Discover(*c, r));
+    EXPECT_EQ(c->Devices().currentIndex, 0);
+    EXPECT_EQ(c->Engine().mModule.mSerialNumber, "KG000003");
+}
+
+// The progress bar never moves backwards within a phase, stands still while
+// idle and while another module (or none) is identified.
+TEST_F(ControllerTest, UpdateTimerTargetNeverMovesBackwards)
+{
+    ASSERT_TRUE(modules.Add(3, Model::Kite3g));
+    auto c = Make();
+    ASSERT_TRUE(c->ConnectToPort(3).startsWith("Connected to module"));
+    c->SetLastConnectedSerialNumber(c->UpdateSerialNumber()); // the module under update
+    const struct
+    {
+        int mode;
+        float fraction;
+        int current;
+        int expected;
+    } ticks[] = {
+        {CDeviceController::kProgressIdle, 0.5f, 37, 37},
+        {CDeviceController::kProgressEngine, 0.5f, 0, 160},
+        {CDeviceController::kProgressEngine, 0.25f, 160, 160},
+        {CDeviceController::kProgressEngine, 0.25f, 200, 200},
+        {CDeviceController::kProgressEngine, 0.75f, 200, 240},
+    };
+    int lastMode = -1;
+    for (const auto& t : ticks) {
+        if (t.mode != lastMode)
+            c->ResetUpdateProgress(t.mode);
+        lastMode = t.mode;
+        c->Engine().SetProgress(t.fraction);
+        EXPECT_EQ(c->UpdateTimerTarget(t.current, 320), t.expected) << t.mode << " " << t.fraction << " " << t.current;
+    }
+    c->SetLastConnectedSerialNumber(QStringLiteral("someone else"));
+    c->Engine().SetProgress(1.0f);
+    EXPECT_EQ(c->UpdateTimerTarget(10, 320), 10);
+}
+
+}
+
+namespace
+{
+
+// Another program holding the port when the module under update comes back:
+// discovery tries the port again while it is busy; if it stays busy, the
+// failure names the port.
+TEST_F(ControllerTest, BusyPortAtReconnectIsTriedAgain)
+{
+    for (const bool released : {true, false}) {
+        VirtualModules local;
+        ASSERT_TRUE(local.Add(3, Model::Kite3g));
+        auto c = std::make_unique<CDeviceController>(local.Pattern(), VirtualModules::DemoDir());
+        c->SetReconnectWait(40, 100);
+        Recorder r(*c);
+        c->StartHotPlugWatcher();
+        ASSERT_TRUE(Discover(*c, r));
+        const int plugs = local.Sim().PlugCount(3);
+        const auto texts = c->ReleaseTexts();
+        c->StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
+        ASSERT_TRUE(PumpUntil([&] { return r.progress.contains("Reconnecting..."); }, 60s));
+        // The controller sees the port come back only when its events are
+        // served: take the port first, as a polling program would.
+        ASSERT_TRUE(local.Sim().WaitPlugCount(3, plugs + 1, 10s));
+        const QString path = local.Sim().PortPath(3);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        if (released) {
+            EXPECT_TRUE(PumpUntil([&] { return !c->BusyUpdatePort().isEmpty(); }, 10s));
+            ::close(fd);
+        }
+        ASSERT_TRUE(PumpUntil([&] { return r.finished && !c->IsDiscovering(); }, 60s));
+        if (released) {
+            EXPECT_EQ(r.final, "Update Succeeded") << r.progress.join(" | ");
+        } else {
+            ::close(fd);
+            EXPECT_EQ(r.final, "Update Failed: Error=-10");
+            EXPECT_EQ(r.status.filter(path).filter("busy").size(), 1) << r.status.join(" | ");
+        }
     }
 }
 

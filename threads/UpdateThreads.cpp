@@ -125,7 +125,11 @@ void ReconnectThread::run()
                 const bool other = c.Engine().mConnected && c.LastConnectedSerialNumber() != c.UpdateSerialNumber();
                 c.mLastUpdateError = other ? EngineStatus::kWrongModule : EngineStatus::kTimeout;
                 c.mUpdateFailed = true;
-                if (other)
+                const QString busy = c.BusyUpdatePort();
+                if (!busy.isEmpty())
+                    emit PostAppStatusMessage(tr("Reconnect failed: port %1 is busy (another program is using it).")
+                                                  .arg(busy));
+                else if (other)
                     emit PostAppStatusMessage(tr("Another module answered; the module under update (%1) did not come back.")
                                                   .arg(c.UpdateSerialNumber()));
             }
