@@ -815,3 +815,25 @@ TEST_F(ControllerTest, BusyPortAtReconnectIsTriedAgain)
 }
 
 }
+
+namespace
+{
+
+// A failed configuration stage reports its own code, never 0.
+TEST_F(ControllerTest, FailedConfigurationReportsItsCode)
+{
+    ASSERT_TRUE(modules.Add(3, Model::Kite3g));
+    modules.Sim().AddFault(3, Fault::Reject(0x8C)); // settings unreadable: the configuration stage runs
+    modules.Sim().AddFault(3, Fault::Reject(0x9F)); // and the module refuses the module type
+    auto c = Make();
+    Recorder r(*c);
+    c->StartHotPlugWatcher();
+    ASSERT_TRUE(Discover(*c, r));
+    ASSERT_TRUE(c->IsConnected());
+    ASSERT_FALSE(c->Engine().mDataConfigEnabled);
+    ASSERT_TRUE(Update(*c, r));
+    EXPECT_TRUE(r.progress.contains("Module configure FAILED!")) << r.progress.join(" | ");
+    EXPECT_EQ(r.final, "Update Failed: Error=-13") << "the code of the refused module type request";
+}
+
+}
