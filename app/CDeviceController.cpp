@@ -17,10 +17,30 @@
 
 #include <QCoreApplication>
 #include <QMutexLocker>
+#include <QSemaphore>
+#include <QFile>
 #include <QThread>
+#include <QTimer>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace
 {
+
+// True when another program holds the port: exclusive (TIOCEXCL) or locked.
+// Opens and closes it without touching the program's own link.
+bool PortHeldByAnother(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == EBUSY;
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return locked;
+}
 
 QString Tr(const char* text)
 {
@@ -60,16 +80,13 @@ CDeviceController::CDeviceController(const QString& portPattern, const QString& 
     connect(mDiscoverThread, &DiscoverThread::PostDeviceAddedList, this, &CDeviceController::PostDeviceAddedList);
     connect(mDiscoverThread, &QThread::finished, this, &CDeviceController::DiscoverModuleComplete);
 
-    mUpdateCNCAppThread = new UpdateCNCAppThread(this, this);
     mReconnectThread = new ReconnectThread(this, this);
-    mSetConfigHeaderThread = new SetConfigHeaderThread(this, this);
-    mUpdateFPGAThread = new UpdateFPGAThread(this, this);
-    mUpdateCleanupThread = new UpdateCleanupThread(this, this);
-    for (UpdateStageThread* t : {mUpdateCNCAppThread, static_cast<UpdateStageThread*>(mReconnectThread),
-                                 mSetConfigHeaderThread, mUpdateFPGAThread, mUpdateCleanupThread})
+    mStages = {new UpdateCNCAppThread(this, this), mReconnectThread, new SetConfigHeaderThread(this, this),
+               new UpdateFPGAThread(this, this), new UpdateCleanupThread(this, this)};
+    for (UpdateStageThread* t : mStages)
         WireStage(t);
-    connect(mUpdateCleanupThread, &UpdateStageThread::StopUpdateTimer, this, &CDeviceController::StopUpdateTimer);
-    connect(mUpdateCleanupThread, &UpdateStageThread::StartStatusTimer, this, &CDeviceController::StartStatusTimer);
+    connect(mStages[kStageCleanup], &UpdateStageThread::StopUpdateTimer, this, &CDeviceController::StopUpdateTimer);
+    connect(mStages[kStageCleanup], &UpdateStageThread::StartStatusTimer, this, &CDeviceController::StartStatusTimer);
 
     mModuleTypes = std::make_unique<CModuleTypes>(mAppIF->GetBaseDirectory());
     mEngine = std::make_unique<CCmdEngine>(mAppIF->GetSerialIF(), nullptr, mAppIF.get(), mModuleTypes.get(), 0);
@@ -87,6 +104,7 @@ void CDeviceController::WireStage(UpdateStageThread* thread)
 CDeviceController::~CDeviceController()
 {
     mShuttingDown = true;
+    mCancel = true;
     WaitForWorkers();
     CloseModuleLink();
     // The module description must not point at the block once it is gone.
@@ -96,22 +114,12 @@ CDeviceController::~CDeviceController()
 
 void CDeviceController::WaitForWorkers()
 {
-    // A stage may wait for this thread (a queued call); keep serving events
-    // until every worker has ended.
-    const auto running = [this] {
-        if (mDiscoverThread->isRunning())
-            return true;
-        for (QThread* t : std::initializer_list<QThread*>{mUpdateCNCAppThread, mReconnectThread,
-                                                          mSetConfigHeaderThread, mUpdateFPGAThread,
-                                                          mUpdateCleanupThread})
-            if (t->isRunning())
-                return true;
-        return false;
-    };
-    while (running()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
+    // No events are served here: what the workers queued for this object
+    // dies with it, and nothing reaches an owner that is going away. A stage
+    // that waits for this thread gives up on the cancel flag.
+    mDiscoverThread->wait();
+    for (UpdateStageThread* t : mStages)
+        t->wait();
 }
 
 // ---------------------------------------------------------------------------
@@ -206,6 +214,18 @@ QString CDeviceController::ConnectToPort(int port)
 }
 
 QString CDeviceController::DoConnectToPort(int port)
+{
+    {
+        std::lock_guard<std::mutex> lock(mReconnectMutex);
+        mConnectingOnOwner = true;
+    }
+    const QString text = ConnectAndIdentify(port);
+    std::lock_guard<std::mutex> lock(mReconnectMutex);
+    mConnectingOnOwner = false;
+    return text;
+}
+
+QString CDeviceController::ConnectAndIdentify(int port)
 {
     QString text;
     mLastConnectResult = EngineStatus::kNotConnected;
@@ -326,14 +346,19 @@ void CDeviceController::StartDiscovery()
         ++mPendingDiscoveries;
         return;
     }
-    // An update stage other than the reconnect wait owns the link: the
-    // clean-up stage starts a pass when the chain ends.
-    if (mUpdateInProgress && !mReconnectInProgress) {
-        qCDebug(lcThreads) << "discovery deferred to the end of the update";
-        return;
+    {
+        // Decided under the lock the reconnect stage takes the link back
+        // with, so that no pass starts between its decision and its release.
+        std::lock_guard<std::mutex> lock(mReconnectMutex);
+        // An update stage other than the reconnect wait owns the link: the
+        // clean-up stage starts a pass when the chain ends.
+        if (mUpdateInProgress && !mReconnectInProgress) {
+            qCDebug(lcThreads) << "discovery deferred to the end of the update";
+            return;
+        }
+        CloseModuleLink();
+        mDiscoverThread->start();
     }
-    CloseModuleLink();
-    mDiscoverThread->start();
     emit DiscoveryStarted();
 }
 
@@ -342,8 +367,29 @@ void CDeviceController::DiscoverModuleComplete()
     if (mPendingDiscoveries > 0) {
         mPendingDiscoveries = 0;
         StartDiscovery();
+    } else if (mReconnectInProgress && !(IsConnected() && LastConnectedSerialNumber() == UpdateSerialNumber())) {
+        // The module under update may be back on a port another program
+        // holds (polling it at re-enumeration): try again while it is busy.
+        const QString path = mAppIF->SerialLink().PortPath(mUpdatePort);
+        if (mUpdatePort >= 0 && PortHeldByAnother(path)) {
+            qCDebug(lcThreads) << "port under update busy:" << path;
+            {
+                QMutexLocker lock(&mSharedMutex);
+                mBusyUpdatePort = path;
+            }
+            QTimer::singleShot(kBusyPortRetryMs, this, [this] {
+                if (mReconnectInProgress)
+                    StartDiscovery();
+            });
+        }
     }
     emit DiscoveryFinished();
+}
+
+QString CDeviceController::BusyUpdatePort() const
+{
+    QMutexLocker lock(&mSharedMutex);
+    return mBusyUpdatePort;
 }
 
 void CDeviceController::PostDeviceAddedList(QStringList deviceNameList, QIntList deviceIndexList,
@@ -363,7 +409,9 @@ void CDeviceController::PostDeviceAddedList(QStringList deviceNameList, QIntList
         if (deviceIndexList.value(i) == rememberedPort)
             selection = i;
     }
-    const QString last = LastConnectedSerialNumber();
+    // During an update the module under update is the one to come back to,
+    // whichever module was identified meanwhile.
+    const QString last = mUpdateInProgress ? UpdateSerialNumber() : LastConnectedSerialNumber();
     if (!serialIDList.isEmpty()) {
         const int found = serialIDList.indexOf(last);
         if (found >= 0)
@@ -420,6 +468,23 @@ void CDeviceController::ReleaseLinkForReconnect()
         StartDiscovery();
 }
 
+bool CDeviceController::TakeLinkBackAfterReconnect()
+{
+    std::lock_guard<std::mutex> lock(mReconnectMutex);
+    if (mDiscoverThread->isRunning() || mPendingDiscoveries > 0 || mConnectingOnOwner || !IsConnected())
+        return false;
+    if (UpdateSerialNumber() != LastConnectedSerialNumber())
+        return false;
+    mReconnectInProgress = false;
+    return true;
+}
+
+void CDeviceController::EndReconnectWait()
+{
+    std::lock_guard<std::mutex> lock(mReconnectMutex);
+    mReconnectInProgress = false;
+}
+
 void CDeviceController::OnDeviceRemoval()
 {
     if (!mUpdateInProgress)
@@ -446,7 +511,19 @@ void CDeviceController::OnModuleTypeKnown()
     // The configuration stage changes the type on its own thread: the block
     // and the release catalog are replaced on this thread while it waits.
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this] { DoOnModuleTypeKnown(); }, Qt::BlockingQueuedConnection);
+        // Waits without blocking teardown: on cancel the stage goes on
+        // without the new block (the owner is going away).
+        const auto done = std::make_shared<QSemaphore>();
+        QMetaObject::invokeMethod(
+            this,
+            [this, done] {
+                DoOnModuleTypeKnown();
+                done->release();
+            },
+            Qt::QueuedConnection);
+        while (!done->tryAcquire(1, 20))
+            if (mCancel)
+                return;
         return;
     }
     DoOnModuleTypeKnown();
@@ -651,6 +728,12 @@ void CDeviceController::StartFirmwareUpdate(const QString& installedText, const 
         mReconnectLinkReleased = false;
         mArrivalBeforeRelease = false;
     }
+    mCancel = false;
+    mUpdatePort = mAppIF->SerialLink().OpenPortNumber();
+    {
+        QMutexLocker lock(&mSharedMutex);
+        mBusyUpdatePort.clear();
+    }
     mUpdateStartTexts = CurrentReleaseTexts();
     mUpdateStartHeader = DeviceHeader();
     mUpdateInProgress = true;
@@ -659,11 +742,10 @@ void CDeviceController::StartFirmwareUpdate(const QString& installedText, const 
     mUpdateThreadIndex = 0;
     if (type == 0) {
         mManufacturingStep = 1;
-        mUpdateThreadQueue = {mUpdateCNCAppThread, mUpdateCleanupThread};
+        mUpdateThreadQueue = {mStages[kStageApplication], mStages[kStageCleanup]};
     } else {
         mManufacturingStep = 3;
-        mUpdateThreadQueue = {mUpdateCNCAppThread, mReconnectThread, mSetConfigHeaderThread, mUpdateFPGAThread,
-                              mUpdateCleanupThread};
+        mUpdateThreadQueue.assign(mStages.begin(), mStages.end());
     }
     mUpdateThreadQueue.front()->start();
 }

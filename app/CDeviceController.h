@@ -63,7 +63,8 @@ public:
     // force, the current directory).
     explicit CDeviceController(const QString& portPattern = QString(), const QString& baseDir = QString(),
                                QObject* parent = nullptr);
-    // Waits for a running discovery pass or update stage before going away.
+    // Cancels a running update and waits for a running discovery pass or
+    // update stage before going away, without serving the owner's events.
     ~CDeviceController() override;
 
     // --- Connection -------------------------------------------------------
@@ -221,6 +222,24 @@ public:
     // Shortens the reconnect wait (tests).
     void SetReconnectWait(int checks, int intervalMs);
 
+    // --- Cancelling -----------------------------------------------------------------
+    // Asks a running update to stop: the stages end at the next transfer item,
+    // the chain runs to its clean-up, which reports it as failed. Any thread.
+    void CancelUpdate() { mCancel = true; }
+    bool Cancelled() const { return mCancel; }
+    // The reconnect stage: takes the link back when the module under update
+    // is connected again (decided under the same lock as a discovery start,
+    // so no pass can start between the decision and the release). Returns
+    // false while it is not (yet) back. Any thread.
+    bool TakeLinkBackAfterReconnect();
+    // The reconnect stage gave up: the wait ends without the link.
+    void EndReconnectWait();
+    // The device name of the port under update when another program held it
+    // during the reconnect wait (discovery tries it again meanwhile); empty
+    // when it was not busy.
+    QString BusyUpdatePort() const;
+    static constexpr int kBusyPortRetryMs = 300;
+
     // --- Update state, read-only ------------------------------------------------
     bool UpdateInProgress() const { return mUpdateInProgress; }
     // The last start was refused or a step of the running or last chain failed.
@@ -302,6 +321,7 @@ private:
     bool RefuseWhileBusy();
     void ConnectSelected(int index);
     QString DoConnectToPort(int port);
+    QString ConnectAndIdentify(int port);
     UpdateTexts CurrentReleaseTexts() const;
     void WireStage(UpdateStageThread* thread);
     void WaitForWorkers();
@@ -322,6 +342,8 @@ private:
     QString mLastConnectedSerialNumber;
     QString mUpdateSerialNumber;
     QString mFinalUpdateMessage;
+    QString mBusyUpdatePort;
+    int mUpdatePort = -1; // the port of the module under update, at the start
     std::atomic<bool> mLastUpdateSucceeded{false};
 
     // The texts of the update tab when the running chain started: the stages
@@ -333,15 +355,16 @@ private:
     std::atomic<int> mPendingDiscoveries{0};
     std::mutex mReconnectMutex; // orders the reconnect stage's release of the link and arrivals
     bool mReconnectLinkReleased = false;
+    bool mConnectingOnOwner = false; // the owner's thread identifies a module (under mReconnectMutex)
     bool mArrivalBeforeRelease = false;
     HotPlugWatcher* mHotPlugWatcher = nullptr;
 
-    UpdateStageThread* mUpdateCNCAppThread = nullptr;
-    ReconnectThread* mReconnectThread = nullptr;
-    UpdateStageThread* mSetConfigHeaderThread = nullptr;
-    UpdateStageThread* mUpdateFPGAThread = nullptr;
-    UpdateStageThread* mUpdateCleanupThread = nullptr;
+    // The five update stages in the order of a full chain.
+    enum Stage : int { kStageApplication, kStageReconnect, kStageConfiguration, kStageFpga, kStageCleanup, kStageCount };
+    std::array<UpdateStageThread*, kStageCount> mStages{};
+    ReconnectThread* mReconnectThread = nullptr; // mStages[kStageReconnect]
     std::vector<QThread*> mUpdateThreadQueue;
     int mUpdateThreadIndex = 0;
     bool mShuttingDown = false;
+    std::atomic<bool> mCancel{false};
 };

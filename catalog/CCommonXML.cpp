@@ -141,7 +141,14 @@ uint16_t CCommonXML::GetUInt16Attribute(const QDomElement& element, const QStrin
 
 uint32_t CCommonXML::GetUInt32Attribute(const QDomElement& element, const QString& name, uint32_t defaultValue) const
 {
-    int value = static_cast<int>(defaultValue);
-    GetNumberAttribute(element, name, value);
-    return static_cast<uint32_t>(value);
+    if (!element.hasAttribute(name))
+        return defaultValue;
+    // Addresses use the whole unsigned range (firmware starts at or above
+    // 0x80000000); anything else follows the number rule.
+    const QString text = element.attribute(name);
+    bool ok = false;
+    const uint value = text.startsWith(QLatin1String("0x")) ? text.toUInt(&ok, 16) : text.toUInt(&ok, 10);
+    if (ok)
+        return static_cast<uint32_t>(value);
+    return static_cast<uint32_t>(ParseNumber(text));
 }

@@ -62,7 +62,8 @@ public:
     static void AppendVersionError(QString& errorText, const QString& expected, const QString& found);
 
     // Unsigned readers used by the element classes: preset default, number
-    // rule, then truncation to the attribute's width.
+    // rule, then truncation to the attribute's width; the 32-bit reader takes
+    // every unsigned 32-bit value (decimal or "0x" hexadecimal) as it is.
     uint8_t GetUInt8Attribute(const QDomElement& element, const QString& name, uint8_t defaultValue) const;
     uint16_t GetUInt16Attribute(const QDomElement& element, const QString& name, uint16_t defaultValue) const;
     uint32_t GetUInt32Attribute(const QDomElement& element, const QString& name, uint32_t defaultValue) const;

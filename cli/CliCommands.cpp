@@ -9,11 +9,13 @@
 #include "cli/CliDoctor.h"
 #include "cli/CliOutput.h"
 #include "cli/CliSettings.h"
+#include "cli/CliSignals.h"
 #include "engine/CCmdEngine.h"
 #include "engine/FailureText.h"
 #include "engine/StatusCodes.h"
 #include "link/CPosixSerialIF.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -23,6 +25,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
 
 namespace
@@ -36,20 +39,32 @@ QString PlainVersion(CVersion v)
     return QStringLiteral("%1.%2").arg(v.mMajor).arg(v.mMinor);
 }
 
-// Runs the event loop until the signal arrives or the time is up.
+// Runs the event loop until cond holds, the time is up or (with
+// stopOnInterrupt) SIGINT/SIGTERM arrived; returns cond's last value.
+bool WaitUntil(const std::function<bool()>& cond, int timeoutMs, bool stopOnInterrupt = true)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (cond() || deadline.hasExpired() || (stopOnInterrupt && CliInterrupted()))
+            loop.quit();
+    });
+    poll.start(20);
+    if (!cond())
+        loop.exec();
+    return cond();
+}
+
+// Runs the event loop until the signal arrives, the time is up or an
+// interrupt came.
 template <typename Signal>
 bool WaitForSignal(CDeviceController* controller, Signal signal, int timeoutMs)
 {
-    QEventLoop loop;
+    QObject guard;
     bool arrived = false;
-    const auto connection = QObject::connect(controller, signal, &loop, [&] {
-        arrived = true;
-        loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    QObject::disconnect(connection);
-    return arrived;
+    QObject::connect(controller, signal, &guard, [&] { arrived = true; });
+    return WaitUntil([&] { return arrived; }, timeoutMs);
 }
 
 struct Session
@@ -401,7 +416,7 @@ int CmdIdentity(Session& s)
     }
     if (!s.Connect())
         return kExitFailure;
-    if (s.controller.Engine().mModule.mRunState != 1 && (o.name || o.assembly || o.serialNumber || o.type)) {
+    if (s.controller.Engine().mModule.mRunState != CModuleInfo::kRunApplication && (o.name || o.assembly || o.serialNumber || o.type)) {
         Err(QStringLiteral("The module runs its safe-boot firmware; its identity cannot be set until an application is installed."));
         return kExitFailure;
     }
@@ -555,45 +570,68 @@ int CmdUpdate(Session& s)
     const CDeviceController::UpdateTexts texts = c.ReleaseTexts();
     int pending = 0;
     c.CountPendingUpdates(&pending);
+    const auto result = [&](bool ok, const QString& message, int code) {
+        if (o.json)
+            CliOutput::JsonLine(QJsonObject{{QStringLiteral("event"), QStringLiteral("result")},
+                                            {QStringLiteral("ok"), ok},
+                                            {QStringLiteral("message"), message},
+                                            {QStringLiteral("code"), code},
+                                            {QStringLiteral("installedRelease"),
+                                             c.IsConnected() ? c.ReleaseTexts().installed : QString()}});
+        else if (ok || !message.isEmpty())
+            (ok ? Out : Err)(message);
+        return ok ? kExitOk : kExitFailure;
+    };
     if (!c.CurrentRelease()) {
         Err(QStringLiteral("A Release Version must be selected! No release of this module type fits the module."));
-        return kExitFailure;
+        return o.json ? result(false, c.LastStatusMessage(), EngineStatus::kNoReleaseSelected) : kExitFailure;
     }
     Err(QStringLiteral("Installed release %1, desired release %2, %3 item(s) to update.")
             .arg(texts.installed, texts.desired).arg(pending));
-    if (pending == 0 && texts.installed == texts.desired && !o.force) {
-        Out(QStringLiteral("Your converter appears to be up to date."));
-        return kExitOk;
-    }
+    if (pending == 0 && texts.installed == texts.desired && !o.force)
+        return result(true, QStringLiteral("Your converter appears to be up to date."), 0);
 
+    // Every connection below has this guard as its context, so none of them
+    // outlives the command (the controller lives longer).
+    QObject guard;
     ProgressBar bar;
     int value = 0;
-    bool rediscovered = false;
-    // The handlers below use these locals: they end with them (signals still
-    // arrive while the controller waits for its workers on destruction).
-    QObject scope;
-    QObject::connect(&c, &CDeviceController::PostUpdateProgressMessage, &scope, [&](const QString& message, int) {
-        if (message.isEmpty())
+    QString stage;
+    const auto message = [&](const QString& kind, const QString& text) {
+        if (o.json) {
+            CliOutput::JsonLine(QJsonObject{{QStringLiteral("event"), QStringLiteral("message")},
+                                            {QStringLiteral("kind"), kind},
+                                            {QStringLiteral("text"), text}});
             return;
+        }
         bar.Break();
-        Err(message);
+        Err(text);
+    };
+    QObject::connect(&c, &CDeviceController::PostUpdateProgressMessage, &guard, [&](const QString& text, int) {
+        if (text.isEmpty())
+            return;
+        stage = text;
+        message(QStringLiteral("progress"), text);
     });
-    QObject::connect(&c, &CDeviceController::PostAppStatusMessage, &scope, [&](const QString& message) {
-        bar.Break();
-        Err(message);
-    });
-    QObject::connect(&c, &CDeviceController::ProgressReset, &scope, [&](int mode) {
+    QObject::connect(&c, &CDeviceController::PostAppStatusMessage, &guard,
+                     [&](const QString& text) { message(QStringLiteral("status"), text); });
+    QObject::connect(&c, &CDeviceController::ProgressReset, &guard, [&](int mode) {
         value = 0;
-        if (mode != 0)
+        if (mode != CDeviceController::kProgressIdle && !o.json)
             bar.Reset();
     });
     QTimer progressTimer;
-    QObject::connect(&progressTimer, &QTimer::timeout, &scope, [&] {
+    QObject::connect(&progressTimer, &QTimer::timeout, &guard, [&] {
         const int next = c.UpdateTimerTarget(value, ProgressBar::kMaximum);
-        if (next != value) {
-            value = next;
+        if (next == value)
+            return;
+        value = next;
+        if (o.json)
+            CliOutput::JsonLine(QJsonObject{{QStringLiteral("event"), QStringLiteral("progress")},
+                                            {QStringLiteral("stage"), stage},
+                                            {QStringLiteral("percent"), value * 100 / ProgressBar::kMaximum}});
+        else
             bar.Draw(value);
-        }
     });
 
     bool asked = false;
@@ -601,30 +639,45 @@ int CmdUpdate(Session& s)
         asked = true;
         return !ask || AskOnTerminal(question);
     });
-    if (!c.mUpdateInProgress) {
-        if (asked && !c.mUpdateFailed)
+    if (!c.UpdateInProgress()) {
+        if (asked && !c.UpdateFailed()) {
             Err(QStringLiteral("Update cancelled."));
-        else
-            Err(QStringLiteral("%1 (error %2)").arg(c.LastStatusMessage()).arg(c.mLastUpdateError.load()));
-        return kExitFailure;
+            return o.json ? result(false, QStringLiteral("Update cancelled."), 0) : kExitFailure;
+        }
+        const QString why = QStringLiteral("%1 (error %2)").arg(c.LastStatusMessage()).arg(c.LastUpdateError());
+        if (!o.json)
+            Err(why);
+        return o.json ? result(false, why, c.LastUpdateError()) : kExitFailure;
     }
     progressTimer.start(500);
 
-    // The chain ends with a discovery pass that connects to the module again.
-    QObject::connect(&c, &CDeviceController::DiscoveryFinished, &scope, [&] { rediscovered = true; });
-    WaitForSignal(&c, &CDeviceController::UpdateChainFinished, 60 * 60 * 1000);
+    bool finished = false;
+    QObject::connect(&c, &CDeviceController::UpdateChainFinished, &guard, [&] { finished = true; });
+    bool cancelled = false;
+    if (!WaitUntil([&] { return finished; }, 60 * 60 * 1000) && CliInterrupted()) {
+        // SIGINT/SIGTERM: the stages stop at the next item; the chain ends
+        // with its clean-up, which reports the update as failed.
+        cancelled = true;
+        message(QStringLiteral("status"), QStringLiteral("Interrupted - cancelling the update..."));
+        c.CancelUpdate();
+        WaitUntil([&] { return finished; }, 10 * 60 * 1000, false);
+    }
     progressTimer.stop();
     bar.Break();
-    if (!c.IsDiscovering())
-        rediscovered = true;
-    if (!rediscovered)
-        WaitForSignal(&c, &CDeviceController::DiscoveryFinished, Session::kDiscoveryTimeoutMs);
+    if (!finished)
+        return result(false, QStringLiteral("The update did not finish."), EngineStatus::kTimeout);
+    // The chain ends with a discovery pass that connects to the module again.
+    if (!cancelled)
+        WaitUntil([&] { return !c.IsDiscovering() && c.PendingDiscoveries() == 0; }, Session::kDiscoveryTimeoutMs);
 
-    const QString final = c.FinalUpdateMessage();
-    Out(final);
-    if (c.IsConnected())
+    const bool ok = c.LastUpdateSucceeded();
+    const int code = ok ? 0 : c.LastUpdateError();
+    if (o.json)
+        return result(ok, c.FinalUpdateMessage(), code);
+    Out(c.FinalUpdateMessage());
+    if (c.IsConnected() && !c.IsDiscovering())
         Err(QStringLiteral("Installed release now: %1").arg(c.ReleaseTexts().installed));
-    return c.LastUpdateSucceeded() ? kExitOk : kExitFailure;
+    return ok ? kExitOk : kExitFailure;
 }
 
 }

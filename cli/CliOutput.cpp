@@ -34,4 +34,11 @@ void Json(const QJsonValue& value)
     std::fflush(stdout);
 }
 
+void JsonLine(const QJsonObject& object)
+{
+    std::fputs(QJsonDocument(object).toJson(QJsonDocument::Compact).constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
 }

@@ -9,6 +9,8 @@ namespace CliOutput
 void Out(const QString& line);
 void Err(const QString& line);
 void Json(const QJsonValue& value);
+// One JSON object on one line of stdout (JSON Lines).
+void JsonLine(const QJsonObject& object);
 }
 
 // Exit codes of calyx-cli.

@@ -58,8 +58,8 @@ int PrintSettings(CDeviceController& controller, const QString& key, bool json)
     for (const auto& s : block->ListSettings()) {
         if (!key.isEmpty() && PlainKey(s.mDef->mKey) != PlainKey(key))
             continue;
-        if (json)
-            settings[PlainKey(s.mDef->mKey)] = QJsonObject{{QStringLiteral("value"), s.mValue},
+        if (json) // the settings file's keys exactly
+            settings[s.mDef->mKey] = QJsonObject{{QStringLiteral("value"), s.mValue},
                                                            {QStringLiteral("text"), s.mText}};
         else
             Out(QStringLiteral("%1\t%2\t%3").arg(PlainKey(s.mDef->mKey)).arg(s.mValue).arg(s.mText));

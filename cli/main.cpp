@@ -1,6 +1,7 @@
 #include "app/RunMode.h"
 #include "cli/CliCommands.h"
 #include "cli/CliOutput.h"
+#include "cli/CliSignals.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -48,7 +49,8 @@ int main(int argc, char** argv)
     const QCommandLineOption modeOption(QStringLiteral("mode"),
         QStringLiteral("Run mode: user, manufacturing or developer (default user)."), QStringLiteral("MODE"),
         QStringLiteral("user"));
-    const QCommandLineOption jsonOption(QStringLiteral("json"), QStringLiteral("Print one JSON document on stdout."));
+    const QCommandLineOption jsonOption(QStringLiteral("json"),
+        QStringLiteral("Print one JSON document on stdout (update: JSON Lines events and a final result)."));
     const QCommandLineOption nameOption(QStringLiteral("name"), QStringLiteral("identity: module name."), QStringLiteral("N"));
     const QCommandLineOption typeOption(QStringLiteral("type"), QStringLiteral("identity: module type."), QStringLiteral("T"));
     const QCommandLineOption assemblyOption(QStringLiteral("assembly"), QStringLiteral("identity: board assembly number."), QStringLiteral("A"));
@@ -73,6 +75,10 @@ int main(int argc, char** argv)
 
     CliOptions options;
     options.ports = parser.value(portsOption);
+    if (parser.isSet(portsOption) && !options.ports.contains(QLatin1String("%1"))) {
+        CliOutput::Err(QStringLiteral("--ports needs \"%1\" where the port number goes, e.g. /dev/ttyACM%1"));
+        return kExitUsage;
+    }
     options.base = parser.value(baseOption);
     options.json = parser.isSet(jsonOption);
     options.force = parser.isSet(forceOption);
@@ -120,5 +126,11 @@ int main(int argc, char** argv)
     options.args = positional.mid(1);
 
     gRunMode = options.runMode;
-    return RunCliCommand(options);
+    InstallInterruptHandler();
+    const int code = RunCliCommand(options);
+    if (CliInterrupted()) {
+        CliOutput::Err(QStringLiteral("Interrupted."));
+        return kExitFailure;
+    }
+    return code;
 }

@@ -48,7 +48,7 @@ int CCmdEngine::Identify()
     mConnected = true;
 
     int result = kOk;
-    if (mModule.mRunState == 1) {
+    if (mModule.mRunState == CModuleInfo::kRunApplication) {
         QString serialNumber;
         mProtocol.GetSerialNumber(serialNumber);
         mModule.mSerialNumber = serialNumber;
@@ -67,7 +67,10 @@ int CCmdEngine::Identify()
         if (typeResult != 0)
             return FromModuleTypeRequest(typeResult);
 
-        if (type != 0) {
+        // A module whose type reads 0 has no type yet (as in safe boot).
+        if (type == 0) {
+            mModule.mTypeId = 0;
+        } else {
             if (mModuleTypes && mModuleTypes->HasType(type)) {
                 mModule.mTypeId = static_cast<uint32_t>(type);
             } else {
@@ -106,7 +109,7 @@ int CCmdEngine::Identify()
 
 int CCmdEngine::ConfigureModule(int type, CVersion release)
 {
-    if (mModule.mRunState != 1)
+    if (mModule.mRunState != CModuleInfo::kRunApplication)
         return kNotRunningApplication;
     const int typeResult = mProtocol.SetModuleType(type);
     if (typeResult != 0)
@@ -124,20 +127,33 @@ int CCmdEngine::ConfigureModule(int type, CVersion release)
 
 void CCmdEngine::SelectModuleType(int type, CVersion release)
 {
-    if (!mModuleTypes || !mModuleTypes->HasType(type))
-        return;
-    CAssemblyCatalog catalog;
-    LoadAssemblyCatalog(type, catalog);
-    const CAssemblyInfo* assembly = FindAssemblyByRelease(catalog, release);
-    if (assembly) {
-        std::unique_ptr<CModuleTypeXMLIF> reader(mApp->CreateModuleTypeReader());
-        if (reader) {
-            const QString path = QStringLiteral("%1/%2").arg(mApp->GetBaseDirectory(), assembly->mModuleTypeFile);
-            mModule.LoadFrom(reader.get(), path);
+    bool loaded = false;
+    if (mModuleTypes && mModuleTypes->HasType(type)) {
+        CAssemblyCatalog catalog;
+        LoadAssemblyCatalog(type, catalog);
+        const CAssemblyInfo* assembly = FindAssemblyByRelease(catalog, release);
+        if (assembly) {
+            std::unique_ptr<CModuleTypeXMLIF> reader(mApp->CreateModuleTypeReader());
+            if (reader) {
+                const QString path =
+                    QStringLiteral("%1/%2").arg(mApp->GetBaseDirectory(), assembly->mModuleTypeFile);
+                mModule.LoadFrom(reader.get(), path);
+                loaded = true;
+            }
         }
     }
+    // Without a description of its own the module keeps none of another
+    // type's: its FPGAs and parameter blocks would take that type's
+    // configuration words.
+    if (loaded)
+        mDescribedType = type;
+    else if (mDescribedType != type) {
+        mModule.mFpgas.clear();
+        mDescribedType = -1;
+    }
     mModule.mTypeId = static_cast<uint32_t>(type);
-    mApp->ModuleTypeChanged();
+    if (mApp)
+        mApp->ModuleTypeChanged();
 }
 
 void CCmdEngine::LoadAssemblyCatalog(int type, CAssemblyCatalog& catalog)

@@ -74,4 +74,6 @@ private:
     void ReadLutRevisionInto(const CFpgaInfo& fpga, CLookupTableInfo& table);
 
     std::atomic<float> mProgressFraction{0.0f};
+    // The module type whose description mModule holds; -1 for none.
+    int mDescribedType = -1;
 };

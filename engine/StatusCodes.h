@@ -31,6 +31,7 @@ enum Code : int {
     kFpgaStatusF8 = -26,
     kNoReleaseSelected = -40,
     kMissingFpga = -42,
+    kUpdateCancelled = -43, // the update was cancelled (program closing)
 };
 
 // Protocol result to engine code, by operation group.

@@ -109,7 +109,7 @@ TEST_F(ModuleInfoTest, LoadFromFillsTheFpgaTree)
 
     EXPECT_EQ(module.GetFirmwareInterface(2), -1);
     EXPECT_EQ(module.GetFirmwareDeviceId(2), 0);
-    EXPECT_EQ(module.GetFirmwareStart(1), 0u);
+    EXPECT_EQ(module.GetFirmwareStart(1), 0x80000000u) << "32-bit attributes are unsigned";
     EXPECT_EQ(module.GetFpga(2)->mParamBlocks.count(44), 1u);
 }
 

@@ -67,6 +67,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, NumberRuleTest,
                                            NumberCase{"0x0x1F", 0}, NumberCase{"0x-1", 0}, NumberCase{"1e3", 0},
                                            NumberCase{"12abc", 0}, NumberCase{"0xG", 0}));
 
+// Addresses at or above 0x80000000 must not load as 0 (an image would go to
+// address 0); values that are no unsigned number keep the number rule.
+TEST(NumberAttributeTest, ThirtyTwoBitAttributesAreUnsigned)
+{
+    QDomDocument document;
+    const struct
+    {
+        const char* text;
+        uint32_t value;
+    } cases[] = {{"0x80000000", 0x80000000u}, {"0xFFFFFFFF", 0xFFFFFFFFu}, {"4294967295", 0xFFFFFFFFu},
+                 {"2147483648", 0x80000000u}, {"0x1F", 31u}, {"-1", 0xFFFFFFFFu}, {"0x100000000", 0u},
+                 {"abc", 0u}, {"", 0u}};
+    for (const auto& c : cases) {
+        QDomElement element = document.createElement(QStringLiteral("E"));
+        element.setAttribute(QStringLiteral("start"), QString::fromLatin1(c.text));
+        EXPECT_EQ(CCommonXML().GetUInt32Attribute(element, QStringLiteral("start"), 0x77), c.value) << c.text;
+    }
+    const QDomElement absent = document.createElement(QStringLiteral("E"));
+    EXPECT_EQ(CCommonXML().GetUInt32Attribute(absent, QStringLiteral("start"), 0x77), 0x77u);
+}
+
 TEST(NumberAttributeTest, AbsentAttributeLeavesTheValue)
 {
     QDomDocument document;
@@ -200,7 +221,7 @@ TEST(ModuleTypeXMLTest, ReadsEveryAttributeWithItsRule)
     EXPECT_EQ(upper.GetDeviceId(), 0) << "0X1F reads as decimal";
     EXPECT_EQ(upper.GetFirmwareInterface(), 0);
     EXPECT_EQ(upper.GetFirmwareDeviceId(), 0) << "empty deviceID";
-    EXPECT_EQ(upper.GetFirmwareStart(), 0u) << "0x80000000 is out of range";
+    EXPECT_EQ(upper.GetFirmwareStart(), 0x80000000u) << "32-bit attributes are unsigned";
     EXPECT_EQ(upper.GetFirmwareRevisionStart(), 0x55u) << "element present, attribute absent";
     EXPECT_EQ(upper.GetLookupTableRegisterStart(), 0x55u);
 

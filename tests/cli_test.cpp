@@ -122,7 +122,13 @@ TEST_F(CliTest, GetAndSetSettings)
     const CliRun json = Cli("get", {"inputVideoFormat"}, {"--json"});
     ASSERT_EQ(json.exitCode, 0);
     EXPECT_EQ(json.Json()["group"].toString(), "KITE-3G");
-    EXPECT_EQ(json.Json()["settings"].toObject()["inputVideoFormat"].toObject()["text"].toString(), "Interlaced");
+    // JSON keys are the settings file's keys; set takes either form.
+    EXPECT_EQ(json.Json()["settings"].toObject().keys(), QStringList{"_inputVideoFormat"});
+    EXPECT_EQ(json.Json()["settings"].toObject()["_inputVideoFormat"].toObject()["text"].toString(), "Interlaced");
+    const CliRun underscored = Cli("set", {"_inputVideoFormat", "Auto"}, {"--json"});
+    ASSERT_EQ(underscored.exitCode, 0) << underscored.err;
+    EXPECT_EQ(underscored.Json()["settings"].toObject()["_inputVideoFormat"].toObject()["value"].toInt(), 0);
+    EXPECT_EQ(static_cast<unsigned char>(Word()[0]) & 0x03, 0);
 
     EXPECT_EQ(Cli("set", {"inputVideoFormat", "Sideways"}).exitCode, 2);
     EXPECT_EQ(Cli("set", {"noSuchSetting", "1"}).exitCode, 2);
@@ -237,6 +243,8 @@ TEST_F(CliTest, UpdateBringsTheModuleToTheNewestRelease)
     EXPECT_EQ(update.out, "Update Succeeded\n");
     EXPECT_TRUE(update.err.contains("Updating CNC Application...")) << update.err;
     EXPECT_TRUE(update.err.contains("Connected to the module.")) << update.err;
+    // The final discovery pass ran before the program ended.
+    EXPECT_TRUE(update.err.contains("Installed release now: 1.1")) << update.err;
     EXPECT_EQ(Cli("info", {}, {"--json"}).Json()["installedRelease"].toString(), "1.1");
 
     const CliRun again = Cli("update", {}, {"--yes"});
@@ -244,8 +252,73 @@ TEST_F(CliTest, UpdateBringsTheModuleToTheNewestRelease)
     EXPECT_EQ(again.out, "Your converter appears to be up to date.\n");
 }
 
+// update --json: one JSON object per line, progress and message events, one
+// final result.
+TEST_F(CliTest, UpdateWritesJsonLines)
+{
+    const CliRun run = Cli("update", {}, {"--yes", "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    QList<QJsonObject> events;
+    for (const QString& line : run.out.split('\n', Qt::SkipEmptyParts)) {
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(line.toUtf8(), &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << line;
+        events << doc.object();
+    }
+    ASSERT_FALSE(events.isEmpty());
+    QStringList messages;
+    int progress = 0;
+    for (const QJsonObject& e : events.mid(0, events.size() - 1)) {
+        const QString kind = e["event"].toString();
+        if (kind == "progress") {
+            ++progress;
+            EXPECT_GE(e["percent"].toInt(-1), 0);
+            EXPECT_LE(e["percent"].toInt(), 100);
+            EXPECT_FALSE(e["stage"].toString().isEmpty());
+        } else {
+            ASSERT_EQ(kind, "message");
+            messages << e["text"].toString();
+        }
+    }
+    EXPECT_GT(progress, 0);
+    EXPECT_TRUE(messages.contains("Updating CNC Application...")) << messages.join(" | ");
+    const QJsonObject result = events.last();
+    EXPECT_EQ(result["event"].toString(), "result");
+    EXPECT_TRUE(result["ok"].toBool());
+    EXPECT_EQ(result["message"].toString(), "Update Succeeded");
+    EXPECT_EQ(result["code"].toInt(-1), 0);
+    EXPECT_EQ(result["installedRelease"].toString(), "1.1");
+}
+
+// SIGTERM during an update cancels it: reported as failed, exit 1.
+TEST_F(CliTest, TerminatedUpdateIsCancelledAndReported)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CALYX_PORT_PATTERN"), modules.Pattern());
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(VirtualModules::DemoDir());
+    process.start(QStringLiteral(CALYX_CLI_PROGRAM), {"--port", QString::number(kPort), "--yes", "--json", "update"});
+    QByteArray out;
+    while (!out.contains("Updating CNC Application...") && process.waitForReadyRead(30000))
+        out += process.readAllStandardOutput();
+    ASSERT_TRUE(out.contains("Updating CNC Application...")) << out.constData();
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    out += process.readAllStandardOutput();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    const QList<QByteArray> lines = out.trimmed().split('\n');
+    const QJsonObject result = QJsonDocument::fromJson(lines.last()).object();
+    EXPECT_EQ(result["event"].toString(), "result") << out.constData();
+    EXPECT_FALSE(result["ok"].toBool(true));
+    EXPECT_EQ(result["message"].toString(), "Update Failed: Error=-43");
+    EXPECT_FALSE(out.contains("Update Succeeded"));
+}
+
 TEST_F(CliTest, UsageErrors)
 {
+    EXPECT_EQ(Cli({"--ports", scratch.filePath("ttyACM"), "list"}).exitCode, 2) << "a pattern without %1";
     EXPECT_EQ(Cli({"--port", "3", "frobnicate"}).exitCode, 2);
     EXPECT_EQ(Cli({"--port", "12", "info"}).exitCode, 2);
     EXPECT_EQ(Cli({"--mode", "boss", "--port", "3", "info"}).exitCode, 2);

@@ -2,6 +2,7 @@
 // against virtual modules, with a real event loop and worker threads.
 #include "app/CDeviceController.h"
 #include "app/RunMode.h"
+#include "config/CConfigBlockIF.h"
 #include "engine/CCmdEngine.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
@@ -12,6 +13,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -417,8 +422,9 @@ TEST_F(ControllerTest, OperationsAreRefusedWhileAnUpdateOwnsTheLink)
     for (const auto& op : operations) {
         r.status.clear();
         EXPECT_TRUE(op.refused(*c)) << op.what;
-        if (std::string(op.what) != "status tick")
+        if (std::string(op.what) != "status tick") {
             EXPECT_EQ(r.status.value(0), busy) << op.what;
+        }
     }
     EXPECT_EQ(AllRequests(3), 0u);
     EXPECT_TRUE(c->IsConnected());
@@ -506,6 +512,330 @@ TEST_F(ControllerTest, ReleaseTextsHaveNoSideEffects)
     EXPECT_EQ(filled.installed, texts.installed);
     EXPECT_EQ(r.progress, QStringList{"Manufacturing - First Birthday Update"});
     EXPECT_EQ(c->mManufacturingStep, 0);
+}
+
+}
+
+namespace
+{
+
+// A module that has no type of its own (its type reads 0, or it runs its
+// safe-boot firmware) must not keep the description and configuration block
+// of the module identified before it on the same controller.
+TEST_F(ControllerTest, ModuleWithoutTypeKeepsNothingOfThePreviousModel)
+{
+    ASSERT_TRUE(modules.Add(1, Model::Kite3g));
+    ASSERT_TRUE(modules.Add(2, Model::Kite3g));
+    ASSERT_TRUE(modules.Sim().UpdateState(2, [](calyxsim::ModuleState& s) { s.moduleType = 0; }));
+    ASSERT_TRUE(modules.Add(4, Model::Blank));
+    auto c = Make();
+    Recorder r(*c);
+    ASSERT_TRUE(Discover(*c, r));
+    ASSERT_EQ(c->Devices().ports, (QIntList{1, 2, 4}));
+
+    const auto expectKite = [&] {
+        EXPECT_EQ(c->Engine().mModule.mTypeId, 1u);
+        EXPECT_FALSE(c->Engine().mModule.mFpgas.empty());
+        ASSERT_NE(c->ConfigBlock(), nullptr);
+        EXPECT_EQ(c->ConfigBlock()->GroupName(), "KITE-3G");
+    };
+    const auto expectNoModel = [&](const char* what) {
+        EXPECT_EQ(c->Engine().mModule.mTypeId, 0u) << what;
+        EXPECT_TRUE(c->Engine().mModule.mFpgas.empty()) << what;
+        EXPECT_EQ(c->ConfigBlock(), nullptr) << what;
+    };
+    const struct
+    {
+        int first;
+        int second;
+    } orders[] = {{0, 1}, {1, 0}, {0, 2}, {2, 0}};
+    for (const auto& o : orders) {
+        int replaced = 0;
+        const auto connection =
+            QObject::connect(c.get(), &CDeviceController::ConfigBlockReplaced, [&] { ++replaced; });
+        for (const int index : {o.first, o.second}) {
+            replaced = 0;
+            ASSERT_TRUE(c->SelectDevice(index));
+            ASSERT_TRUE(c->IsConnected()) << index;
+            EXPECT_GE(replaced, 1) << "the owner is told of the new type";
+            if (index == 0)
+                expectKite();
+            else
+                expectNoModel(index == 1 ? "type reads 0" : "safe boot");
+        }
+        QObject::disconnect(connection);
+    }
+}
+
+}
+
+namespace
+{
+
+// After the reboot only the module under update counts: another module
+// identified while it is away fails the update (wrong module) and receives
+// nothing; a module that does not come back fails with the time-out code.
+TEST_F(ControllerTest, ReconnectWaitsForTheModuleUnderUpdate)
+{
+    const struct
+    {
+        const char* what;
+        int rebootDelayMs;
+        bool otherArrives;
+        const char* final;
+    } cases[] = {
+        {"another module answers", 60000, true, "Update Failed: Error=-23"},
+        {"nobody answers", 60000, false, "Update Failed: Error=-10"},
+        {"back after another one", 1200, true, "Update Succeeded"},
+    };
+    for (const auto& t : cases) {
+        VirtualModules local;
+        auto a = local.Options(3, Model::Kite3g);
+        a.serial = QStringLiteral("KG000003");
+        a.rebootDelayMs = t.rebootDelayMs;
+        ASSERT_TRUE(local.Add(a));
+        auto c = std::make_unique<CDeviceController>(local.Pattern(), VirtualModules::DemoDir());
+        c->SetReconnectWait(25, 100);
+        Recorder r(*c);
+        c->StartHotPlugWatcher();
+        ASSERT_TRUE(Discover(*c, r));
+        const auto texts = c->ReleaseTexts();
+        c->StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
+        ASSERT_TRUE(c->UpdateInProgress()) << t.what;
+        ASSERT_TRUE(PumpUntil([&] { return r.progress.contains("Reconnecting..."); }, 60s)) << t.what;
+        ASSERT_TRUE(local.Sim().WaitUnplugged(3, 10s)) << t.what;
+        calyxsim::ModuleState before;
+        if (t.otherArrives) {
+            auto b = local.Options(5, Model::Kite3g);
+            b.serial = QStringLiteral("KG000005");
+            ASSERT_TRUE(local.Add(b)) << t.what;
+            before = local.Sim().State(5);
+        }
+        ASSERT_TRUE(PumpUntil([&] { return r.finished && !c->IsDiscovering(); }, 60s)) << t.what;
+        EXPECT_EQ(r.final, t.final) << t.what << ": " << r.progress.join(" | ").toStdString();
+        EXPECT_FALSE(r.progress.contains("Configuring the module...") && !r.succeeded) << t.what;
+        if (t.otherArrives) {
+            const calyxsim::ModuleState after = local.Sim().State(5);
+            EXPECT_EQ(after.application, before.application) << t.what;
+            EXPECT_EQ(after.fpgaVersions, before.fpgaVersions) << t.what;
+            EXPECT_EQ(after.lutVersions, before.lutVersions) << t.what;
+            EXPECT_EQ(after.release, before.release) << t.what;
+            EXPECT_EQ(after.configHeader, before.configHeader) << t.what;
+            EXPECT_FALSE(local.Sim().Image(5, ImageKey::Fpga(0)).has_value()) << t.what;
+        }
+        if (r.succeeded) {
+            EXPECT_EQ(local.Sim().State(3).fpgaVersions.at(0), Version(1, 1)) << t.what;
+        }
+    }
+}
+
+// A cancelled update ends as failed, never as success, and stops at the next item.
+TEST_F(ControllerTest, CancelledUpdateIsReportedAsFailed)
+{
+    ASSERT_TRUE(modules.Add(3, Model::Kite3g));
+    auto c = Make();
+    Recorder r(*c);
+    c->StartHotPlugWatcher();
+    ASSERT_TRUE(Discover(*c, r));
+    const auto texts = c->ReleaseTexts();
+    c->StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
+    ASSERT_TRUE(c->UpdateInProgress());
+    ASSERT_TRUE(PumpUntil([&] { return r.progress.contains("Updating FPGA 1..."); }, 60s));
+    c->CancelUpdate();
+    ASSERT_TRUE(PumpUntil([&] { return r.finished && !c->IsDiscovering(); }, 60s));
+    EXPECT_FALSE(r.succeeded);
+    EXPECT_EQ(r.final, "Update Failed: Error=-43");
+    EXPECT_FALSE(r.progress.contains("Updating Lookup Table 1..."));
+    EXPECT_NE(modules.Sim().State(3).release, Version(1, 1));
+}
+
+// Teardown during a stage serves no events: nothing the stages queued
+// reaches the owner while the controller goes away.
+TEST_F(ControllerTest, TeardownDeliversNothingToTheOwner)
+{
+    for (const char* during : {"Updating CNC Application...", "Reconnecting...", "Updating FPGA 1..."}) {
+        VirtualModules local;
+        ASSERT_TRUE(local.Add(3, Model::Kite3g));
+        auto c = std::make_unique<CDeviceController>(local.Pattern(), VirtualModules::DemoDir());
+        Recorder r(*c);
+        c->StartHotPlugWatcher();
+        ASSERT_TRUE(Discover(*c, r));
+        const auto texts = c->ReleaseTexts();
+        c->StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
+        ASSERT_TRUE(PumpUntil([&] { return r.progress.contains(during); }, 60s)) << during;
+        bool destroying = false;
+        int late = 0;
+        for (auto signal : {&CDeviceController::DeviceListChanged, &CDeviceController::DiscoveryFinished,
+                            &CDeviceController::StopUpdateTimer, &CDeviceController::DiscoveryStarted})
+            QObject::connect(c.get(), signal, [&] { late += destroying; });
+        QObject::connect(c.get(), &CDeviceController::PostUpdateProgressMessage,
+                         [&](const QString&, int) { late += destroying; });
+        destroying = true;
+        c.reset();
+        EXPECT_EQ(late, 0) << during;
+        // The module is usable afterwards (after its reboot, if it had one).
+        auto again = std::make_unique<CDeviceController>(local.Pattern(), VirtualModules::DemoDir());
+        ASSERT_TRUE(PumpUntil([&] { return again->ConnectToPort(3).startsWith("Connected to module"); }, 30s)) << during;
+    }
+}
+
+}
+
+namespace
+{
+
+// Lookup tables are rewritten when the update is forced or their FPGA gets a
+// new image, even when their own version is current.
+TEST_F(ControllerTest, LookupTablesFollowTheForceFlagAndANewFpgaImage)
+{
+    const struct
+    {
+        const char* what;
+        Version fpga;
+    } cases[] = {{"everything current, forced", Version(1, 1)}, {"new FPGA image", Version(1, 0)}};
+    for (const auto& t : cases) {
+        VirtualModules local;
+        ASSERT_TRUE(local.Add(3, Model::Kite3g));
+        ASSERT_TRUE(local.Sim().UpdateState(3, [&](calyxsim::ModuleState& s) {
+            s.application = Version(1, 1);
+            s.release = Version(1, 1);
+            s.fpgaVersions[0] = t.fpga;
+            s.lutVersions[{0, 1}] = Version(1, 1);
+        }));
+        auto c = std::make_unique<CDeviceController>(local.Pattern(), VirtualModules::DemoDir());
+        c->SetReconnectWait(150, 100);
+        Recorder r(*c);
+        c->StartHotPlugWatcher();
+        ASSERT_TRUE(Discover(*c, r));
+        ASSERT_EQ(c->Engine().mModule.GetFpga(0)->mLookupTables.at(1).mInstalledVersion, CVersion(1, 1)) << t.what;
+        ASSERT_TRUE(Update(*c, r)) << t.what;
+        EXPECT_TRUE(r.succeeded) << t.what << ": " << r.final.toStdString();
+        EXPECT_TRUE(r.progress.contains("Updating Lookup Table 1...")) << t.what;
+        const auto lut = local.Sim().Image(3, ImageKey::LookupTable(0, 1));
+        ASSERT_TRUE(lut.has_value()) << t.what;
+        EXPECT_TRUE(lut->complete) << t.what;
+    }
+}
+
+// The module connected last is preferred also when it is the first entry.
+TEST_F(ControllerTest, LastConnectedModuleWinsAsFirstEntry)
+{
+    auto o3 = modules.Options(3, Model::Kite3g);
+    o3.serial = QStringLiteral("KG000003");
+    auto o7 = modules.Options(7, Model::Moth2);
+    o7.serial = QStringLiteral("MO000007");
+    ASSERT_TRUE(modules.Add(o3));
+    ASSERT_TRUE(modules.Add(o7));
+    auto c = Make();
+    Recorder r(*c);
+    c->SetLastConnectedSerialNumber(QStringLiteral("MO000007"));
+    ASSERT_TRUE(Discover(*c, r));
+    ASSERT_EQ(c->Devices().currentIndex, 1);
+    // The previously selected port is 7; the serial number rule wins.
+    c->SetLastConnectedSerialNumber(QStringLiteral("KG000003"));
+    ASSERT_TRUE(Discover(*c, r));
+    EXPECT_EQ(c->Devices().currentIndex, 0);
+    EXPECT_EQ(c->Engine().mModule.mSerialNumber, "KG000003");
+}
+
+// The progress bar never moves backwards within a phase, stands still while
+// idle and while another module (or none) is identified.
+TEST_F(ControllerTest, UpdateTimerTargetNeverMovesBackwards)
+{
+    ASSERT_TRUE(modules.Add(3, Model::Kite3g));
+    auto c = Make();
+    ASSERT_TRUE(c->ConnectToPort(3).startsWith("Connected to module"));
+    c->SetLastConnectedSerialNumber(c->UpdateSerialNumber()); // the module under update
+    const struct
+    {
+        int mode;
+        float fraction;
+        int current;
+        int expected;
+    } ticks[] = {
+        {CDeviceController::kProgressIdle, 0.5f, 37, 37},
+        {CDeviceController::kProgressEngine, 0.5f, 0, 160},
+        {CDeviceController::kProgressEngine, 0.25f, 160, 160},
+        {CDeviceController::kProgressEngine, 0.25f, 200, 200},
+        {CDeviceController::kProgressEngine, 0.75f, 200, 240},
+    };
+    int lastMode = -1;
+    for (const auto& t : ticks) {
+        if (t.mode != lastMode)
+            c->ResetUpdateProgress(t.mode);
+        lastMode = t.mode;
+        c->Engine().SetProgress(t.fraction);
+        EXPECT_EQ(c->UpdateTimerTarget(t.current, 320), t.expected) << t.mode << " " << t.fraction << " " << t.current;
+    }
+    c->SetLastConnectedSerialNumber(QStringLiteral("someone else"));
+    c->Engine().SetProgress(1.0f);
+    EXPECT_EQ(c->UpdateTimerTarget(10, 320), 10);
+}
+
+}
+
+namespace
+{
+
+// Another program holding the port when the module under update comes back:
+// discovery tries the port again while it is busy; if it stays busy, the
+// failure names the port.
+TEST_F(ControllerTest, BusyPortAtReconnectIsTriedAgain)
+{
+    for (const bool released : {true, false}) {
+        VirtualModules local;
+        ASSERT_TRUE(local.Add(3, Model::Kite3g));
+        auto c = std::make_unique<CDeviceController>(local.Pattern(), VirtualModules::DemoDir());
+        c->SetReconnectWait(40, 100);
+        Recorder r(*c);
+        c->StartHotPlugWatcher();
+        ASSERT_TRUE(Discover(*c, r));
+        const int plugs = local.Sim().PlugCount(3);
+        const auto texts = c->ReleaseTexts();
+        c->StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
+        ASSERT_TRUE(PumpUntil([&] { return r.progress.contains("Reconnecting..."); }, 60s));
+        // The controller sees the port come back only when its events are
+        // served: take the port first, as a polling program would.
+        ASSERT_TRUE(local.Sim().WaitPlugCount(3, plugs + 1, 10s));
+        const QString path = local.Sim().PortPath(3);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        if (released) {
+            EXPECT_TRUE(PumpUntil([&] { return !c->BusyUpdatePort().isEmpty(); }, 10s));
+            ::close(fd);
+        }
+        ASSERT_TRUE(PumpUntil([&] { return r.finished && !c->IsDiscovering(); }, 60s));
+        if (released) {
+            EXPECT_EQ(r.final, "Update Succeeded") << r.progress.join(" | ");
+        } else {
+            ::close(fd);
+            EXPECT_EQ(r.final, "Update Failed: Error=-10");
+            EXPECT_EQ(r.status.filter(path).filter("busy").size(), 1) << r.status.join(" | ");
+        }
+    }
+}
+
+}
+
+namespace
+{
+
+// A failed configuration stage reports its own code, never 0.
+TEST_F(ControllerTest, FailedConfigurationReportsItsCode)
+{
+    ASSERT_TRUE(modules.Add(3, Model::Kite3g));
+    modules.Sim().AddFault(3, Fault::Reject(0x8C)); // settings unreadable: the configuration stage runs
+    modules.Sim().AddFault(3, Fault::Reject(0x9F)); // and the module refuses the module type
+    auto c = Make();
+    Recorder r(*c);
+    c->StartHotPlugWatcher();
+    ASSERT_TRUE(Discover(*c, r));
+    ASSERT_TRUE(c->IsConnected());
+    ASSERT_FALSE(c->Engine().mDataConfigEnabled);
+    ASSERT_TRUE(Update(*c, r));
+    EXPECT_TRUE(r.progress.contains("Module configure FAILED!")) << r.progress.join(" | ");
+    EXPECT_EQ(r.final, "Update Failed: Error=-13") << "the code of the refused module type request";
 }
 
 }

@@ -54,9 +54,23 @@ int UpdateStageThread::TransferFile(const QString& fileName,
     return transfer(file.Stream(), file.Size());
 }
 
+bool UpdateStageThread::StopOnCancel()
+{
+    CDeviceController& c = *mController;
+    if (!c.Cancelled())
+        return false;
+    if (!c.mUpdateFailed) {
+        c.mLastUpdateError = EngineStatus::kUpdateCancelled;
+        c.mUpdateFailed = true;
+    }
+    return true;
+}
+
 void UpdateCNCAppThread::run()
 {
     CDeviceController& c = *mController;
+    if (StopOnCancel())
+        return;
     emit ResetUpdateProgress(CDeviceController::kProgressEngine);
     c.mReconnectRequired = false;
 
@@ -78,11 +92,12 @@ void UpdateCNCAppThread::run()
 void ReconnectThread::run()
 {
     CDeviceController& c = *mController;
-    if (c.mUpdateFailed || !c.mReconnectRequired)
+    if (c.mUpdateFailed || !c.mReconnectRequired || StopOnCancel())
         return;
     emit ResetUpdateProgress(CDeviceController::kProgressEngine);
     if (c.mReconnectInProgress) {
         emit PostUpdateProgressMessage(tr("Connection in progress - Module reconnect FAILED!!"), 0);
+        c.mLastUpdateError = EngineStatus::kFailure;
         c.mUpdateFailed = true;
     } else {
         c.mReconnectInProgress = true;
@@ -96,18 +111,31 @@ void ReconnectThread::run()
             c.mUpdateFailed = true;
             return;
         }
-        const QString serial = c.UpdateSerialNumber();
-        for (int i = 0; i < mWaitChecks; ++i) {
+        // Only the module under update counts: another module identified
+        // meanwhile is not it.
+        bool back = false;
+        for (int i = 0; i < mWaitChecks && !back; ++i) {
             QThread::msleep(static_cast<unsigned long>(mWaitIntervalMs));
-            if (c.Engine().mConnected && serial == c.LastConnectedSerialNumber())
+            if (StopOnCancel())
                 break;
+            back = c.TakeLinkBackAfterReconnect();
         }
-        c.mUpdateFailed = !c.Engine().mConnected;
-        if (c.mUpdateFailed) {
-            c.mLastUpdateError = 0;
+        if (!back) {
+            c.EndReconnectWait();
+            if (!c.mUpdateFailed) {
+                const bool other = c.Engine().mConnected && c.LastConnectedSerialNumber() != c.UpdateSerialNumber();
+                c.mLastUpdateError = other ? EngineStatus::kWrongModule : EngineStatus::kTimeout;
+                c.mUpdateFailed = true;
+                const QString busy = c.BusyUpdatePort();
+                if (!busy.isEmpty())
+                    emit PostAppStatusMessage(tr("Reconnect failed: port %1 is busy (another program is using it).")
+                                                  .arg(busy));
+                else if (other)
+                    emit PostAppStatusMessage(tr("Another module answered; the module under update (%1) did not come back.")
+                                                  .arg(c.UpdateSerialNumber()));
+            }
             emit PostUpdateProgressMessage(tr("Rebooting the module..."), 0);
         }
-        c.mReconnectInProgress = false;
     }
     if (!c.mUpdateFailed) {
         emit PostUpdateProgressMessage(tr("Connected to the module."), 0);
@@ -118,12 +146,13 @@ void ReconnectThread::run()
 void SetConfigHeaderThread::run()
 {
     CDeviceController& c = *mController;
-    if (c.mUpdateFailed || c.Engine().mDataConfigEnabled)
+    if (c.mUpdateFailed || StopOnCancel() || c.Engine().mDataConfigEnabled)
         return;
     emit PostUpdateProgressMessage(tr("Configuring the module..."), 0);
     const int r = c.Engine().ConfigureModule(c.mIdentifiedModuleType, c.UpdateRelease().mRelease);
     if (r != 0) {
         emit PostUpdateProgressMessage(tr("Module configure FAILED!"), 0);
+        c.mLastUpdateError = r;
         c.mUpdateFailed = true;
         return;
     }
@@ -142,6 +171,8 @@ void UpdateFPGAThread::run()
     std::vector<uint8_t> fpgaIds;
     release.GetFpgaIds(fpgaIds);
     for (const uint8_t fpgaId : fpgaIds) {
+        if (StopOnCancel())
+            return;
         bool force = c.mForceUpdate;
         CFpgaInfo* fpga = engine.mModule.GetFpga(fpgaId);
         if (!fpga) {
@@ -175,6 +206,8 @@ void UpdateFPGAThread::run()
             const CVersion wanted = release.GetLookupTableVersion(fpgaId, lutId);
             if (table.mInstalledVersion == wanted && !force)
                 continue;
+            if (StopOnCancel())
+                return;
             ++m;
             emit ResetUpdateProgress(CDeviceController::kProgressEngine);
             emit PostUpdateProgressMessage(QStringLiteral("Updating Lookup Table %1...").arg(m), 0);
@@ -201,6 +234,7 @@ void UpdateCleanupThread::run()
     // that the module reports what it carries (the configuration stage, which
     // also records it, is skipped for modules whose settings were readable).
     CCmdEngine& engine = c.Engine();
+    StopOnCancel();
     if (!c.mUpdateFailed && engine.mConnected && engine.mModule.mRunState == CModuleInfo::kRunApplication) {
         const CVersion release = c.UpdateRelease().mRelease;
         if (!release.IsNone() && engine.mModule.mRelease != release) {
@@ -212,6 +246,9 @@ void UpdateCleanupThread::run()
         }
     }
 
+    // A failure never reports code 0.
+    if (c.mUpdateFailed && c.mLastUpdateError == 0)
+        c.mLastUpdateError = EngineStatus::kFailure;
     QString message;
     if (c.mUpdateFailed)
         message = QStringLiteral("Update Failed: Error=%1").arg(c.mLastUpdateError.load());

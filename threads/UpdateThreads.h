@@ -29,6 +29,9 @@ protected:
     // that is missing, empty or unreadable is refused with -12 before
     // anything reaches the module.
     int TransferFile(const QString& fileName, const std::function<int(std::istream& stream, unsigned size)>& transfer);
+    // True when the update was cancelled; marks it failed (once) with
+    // kUpdateCancelled. Checked between transfer items.
+    bool StopOnCancel();
 
 signals:
     void PostAppStatusMessage(QString message);
