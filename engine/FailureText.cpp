@@ -21,6 +21,7 @@ QString FailureText(int code)
     case -26: text = QT_TRANSLATE_NOOP("MainWindow", "the FPGA did not accept its image (status 0xF8)"); break;
     case -40: text = QT_TRANSLATE_NOOP("MainWindow", "no release is selected for the module"); break;
     case -42: text = QT_TRANSLATE_NOOP("MainWindow", "the release names an FPGA that the module type lacks"); break;
+    case -43: text = QT_TRANSLATE_NOOP("MainWindow", "the update was cancelled"); break;
     default: break;
     }
     if (text)

@@ -262,6 +262,7 @@ TEST_F(ControllerTest, FailedSecondFpgaStillUpdatesTheThird)
     ASSERT_TRUE(Update(*c, r));
     EXPECT_FALSE(r.succeeded);
     EXPECT_EQ(r.final, "Update Failed: Error=-19");
+    EXPECT_TRUE(r.status.contains("Update failed: the FPGA did not accept its image (status 0xFA).")) << r.status.join('\n').toStdString();
     EXPECT_TRUE(r.progress.contains("Update of FPGA 2 FAILED!"));
     EXPECT_TRUE(r.progress.contains("Updating FPGA 3..."));
     const calyxsim::ModuleState state = modules.Sim().State(3);

@@ -3,6 +3,7 @@
 #include "app/CDeviceController.h"
 #include "app/RunMode.h"
 #include "engine/CCmdEngine.h"
+#include "engine/FailureText.h"
 #include "engine/StatusCodes.h"
 #include "link/Log.h"
 
@@ -260,6 +261,9 @@ void UpdateCleanupThread::run()
         message = tr("Update Succeeded");
     c.SetFinalUpdateMessage(message, !c.mUpdateFailed);
     emit PostUpdateProgressMessage(message, 0);
+    // The update line keeps its short form; the status line says why in words.
+    if (c.mUpdateFailed)
+        emit PostAppStatusMessage(tr("Update failed: %1.").arg(FailureText(c.mLastUpdateError.load())));
 
     c.mUpdateInProgress = false;
     c.mReconnectInProgress = false;
