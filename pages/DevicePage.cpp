@@ -16,7 +16,10 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QPixmap>
+#include <QSet>
 #include <QSignalBlocker>
+
+#include <functional>
 
 DevicePage::DevicePage(PageContext& context, QWidget* container)
     : QWidget(container)
@@ -333,11 +336,20 @@ void DevicePage::ApplyLabelViews(const LabelViews& views)
         if (label->isHidden() == view.visible)
             label->setVisible(view.visible);
     }
-    // Placement reads the final texts.
-    for (auto it = views.cbegin(); it != views.cend(); ++it) {
-        if (it.value().besideLabel.isEmpty())
-            continue;
-        PlaceBesideText(findChild<QLabel*>(it.value().besideLabel), findChild<QLabel*>(it.key()),
-                        it.value().besideGap);
-    }
+    // Placement reads the final texts; a label placed behind another placed
+    // label waits until that one has moved (chains such as select label, then
+    // its 3D suffix).
+    QSet<QString> placed;
+    const std::function<void(const QString&)> place = [&](const QString& name) {
+        if (placed.contains(name))
+            return;
+        placed.insert(name);
+        const auto it = views.constFind(name);
+        if (it == views.cend() || it.value().besideLabel.isEmpty())
+            return;
+        place(it.value().besideLabel);
+        PlaceBesideText(findChild<QLabel*>(it.value().besideLabel), findChild<QLabel*>(name), it.value().besideGap);
+    };
+    for (auto it = views.cbegin(); it != views.cend(); ++it)
+        place(it.key());
 }

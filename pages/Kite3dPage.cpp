@@ -92,11 +92,6 @@ void Kite3dPage::RenderStatus(const StatusRegisters& registers)
             label->setGeometry(it.value());
     }
     ApplyLabelViews(view.labels);
-    // The 3D suffix follows the select label, which follows the protocol
-    // text: place them in that order so a changed text moves both at once.
-    PlaceBesideText(ui->mImageHdmiOutProtocolLabel, ui->mImageHdmiOutSelectLabel, 4);
-    PlaceBesideText(ui->mImageHdmiOutSelectLabel, ui->mImageHdmiOut3dModeLabel, 0);
-    PlaceBesideText(ui->mImageSdiOutSelectLabel, ui->mImageSdiOut3dModeLabel, 0);
 }
 
 void Kite3dPage::Kite3dVideoSdiInSelectComboBoxChanged(int index)
