@@ -415,8 +415,11 @@ int CModuleProtocol::ReadDeviceMemory(int interface, int device, unsigned addres
         return result;
     if (announced != n)
         return Fail(kReadDeviceMemory, kCountMismatch);
-    if (n > 0 && ReadBytes(buffer, n) < n)
+    // Read into a scratch buffer: the caller's buffer changes only on success.
+    uint8_t bytes[256];
+    if (n > 0 && ReadBytes(bytes, n) < n)
         return Fail(kReadDeviceMemory, kTimeout);
+    std::memcpy(buffer, bytes, static_cast<size_t>(n));
     return kOk;
 }
 
