@@ -419,7 +419,8 @@ int CModuleProtocol::ReadDeviceMemory(int interface, int device, unsigned addres
     uint8_t bytes[256];
     if (n > 0 && ReadBytes(bytes, n) < n)
         return Fail(kReadDeviceMemory, kTimeout);
-    std::memcpy(buffer, bytes, static_cast<size_t>(n));
+    if (n > 0)
+        std::memcpy(buffer, bytes, static_cast<size_t>(n));
     return kOk;
 }
 
