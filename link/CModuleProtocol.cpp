@@ -92,18 +92,21 @@ int CModuleProtocol::ReadBytes(void* buffer, int count)
 {
     const int got = mSerial->Read(buffer, count);
     if (lcProtocol().isDebugEnabled()) {
-        const QByteArray bytes(static_cast<const char*>(buffer), std::max(got, 0));
-        qCDebug(lcProtocol).noquote() << "<-" << bytes.toHex(' ')
-                                      << (got < count ? QStringLiteral("(%1 of %2)").arg(got).arg(count) : QString());
+        QByteArray line = "<- " + QByteArray(static_cast<const char*>(buffer), std::max(got, 0)).toHex(' ');
+        if (got < count)
+            line += " (" + QByteArray::number(got) + " of " + QByteArray::number(count) + " bytes)";
+        qCDebug(lcProtocol, "%s", line.constData());
     }
     return got;
 }
 
 void CModuleProtocol::WriteBytes(const uint8_t* bytes, int count)
 {
-    if (lcProtocol().isDebugEnabled())
-        qCDebug(lcProtocol).noquote() << "->"
-                                      << QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), count).toHex(' ');
+    if (lcProtocol().isDebugEnabled()) {
+        const QByteArray line =
+            "-> " + QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), count).toHex(' ');
+        qCDebug(lcProtocol, "%s", line.constData());
+    }
     mSerial->Write(bytes, count);
 }
 

@@ -528,6 +528,15 @@ TEST_F(ProtocolTest, ChunksThatCannotBeFramedAreRefusedBeforeSending)
     }
 }
 
+TEST_F(ProtocolTest, BlocksBeyondTheSizeFieldAreRefused)
+{
+    std::vector<unsigned char> block(0x10000, 1);
+    EXPECT_EQ(protocol.WriteBlock(0, 0, block.data(), 0x10000), P::kImageTooLarge);
+    EXPECT_EQ(protocol.ReadBlock(0, 0, block.data(), 0x10000), P::kImageTooLarge);
+    EXPECT_TRUE(serial.mWrites.isEmpty());
+    EXPECT_EQ(block[0], 1);
+}
+
 TEST_F(ProtocolTest, ConfigHeaderTooLargeForOneRequestIsRefused)
 {
     // FPGAs of 256 blocks take 4 + 256 * 5 bytes each after the count byte.
@@ -702,6 +711,7 @@ TEST_F(ProtocolTest, TraceShowsRequestsRepliesAndPurgesAfterFailures)
     EXPECT_TRUE(all.contains("-> 80 00 03")) << all;
     EXPECT_TRUE(all.contains("<- c0 00 05 00")) << all;
     EXPECT_TRUE(all.contains("<- 01")) << all;
+    EXPECT_FALSE(all.contains("<- 4e 4e 4e 4e 4e 4e 4e 4e 4e")) << "payload read after a bad length";
     EXPECT_TRUE(all.contains("-> 97 00 03")) << all;
     EXPECT_TRUE(all.contains("purge after command 0x97 failed with -5")) << all;
 }
