@@ -36,7 +36,7 @@ public:
         kCopyInvalid = -12,
         kCopyRange = -13,
         kChunkOverrun = -14,
-        kImageTooLarge = -15, // image does not fit the transfer's size field
+        kImageTooLarge = -15, // image, block or header does not fit its size or length field
         kBadInterface = -16,
         kModuleErrorFC = -17,
         kModuleErrorFB = -18,
@@ -103,9 +103,9 @@ public:
     CModuleProtocol(CSerialIF* serial, CProgressIF* progress);
 
     CSerialIF* GetSerial() const { return mSerial; }
+    void SetSerial(CSerialIF* serial) { mSerial = serial; }
     // Replaces the clock (tests run on a virtual one); an empty clock restores the steady clock.
     void SetClock(Clock clock);
-    void SetSerial(CSerialIF* serial) { mSerial = serial; }
 
     // Reply reader: on 0 the final reply's header is in header and its payload waits.
     int ReadReplyHeader(unsigned char header[4], int expectedCode);
