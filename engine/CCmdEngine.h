@@ -25,10 +25,18 @@ public:
                int moduleType);
     ~CCmdEngine() override = default;
 
+    static float ClampFraction(float fraction)
+    {
+        if (!(fraction > 0.0f))
+            return 0.0f;
+        return fraction > 1.0f ? 1.0f : fraction;
+    }
+
     CCmdEngine(const CCmdEngine&) = delete;
     CCmdEngine& operator=(const CCmdEngine&) = delete;
 
-    void SetProgress(float fraction) override { mProgressFraction.store(fraction); }
+    // The fraction kept is always within 0..1 (a NaN counts as 0).
+    void SetProgress(float fraction) override { mProgressFraction.store(ClampFraction(fraction)); }
     float GetProgress() const override { return mProgressFraction.load(); }
 
     int Probe();

@@ -1,43 +1,46 @@
 #include "engine/StatusCodes.h"
 
+#include "link/CModuleProtocol.h"
+
 #include <QCoreApplication>
 
 namespace EngineStatus
 {
+using P = CModuleProtocol;
 
 int FromStandard(int r)
 {
     switch (r) {
-    case 0: return kOk;
-    case -2: case -5: case -6: return kBadReply;
-    case -4: return kTimeout;
+    case P::kOk: return kOk;
+    case P::kRejected: case P::kBadLength: case P::kWrongReply: return kBadReply;
+    case P::kTimeout: return kTimeout;
     default: return kFailure;
     }
 }
 
 int FromModuleTypeRequest(int r)
 {
-    return r == -9 ? kNoMemory : FromStandard(r);
+    return r == P::kNoMemory ? kNoMemory : FromStandard(r);
 }
 
 int FromDeviceMemory(int r)
 {
-    return r == -16 ? kBadInterface : FromStandard(r);
+    return r == P::kBadInterface ? kBadInterface : FromStandard(r);
 }
 
 int FromReboot(int r)
 {
-    return r == -2 ? kRebootRejected : FromStandard(r);
+    return r == P::kRejected ? kRebootRejected : FromStandard(r);
 }
 
 int FromFirmware(int r)
 {
     switch (r) {
-    case 0: return kOk;
-    case -10: case -11: return kFileError;
-    case -9: return kNoMemory;
-    case -2: case -5: case -6: case -7: return kBadReply;
-    case -4: return kTimeout;
+    case P::kOk: return kOk;
+    case P::kStreamError: case P::kStreamShort: return kFileError;
+    case P::kNoMemory: return kNoMemory;
+    case P::kRejected: case P::kBadLength: case P::kWrongReply: case P::kZeroChunkSize: return kBadReply;
+    case P::kTimeout: return kTimeout;
     default: return kFailure;
     }
 }
@@ -45,9 +48,9 @@ int FromFirmware(int r)
 int FromFpga(int r)
 {
     switch (r) {
-    case -19: return kFpgaStatusFA;
-    case -20: return kFpgaStatusF9;
-    case -21: return kFpgaStatusF8;
+    case P::kModuleErrorFA: return kFpgaStatusFA;
+    case P::kModuleErrorF9: return kFpgaStatusF9;
+    case P::kModuleErrorF8: return kFpgaStatusF8;
     default: return FromFirmware(r);
     }
 }

@@ -5,6 +5,8 @@
 #include "link/Log.h"
 #include "model/CModuleInfo.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <new>
@@ -57,12 +59,55 @@ CModuleProtocol::CModuleProtocol(CSerialIF* serial, CProgressIF* progress)
     : mSerial(serial)
     , mProgress(progress)
 {
+    SetClock(Clock());
     mRequest.reserve(64);
+}
+
+void CModuleProtocol::SetClock(Clock clock)
+{
+    if (clock) {
+        mClock = std::move(clock);
+        return;
+    }
+    mClock = [] {
+        return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+    };
 }
 
 void CModuleProtocol::Purge()
 {
     mSerial->Purge();
+}
+
+int CModuleProtocol::Fail(uint8_t code, int result)
+{
+    qCDebug(lcProtocol, "purge after command 0x%02X failed with %d", code, result);
+    Purge();
+    return result;
+}
+
+int CModuleProtocol::ReadBytes(void* buffer, int count)
+{
+    const int got = mSerial->Read(buffer, count);
+    if (lcProtocol().isDebugEnabled()) {
+        QByteArray line = "<- " + QByteArray(static_cast<const char*>(buffer), std::max(got, 0)).toHex(' ');
+        if (got < count)
+            line += " (" + QByteArray::number(got) + " of " + QByteArray::number(count) + " bytes)";
+        qCDebug(lcProtocol, "%s", line.constData());
+    }
+    return got;
+}
+
+void CModuleProtocol::WriteBytes(const uint8_t* bytes, int count)
+{
+    if (lcProtocol().isDebugEnabled()) {
+        const QByteArray line =
+            "-> " + QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), count).toHex(' ');
+        qCDebug(lcProtocol, "%s", line.constData());
+    }
+    mSerial->Write(bytes, count);
 }
 
 // ---------------------------------------------------------------------------
@@ -73,7 +118,10 @@ void CModuleProtocol::ReportProgress()
     if (!mProgress)
         return;
     const uint32_t denominator = mBusyTicks + mStepsTotal;
-    const double fraction = denominator == 0 ? 0.0 : double(mBusyTicks + mStepsDone) / double(denominator);
+    double fraction = denominator == 0 ? 0.0 : double(mBusyTicks + mStepsDone) / double(denominator);
+    // Steps beyond the total (a block write after a short firmware transfer)
+    // do not run past completion.
+    fraction = std::clamp(fraction, 0.0, 1.0);
     mProgress->SetProgress(static_cast<float>(fraction));
 }
 
@@ -110,53 +158,61 @@ void CModuleProtocol::SendRequest(uint8_t code, const uint8_t* payload, int payl
     Put16(mRequest, static_cast<unsigned>(payloadSize + 3));
     if (payloadSize > 0)
         mRequest.insert(mRequest.end(), payload, payload + payloadSize);
-    mSerial->Write(mRequest.data(), static_cast<int>(mRequest.size()));
+    WriteBytes(mRequest.data(), static_cast<int>(mRequest.size()));
 }
 
 int CModuleProtocol::ReadReplyHeader(unsigned char header[4], int expectedCode)
 {
-    if (mSerial->Read(header, 4) < 4) {
-        Purge();
-        return kTimeout;
-    }
+    const uint8_t command = static_cast<uint8_t>(expectedCode - kReplyOffset);
+    if (ReadBytes(header, 4) < 4)
+        return Fail(command, kTimeout);
+    int64_t busySince = 0;
+    bool busy = false;
     for (;;) {
-        if (header[0] == kRejectCode) {
-            Purge();
-            return kRejected;
-        }
-        if (header[0] != expectedCode) {
-            Purge();
-            return kWrongReply;
-        }
+        if (header[0] == kRejectCode)
+            return Fail(command, kRejected);
+        if (header[0] != expectedCode)
+            return Fail(command, kWrongReply);
         const uint8_t status = header[3];
         if (status == kStatusOk)
             return kOk;
-        if (status != kStatusBusy) {
-            Purge();
-            return StatusResult(status);
+        if (status != kStatusBusy)
+            return Fail(command, StatusResult(status));
+
+        // A busy reply shorter than its own header cannot be skipped: its
+        // filler length would wrap to almost 64 KiB.
+        const unsigned length = Get16(header + 1);
+        if (length < 4)
+            return Fail(command, kBadLength);
+        if (!busy) {
+            busy = true;
+            busySince = mClock();
         }
-        const uint16_t filler = static_cast<uint16_t>(Get16(header + 1) - 4u);
+        const unsigned filler = length - 4;
         if (filler != 0) {
             try {
                 mScratch.resize(filler);
-                mSerial->Read(mScratch.data(), filler);
+                mSerial->Read(mScratch.data(), static_cast<int>(filler));
+                qCDebug(lcProtocol, "<- busy, %u filler bytes", filler);
             } catch (const std::bad_alloc&) {
                 // Filler stays unread; the next header read resynchronises or fails.
             }
         }
         mBusyTicks += 2;
         ReportProgress();
-        if (mSerial->Read(header, 4) < 4) {
-            Purge();
-            return kTimeout;
+        if (mClock() - busySince > kBusyTimeLimitMs) {
+            qCDebug(lcProtocol, "busy for more than %lld ms", static_cast<long long>(kBusyTimeLimitMs));
+            return Fail(command, kTimeout);
         }
+        if (ReadBytes(header, 4) < 4)
+            return Fail(command, kTimeout);
     }
 }
 
-int CModuleProtocol::Exchange(uint8_t code, const uint8_t* payload, int payloadSize, bool purgeFirst,
+int CModuleProtocol::Exchange(uint8_t code, const uint8_t* payload, int payloadSize, PurgeFirst purge,
                               LengthRule rule, int expectedLength, uint8_t* reply, int replySize)
 {
-    if (purgeFirst)
+    if (purge == PurgeFirst::Yes)
         Purge();
     SendRequest(code, payload, payloadSize);
 
@@ -168,14 +224,10 @@ int CModuleProtocol::Exchange(uint8_t code, const uint8_t* payload, int payloadS
     }
     const int length = static_cast<int>(Get16(header + 1));
     if ((rule == LengthRule::Exact && length != expectedLength)
-        || (rule == LengthRule::AtLeast && length < expectedLength)) {
-        Purge();
-        return kBadLength;
-    }
-    if (replySize > 0 && mSerial->Read(reply, replySize) < replySize) {
-        Purge();
-        return kTimeout;
-    }
+        || (rule == LengthRule::AtLeast && length < expectedLength))
+        return Fail(code, kBadLength);
+    if (replySize > 0 && ReadBytes(reply, replySize) < replySize)
+        return Fail(code, kTimeout);
     return kOk;
 }
 
@@ -185,7 +237,7 @@ int CModuleProtocol::Exchange(uint8_t code, const uint8_t* payload, int payloadS
 int CModuleProtocol::GetProtocolVersion(unsigned char& version)
 {
     uint8_t reply[1];
-    const int result = Exchange(kGetProtocolVersion, nullptr, 0, true, LengthRule::Exact, 5, reply, 1);
+    const int result = Exchange(kGetProtocolVersion, nullptr, 0, PurgeFirst::Yes, LengthRule::Exact, 5, reply, 1);
     if (result == kOk)
         version = reply[0];
     return result;
@@ -194,7 +246,7 @@ int CModuleProtocol::GetProtocolVersion(unsigned char& version)
 int CModuleProtocol::GetModuleStatus(CModuleInfo& module)
 {
     uint8_t reply[5];
-    const int result = Exchange(kGetModuleStatus, nullptr, 0, false, LengthRule::Exact, 9, reply, 5);
+    const int result = Exchange(kGetModuleStatus, nullptr, 0, PurgeFirst::No, LengthRule::Exact, 9, reply, 5);
     if (result != kOk)
         return result;
     module.mSafeBoot.mVersion = CVersion(reply[0], reply[1]);
@@ -208,18 +260,19 @@ int CModuleProtocol::WriteConfigHeader(const CModuleInfo& module)
 {
     QByteArray image;
     module.AppendDescription(image);
-    SendRequest(kWriteConfigHeader, reinterpret_cast<const uint8_t*>(image.constData()), image.size());
-    unsigned char header[4];
-    const int result = ReadReplyHeader(header, kWriteConfigHeader + kReplyOffset);
-    if (result != kOk)
-        Purge();
-    return result;
+    // The length field would wrap: refuse the image instead of sending a damaged one.
+    if (image.size() > kMaxRequestPayload) {
+        qCDebug(lcProtocol) << "configuration header of" << image.size() << "bytes does not fit a request";
+        return kImageTooLarge;
+    }
+    return Exchange(kWriteConfigHeader, reinterpret_cast<const uint8_t*>(image.constData()),
+                    static_cast<int>(image.size()), PurgeFirst::No, LengthRule::Any, 0, nullptr, 0);
 }
 
 int CModuleProtocol::GetModuleType(int& type)
 {
     uint8_t reply[1];
-    const int result = Exchange(kGetModuleType, nullptr, 0, true, LengthRule::Exact, 5, reply, 1);
+    const int result = Exchange(kGetModuleType, nullptr, 0, PurgeFirst::Yes, LengthRule::Exact, 5, reply, 1);
     if (result == kOk)
         type = reply[0] == 0xFF ? 0 : reply[0];
     return result;
@@ -228,7 +281,7 @@ int CModuleProtocol::GetModuleType(int& type)
 int CModuleProtocol::SetModuleType(int type)
 {
     const uint8_t payload[1] = {static_cast<uint8_t>(type & 0xFF)};
-    return Exchange(kSetModuleType, payload, 1, true, LengthRule::Exact, 4, nullptr, 0);
+    return Exchange(kSetModuleType, payload, 1, PurgeFirst::Yes, LengthRule::Exact, 4, nullptr, 0);
 }
 
 int CModuleProtocol::ReadFpgaRevision(int interface, int device, unsigned registerAddress, unsigned char& major,
@@ -238,7 +291,7 @@ int CModuleProtocol::ReadFpgaRevision(int interface, int device, unsigned regist
                                 static_cast<uint8_t>((registerAddress >> 8) & 0xFF),
                                 static_cast<uint8_t>(registerAddress & 0xFF)};
     uint8_t reply[2];
-    const int result = Exchange(kReadFpgaRevision, payload, 4, true, LengthRule::Exact, 6, reply, 2);
+    const int result = Exchange(kReadFpgaRevision, payload, 4, PurgeFirst::Yes, LengthRule::Exact, 6, reply, 2);
     if (result == kOk) {
         major = reply[0];
         minor = reply[1];
@@ -253,8 +306,8 @@ int CModuleProtocol::ReadLutRevision(int interface, int device, int lutId, unsig
                                  static_cast<uint8_t>(lutId & 0xFF)};
     Put32(payload, address);
     uint8_t reply[2];
-    const int result = Exchange(kReadLutRevision, payload.data(), static_cast<int>(payload.size()), true,
-                                LengthRule::Exact, 6, reply, 2);
+    const int result = Exchange(kReadLutRevision, payload.data(), static_cast<int>(payload.size()),
+                                PurgeFirst::Yes, LengthRule::Exact, 6, reply, 2);
     if (result == kOk) {
         major = reply[0];
         minor = reply[1];
@@ -265,7 +318,7 @@ int CModuleProtocol::ReadLutRevision(int interface, int device, int lutId, unsig
 int CModuleProtocol::GetReleaseVersion(unsigned char& major, unsigned char& minor)
 {
     uint8_t reply[2];
-    const int result = Exchange(kGetReleaseVersion, nullptr, 0, true, LengthRule::Exact, 6, reply, 2);
+    const int result = Exchange(kGetReleaseVersion, nullptr, 0, PurgeFirst::Yes, LengthRule::Exact, 6, reply, 2);
     if (result == kOk) {
         major = reply[0];
         minor = reply[1];
@@ -276,13 +329,13 @@ int CModuleProtocol::GetReleaseVersion(unsigned char& major, unsigned char& mino
 int CModuleProtocol::SetReleaseVersion(int major, int minor)
 {
     const uint8_t payload[2] = {static_cast<uint8_t>(major & 0xFF), static_cast<uint8_t>(minor & 0xFF)};
-    return Exchange(kSetReleaseVersion, payload, 2, true, LengthRule::Exact, 4, nullptr, 0);
+    return Exchange(kSetReleaseVersion, payload, 2, PurgeFirst::Yes, LengthRule::Exact, 4, nullptr, 0);
 }
 
 int CModuleProtocol::GetText(uint8_t code, int size, QString& text)
 {
     uint8_t reply[kBoardAssemblySize];
-    const int result = Exchange(code, nullptr, 0, true, LengthRule::Exact, size + 4, reply, size);
+    const int result = Exchange(code, nullptr, 0, PurgeFirst::Yes, LengthRule::Exact, size + 4, reply, size);
     if (result != kOk)
         return result;
     int length = 0;
@@ -298,7 +351,7 @@ int CModuleProtocol::SetText(uint8_t code, int size, const QString& text)
     uint8_t payload[kBoardAssemblySize] = {};
     const QByteArray utf8 = text.toUtf8();
     std::memcpy(payload, utf8.constData(), static_cast<size_t>(std::min<qsizetype>(utf8.size(), size)));
-    return Exchange(code, payload, size, false, LengthRule::Exact, 4, nullptr, 0);
+    return Exchange(code, payload, size, PurgeFirst::No, LengthRule::Exact, 4, nullptr, 0);
 }
 
 int CModuleProtocol::GetModuleName(QString& text)
@@ -334,74 +387,54 @@ int CModuleProtocol::SetSerialNumber(const QString& text)
 int CModuleProtocol::WriteDeviceMemory(int interface, int device, unsigned address, const unsigned char* data,
                                        int count)
 {
-    Purge();
-    if (interface > 3)
+    if (interface > 3) {
+        Purge();
         return kBadInterface;
+    }
     const int n = count & 0xFF;
     std::vector<uint8_t> payload{static_cast<uint8_t>(interface & 0xFF), static_cast<uint8_t>(device & 0xFF)};
     Put32(payload, address);
     payload.push_back(static_cast<uint8_t>(n));
     if (n > 0)
         payload.insert(payload.end(), data, data + n);
-    SendRequest(kWriteDeviceMemory, payload.data(), static_cast<int>(payload.size()));
-    unsigned char header[4];
-    const int result = ReadReplyHeader(header, kWriteDeviceMemory + kReplyOffset);
-    if (result != kOk)
-        Purge();
-    return result;
+    return Exchange(kWriteDeviceMemory, payload.data(), static_cast<int>(payload.size()), PurgeFirst::Yes,
+                    LengthRule::Any, 0, nullptr, 0);
 }
 
 int CModuleProtocol::ReadDeviceMemory(int interface, int device, unsigned address, unsigned char* buffer, int count)
 {
-    Purge();
-    if (interface > 3)
+    if (interface > 3) {
+        Purge();
         return kBadInterface;
+    }
     const int n = count & 0xFF;
     std::vector<uint8_t> payload{static_cast<uint8_t>(interface & 0xFF), static_cast<uint8_t>(device & 0xFF)};
     Put32(payload, address);
     payload.push_back(static_cast<uint8_t>(n));
-    SendRequest(kReadDeviceMemory, payload.data(), static_cast<int>(payload.size()));
-    unsigned char header[4];
-    const int result = ReadReplyHeader(header, kReadDeviceMemory + kReplyOffset);
-    if (result != kOk) {
-        Purge();
+    uint8_t announced = 0;
+    const int result = Exchange(kReadDeviceMemory, payload.data(), static_cast<int>(payload.size()), PurgeFirst::Yes,
+                                LengthRule::Any, 0, &announced, 1);
+    if (result != kOk)
         return result;
-    }
-    unsigned char announced = 0;
-    if (mSerial->Read(&announced, 1) < 1) {
-        Purge();
-        return kTimeout;
-    }
-    if (announced != n) {
-        Purge();
-        return kCountMismatch;
-    }
-    if (n > 0 && mSerial->Read(buffer, n) < n) {
-        Purge();
-        return kTimeout;
-    }
+    if (announced != n)
+        return Fail(kReadDeviceMemory, kCountMismatch);
+    // Read into a scratch buffer: the caller's buffer changes only on success.
+    uint8_t bytes[256];
+    if (n > 0 && ReadBytes(bytes, n) < n)
+        return Fail(kReadDeviceMemory, kTimeout);
+    if (n > 0)
+        std::memcpy(buffer, bytes, static_cast<size_t>(n));
     return kOk;
 }
 
 int CModuleProtocol::RebootModule()
 {
-    Purge();
-    SendRequest(kRebootModule, nullptr, 0);
-    unsigned char header[4];
-    const int result = ReadReplyHeader(header, kRebootModule + kReplyOffset);
-    if (result != kOk)
-        Purge();
-    return result;
+    return Exchange(kRebootModule, nullptr, 0, PurgeFirst::Yes, LengthRule::Any, 0, nullptr, 0);
 }
 
 int CModuleProtocol::EndTransfer()
 {
-    SendRequest(kEndTransfer, nullptr, 0);
-    unsigned char header[4];
-    const int result = ReadReplyHeader(header, kEndTransfer + kReplyOffset);
-    if (result != kOk)
-        Purge();
-    return result;
+    return Exchange(kEndTransfer, nullptr, 0, PurgeFirst::No, LengthRule::Any, 0, nullptr, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -416,27 +449,21 @@ int CModuleProtocol::ReadChunkSize(uint8_t code, LengthRule rule, unsigned& chun
         return result;
     }
     const unsigned length = Get16(header + 1);
-    if ((rule == LengthRule::Exact && length != 6) || length < 6) {
-        Purge();
-        return kBadLength;
-    }
+    if ((rule == LengthRule::Exact && length != 6) || length < 6)
+        return Fail(code, kBadLength);
     unsigned char size[2];
-    if (mSerial->Read(size, 2) < 2) {
-        Purge();
-        return kTimeout;
-    }
+    if (ReadBytes(size, 2) < 2)
+        return Fail(code, kTimeout);
     chunkSize = Get16(size);
-    if (chunkSize == 0) {
-        Purge();
-        return kZeroChunkSize;
-    }
+    if (chunkSize == 0)
+        return Fail(code, kZeroChunkSize);
     return kOk;
 }
 
-int CModuleProtocol::BeginTransfer(uint8_t code, const uint8_t* payload, int payloadSize, bool purgeFirst,
+int CModuleProtocol::BeginTransfer(uint8_t code, const uint8_t* payload, int payloadSize, PurgeFirst purge,
                                    LengthRule rule, unsigned& chunkSize)
 {
-    if (purgeFirst)
+    if (purge == PurgeFirst::Yes)
         Purge();
     SendRequest(code, payload, payloadSize);
     return ReadChunkSize(code, rule, chunkSize);
@@ -446,9 +473,16 @@ int CModuleProtocol::WriteChunks(uint32_t size, unsigned chunkSize,
                                  const std::function<int(unsigned char* dest, unsigned n)>& fill)
 {
     Purge();
+    // A chunk of more than kMaxChunkData bytes would wrap its length field;
+    // nothing is sent and the module abandons the transfer.
+    const unsigned largest = std::min<uint32_t>(chunkSize, size);
+    if (largest > kMaxChunkData) {
+        qCDebug(lcProtocol) << "chunk size" << chunkSize << "cannot be framed";
+        return kUnusableChunkSize;
+    }
     std::vector<uint8_t> request;
     try {
-        request.resize(chunkSize + 5);
+        request.resize(largest + 5);
     } catch (const std::bad_alloc&) {
         return kNoMemory;
     }
@@ -466,7 +500,7 @@ int CModuleProtocol::WriteChunks(uint32_t size, unsigned chunkSize,
         const int filled = fill(request.data() + 5, n);
         if (filled != kOk)
             return filled;
-        mSerial->Write(request.data(), static_cast<int>(n + 5));
+        WriteBytes(request.data(), static_cast<int>(n + 5));
         unsigned char header[4];
         const int result = ReadReplyHeader(header, kWriteDataChunk + kReplyOffset);
         if (result != kOk) {
@@ -508,26 +542,31 @@ int CModuleProtocol::WriteChunksFromStream(std::istream& stream, uint32_t size, 
 
 int CModuleProtocol::WriteBlock(int fpgaId, int blockId, const unsigned char* data, int size)
 {
+    // The begin request carries a 16-bit size.
+    if (size < 0 || size > 0xFFFF)
+        return kImageTooLarge;
     std::vector<uint8_t> payload{static_cast<uint8_t>(fpgaId & 0xFF), static_cast<uint8_t>(blockId & 0xFF)};
-    Put16(payload, static_cast<unsigned>(size) & 0xFFFF);
+    Put16(payload, static_cast<unsigned>(size));
     unsigned chunkSize = 0;
-    const int result = BeginTransfer(kBeginBlockWrite, payload.data(), 4, true, LengthRule::Exact, chunkSize);
+    const int result = BeginTransfer(kBeginBlockWrite, payload.data(), 4, PurgeFirst::Yes, LengthRule::Exact, chunkSize);
     if (result != kOk)
         return result;
-    return WriteChunksFromMemory(data, static_cast<uint32_t>(size) & 0xFFFF, chunkSize);
+    return WriteChunksFromMemory(data, static_cast<uint32_t>(size), chunkSize);
 }
 
 int CModuleProtocol::ReadBlock(int fpgaId, int blockId, unsigned char* buffer, int size)
 {
+    if (size < 0 || size > 0xFFFF)
+        return kImageTooLarge;
     std::vector<uint8_t> payload{static_cast<uint8_t>(fpgaId & 0xFF), static_cast<uint8_t>(blockId & 0xFF)};
-    Put16(payload, static_cast<unsigned>(size) & 0xFFFF);
+    Put16(payload, static_cast<unsigned>(size));
     unsigned chunkSize = 0;
-    int result = BeginTransfer(kBeginBlockRead, payload.data(), 4, false, LengthRule::AtLeast, chunkSize);
+    int result = BeginTransfer(kBeginBlockRead, payload.data(), 4, PurgeFirst::No, LengthRule::AtLeast, chunkSize);
     if (result != kOk)
         return result;
 
     Purge();
-    uint32_t remaining = static_cast<uint32_t>(size) & 0xFFFF;
+    uint32_t remaining = static_cast<uint32_t>(size);
     uint32_t done = 0;
     int emptyReplies = 0;
     while (remaining > 0) {
@@ -541,27 +580,19 @@ int CModuleProtocol::ReadBlock(int fpgaId, int blockId, unsigned char* buffer, i
             return result;
         }
         unsigned char countBytes[2];
-        if (mSerial->Read(countBytes, 2) < 2) {
-            Purge();
-            return kTimeout;
-        }
+        if (ReadBytes(countBytes, 2) < 2)
+            return Fail(kReadDataChunk, kTimeout);
         const unsigned m = Get16(countBytes);
-        if (m > remaining) {
-            Purge();
-            return kChunkOverrun;
-        }
+        if (m > remaining)
+            return Fail(kReadDataChunk, kChunkOverrun);
         if (m == 0) {
-            if (++emptyReplies >= kMaxEmptyChunkReplies) {
-                Purge();
-                return kTimeout;
-            }
+            if (++emptyReplies >= kMaxEmptyChunkReplies)
+                return Fail(kReadDataChunk, kTimeout);
             continue;
         }
         emptyReplies = 0;
-        if (mSerial->Read(buffer + done, static_cast<int>(m)) < static_cast<int>(m)) {
-            Purge();
-            return kTimeout;
-        }
+        if (ReadBytes(buffer + done, static_cast<int>(m)) < static_cast<int>(m))
+            return Fail(kReadDataChunk, kTimeout);
         done += m;
         remaining -= m;
     }
@@ -578,17 +609,17 @@ int CModuleProtocol::UpdateCncApp(std::istream& stream, long long size)
     std::vector<uint8_t> payload;
     Put16(payload, static_cast<unsigned>(size));
     // The end-of-transfer phase of the application takes longer: one extra step per 20 chunks.
-    return FirmwareTransfer(kBeginCncAppUpdate, payload, false, stream, static_cast<uint32_t>(size),
+    return FirmwareTransfer(kBeginCncAppUpdate, payload, PurgeFirst::No, stream, static_cast<uint32_t>(size),
                             [](uint32_t chunks) { return chunks + chunks / 20; });
 }
 
-int CModuleProtocol::FirmwareTransfer(uint8_t code, const std::vector<uint8_t>& payload, bool purgeFirst,
+int CModuleProtocol::FirmwareTransfer(uint8_t code, const std::vector<uint8_t>& payload, PurgeFirst purge,
                                       std::istream& stream, uint32_t size,
                                       const std::function<uint32_t(uint32_t chunks)>& steps)
 {
     ResetProgress();
     unsigned chunkSize = 0;
-    const int result = BeginTransfer(code, payload.data(), static_cast<int>(payload.size()), purgeFirst,
+    const int result = BeginTransfer(code, payload.data(), static_cast<int>(payload.size()), purge,
                                      LengthRule::AtLeast, chunkSize);
     if (result != kOk)
         return result;
@@ -601,7 +632,7 @@ int CModuleProtocol::UpdateFpga(int interface, int device, unsigned startAddress
     std::vector<uint8_t> payload{static_cast<uint8_t>(interface & 0xFF), static_cast<uint8_t>(device & 0xFF)};
     Put32(payload, startAddress);
     Put32(payload, size);
-    return FirmwareTransfer(kBeginFpgaUpdate, payload, true, stream, size, [](uint32_t chunks) { return chunks; });
+    return FirmwareTransfer(kBeginFpgaUpdate, payload, PurgeFirst::Yes, stream, size, [](uint32_t chunks) { return chunks; });
 }
 
 int CModuleProtocol::UpdateLut(int interface, int device, int lutDevice, unsigned lutRegisterAddress,
@@ -612,5 +643,5 @@ int CModuleProtocol::UpdateLut(int interface, int device, int lutDevice, unsigne
     Put32(payload, tableStart);
     Put32(payload, size);
     Put32(payload, lutRegisterAddress);
-    return FirmwareTransfer(kBeginLutUpdate, payload, true, stream, size, [](uint32_t chunks) { return chunks; });
+    return FirmwareTransfer(kBeginLutUpdate, payload, PurgeFirst::Yes, stream, size, [](uint32_t chunks) { return chunks; });
 }

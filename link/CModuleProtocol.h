@@ -27,6 +27,8 @@ public:
         kBadLength = -5,
         kWrongReply = -6,
         kZeroChunkSize = -7,
+        // The same result for a chunk size whose chunks cannot be framed.
+        kUnusableChunkSize = -7,
         kCountMismatch = -8,
         kNoMemory = -9,
         kStreamError = -10,
@@ -34,7 +36,7 @@ public:
         kCopyInvalid = -12,
         kCopyRange = -13,
         kChunkOverrun = -14,
-        kImageTooLarge = -15, // image does not fit the transfer's size field
+        kImageTooLarge = -15, // image, block or header does not fit its size or length field
         kBadInterface = -16,
         kModuleErrorFC = -17,
         kModuleErrorFB = -18,
@@ -83,11 +85,27 @@ public:
     static constexpr uint32_t kProvisionalSteps = 200;
     // Chunk read replies announcing 0 bytes that are tolerated in a row.
     static constexpr int kMaxEmptyChunkReplies = 16;
+    // Packets carry a 16-bit total length: 3 header bytes plus at most this
+    // much request payload, and 5 chunk header bytes plus at most this much data.
+    static constexpr int kMaxRequestPayload = 0xFFFF - 3;
+    static constexpr unsigned kMaxChunkData = 0xFFFF - 5;
+    // Longest time one request may keep the reader in busy replies. The
+    // slowest model's whole update is estimated at 12 minutes; no single
+    // erase takes longer than that.
+    static constexpr int64_t kBusyTimeLimitMs = 12 * 60 * 1000;
+
+    // Whether a command drains stale input before it writes its request.
+    enum class PurgeFirst : bool { No = false, Yes = true };
+
+    // A monotonic clock in milliseconds; the busy time limit is measured on it.
+    using Clock = std::function<int64_t()>;
 
     CModuleProtocol(CSerialIF* serial, CProgressIF* progress);
 
     CSerialIF* GetSerial() const { return mSerial; }
     void SetSerial(CSerialIF* serial) { mSerial = serial; }
+    // Replaces the clock (tests run on a virtual one); an empty clock restores the steady clock.
+    void SetClock(Clock clock);
 
     // Reply reader: on 0 the final reply's header is in header and its payload waits.
     int ReadReplyHeader(unsigned char header[4], int expectedCode);
@@ -133,30 +151,36 @@ private:
     enum class LengthRule { Any, Exact, AtLeast };
 
     void Purge();
+    // Purges after a failure of the command code and returns result.
+    int Fail(uint8_t code, int result);
+    // Reads from the link; what arrives goes to the protocol trace.
+    int ReadBytes(void* buffer, int count);
+    void WriteBytes(const uint8_t* bytes, int count);
     void ReportProgress();
     // Frames code and payload into mRequest and writes it in one piece.
     void SendRequest(uint8_t code, const uint8_t* payload, int payloadSize);
     // The common exchange: optional purge, request, reply header, length check,
     // fixed payload read.
-    int Exchange(uint8_t code, const uint8_t* payload, int payloadSize, bool purgeFirst, LengthRule rule,
+    int Exchange(uint8_t code, const uint8_t* payload, int payloadSize, PurgeFirst purge, LengthRule rule,
                  int expectedLength, uint8_t* reply, int replySize);
     int GetText(uint8_t code, int size, QString& text);
     int SetText(uint8_t code, int size, const QString& text);
     // Reads the chunk size of a begin reply after its header.
     int ReadChunkSize(uint8_t code, LengthRule rule, unsigned& chunkSize);
-    int BeginTransfer(uint8_t code, const uint8_t* payload, int payloadSize, bool purgeFirst, LengthRule rule,
+    int BeginTransfer(uint8_t code, const uint8_t* payload, int payloadSize, PurgeFirst purge, LengthRule rule,
                       unsigned& chunkSize);
     // The chunk loop of every write transfer; fill puts the next n data bytes
     // at dest and returns 0 or the data source's failure.
     int WriteChunks(uint32_t size, unsigned chunkSize, const std::function<int(unsigned char* dest, unsigned n)>& fill);
     // Begin (after ResetProgress), progress total from the chunk count, chunks from the stream.
-    int FirmwareTransfer(uint8_t code, const std::vector<uint8_t>& payload, bool purgeFirst, std::istream& stream,
+    int FirmwareTransfer(uint8_t code, const std::vector<uint8_t>& payload, PurgeFirst purge, std::istream& stream,
                          uint32_t size, const std::function<uint32_t(uint32_t chunks)>& steps);
     int WriteChunksFromMemory(const unsigned char* data, uint32_t size, unsigned chunkSize);
     int WriteChunksFromStream(std::istream& stream, uint32_t size, unsigned chunkSize);
 
     CSerialIF* mSerial;
     CProgressIF* mProgress;
+    Clock mClock;
     uint32_t mBusyTicks = 0;
     uint32_t mStepsDone = 0;
     uint32_t mStepsTotal = 0;

@@ -1,11 +1,16 @@
 // Protocol framing, commands and transfers against a scripted serial link.
+#include "engine/CCmdEngine.h"
 #include "link/CModuleProtocol.h"
 #include "link/CProgressIF.h"
 #include "model/CModuleInfo.h"
 #include "support/FakeSerial.h"
 
+#include <QLoggingCategory>
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <sstream>
 
@@ -122,6 +127,73 @@ TEST_F(ProtocolTest, ConfigHeaderCarriesTheDescription)
     EXPECT_EQ(serial.mWrites[0].toHex(' '), Bytes({0x82, 0, 13, 1, 0, 1, 0xFF, 7, 2, 0x12, 0x34, 0, 4}).toHex(' '));
 }
 
+TEST_F(ProtocolTest, EveryCommandPurgesFirstExactlyWhereTheCommandSetSaysSo)
+{
+    // One row per command of the command set; for transfers, every request
+    // of the transfer in order (begin, chunk(s), end).
+    struct Case
+    {
+        const char* name;
+        std::function<int(P&)> call;
+        std::vector<QByteArray> replies;
+        std::vector<bool> purgedBefore;
+    };
+    CModuleInfo module;
+    const unsigned char word[4] = {1, 2, 3, 4};
+    unsigned char out[4];
+    unsigned char major = 0, minor = 0, version = 0;
+    int type = 0;
+    QString text;
+    const auto ok = [](int code, const QByteArray& payload = QByteArray()) {
+        return FakeSerial::Reply(code, 0, payload);
+    };
+    const QByteArray chunk64 = Bytes({0, 64});
+    const Case cases[] = {
+        {"0x80", [&](P& p) { return p.GetProtocolVersion(version); }, {ok(0xC0, Bytes({1}))}, {true}},
+        {"0x81", [&](P& p) { return p.GetModuleStatus(module); }, {ok(0xC1, Bytes({1, 0, 1, 0, 1}))}, {false}},
+        {"0x82", [&](P& p) { return p.WriteConfigHeader(module); }, {ok(0xC2)}, {false}},
+        {"0x83", [&](P& p) { return p.GetModuleType(type); }, {ok(0xC3, Bytes({1}))}, {true}},
+        {"0x84", [&](P& p) { return p.ReadFpgaRevision(1, 0, 0, major, minor); }, {ok(0xC4, Bytes({1, 0}))}, {true}},
+        {"0x86 0x88 0x8A", [&](P& p) { std::istringstream s("abcd"); return p.UpdateCncApp(s, 4); },
+         {ok(0xC6, chunk64), ok(0xC8), ok(0xCA)}, {false, true, false}},
+        {"0x87 0x88 0x8A", [&](P& p) { std::istringstream s("abcd"); return p.UpdateFpga(2, 0, 0, s, 4); },
+         {ok(0xC7, chunk64), ok(0xC8), ok(0xCA)}, {true, true, false}},
+        {"0x8B 0x88 0x8A", [&](P& p) { return p.WriteBlock(0, 0, word, 4); },
+         {ok(0xCB, chunk64), ok(0xC8), ok(0xCA)}, {true, true, false}},
+        {"0x8C 0x89 0x8A", [&](P& p) { return p.ReadBlock(0, 0, out, 4); },
+         {ok(0xCC, chunk64), ok(0xC9, Bytes({0, 4, 1, 2, 3, 4})), ok(0xCA)}, {false, true, false}},
+        {"0x8A", [&](P& p) { return p.EndTransfer(); }, {ok(0xCA)}, {false}},
+        {"0x95", [&](P& p) { return p.GetReleaseVersion(major, minor); }, {ok(0xD5, Bytes({1, 0}))}, {true}},
+        {"0x96", [&](P& p) { return p.SetReleaseVersion(1, 0); }, {ok(0xD6)}, {true}},
+        {"0x97", [&](P& p) { return p.GetModuleName(text); }, {ok(0xD7, QByteArray(8, 'N'))}, {true}},
+        {"0x98", [&](P& p) { return p.SetModuleName("N"); }, {ok(0xD8)}, {false}},
+        {"0x99", [&](P& p) { return p.GetBoardAssembly(text); }, {ok(0xD9, QByteArray(9, 'B'))}, {true}},
+        {"0x9A", [&](P& p) { return p.SetBoardAssembly("B"); }, {ok(0xDA)}, {false}},
+        {"0x9B", [&](P& p) { return p.GetSerialNumber(text); }, {ok(0xDB, QByteArray(8, 'S'))}, {true}},
+        {"0x9C", [&](P& p) { return p.SetSerialNumber("S"); }, {ok(0xDC)}, {false}},
+        {"0x9D", [&](P& p) { return p.WriteDeviceMemory(1, 0, 0, word, 4); }, {ok(0xDD)}, {true}},
+        {"0x9E", [&](P& p) { return p.ReadDeviceMemory(1, 0, 0, out, 4); }, {ok(0xDE, Bytes({4, 1, 2, 3, 4}))}, {true}},
+        {"0x9F", [&](P& p) { return p.SetModuleType(1); }, {ok(0xDF)}, {true}},
+        {"0xA0", [&](P& p) { return p.RebootModule(); }, {ok(0xE0)}, {true}},
+        {"0xA1 0x88 0x8A", [&](P& p) { std::istringstream s("abcd"); return p.UpdateLut(1, 0, 1, 0x10, 0, s, 4); },
+         {ok(0xE1, chunk64), ok(0xC8), ok(0xCA)}, {true, true, false}},
+        {"0xA2", [&](P& p) { return p.ReadLutRevision(1, 0, 1, 1, major, minor); }, {ok(0xE2, Bytes({1, 0}))}, {true}},
+    };
+    for (const Case& c : cases) {
+        FakeSerial fresh;
+        fresh.Open(1);
+        P p(&fresh, nullptr);
+        for (const QByteArray& reply : c.replies)
+            fresh.Script(reply);
+        ASSERT_EQ(c.call(p), 0) << c.name;
+        ASSERT_EQ(fresh.mPurgedBeforeWrite.size(), static_cast<qsizetype>(c.purgedBefore.size())) << c.name;
+        for (size_t i = 0; i < c.purgedBefore.size(); ++i)
+            EXPECT_EQ(fresh.mPurgedBeforeWrite[static_cast<qsizetype>(i)], c.purgedBefore[i])
+                << c.name << ": request " << i << " (" << fresh.mWrites[static_cast<qsizetype>(i)].left(3).toHex(' ')
+                << ")";
+    }
+}
+
 TEST_F(ProtocolTest, PurgeFirstOnlyWhereTheCommandSaysSo)
 {
     // Stale bytes on the line are drained before requests that purge first;
@@ -190,10 +262,91 @@ TEST_F(ProtocolTest, BusyRepliesEarnProgressUntilTheAnswer)
     EXPECT_FLOAT_EQ(progress.values[2], 6.0f / 206.0f);
 }
 
+TEST_F(ProtocolTest, BusyReplyShorterThanItsHeaderIsAReplyErrorAtOnce)
+{
+    // Skipping such a reply would mean waiting for almost 64 KiB of filler.
+    for (int length : {0, 1, 2, 3}) {
+        FakeSerial fresh;
+        fresh.Open(1);
+        P p(&fresh, nullptr);
+        p.SetClock([&fresh] { return fresh.NowMs(); });
+        fresh.Script(FakeSerial::Reply(0xDF, 0x02, length, Bytes({0, 0, 0, 0})) + FakeSerial::Reply(0xDF));
+        EXPECT_EQ(p.SetModuleType(1), P::kBadLength) << length;
+        EXPECT_EQ(fresh.PendingInput(), 0) << length;
+        EXPECT_EQ(fresh.NowMs(), 0) << "waited for filler with length field " << length;
+    }
+}
+
+TEST_F(ProtocolTest, BusyRepliesAreBoundedInTime)
+{
+    protocol.SetClock([this] { return serial.NowMs(); });
+    const auto storm = [](int replies, bool answer) {
+        std::vector<FakeSerial::Piece> pieces;
+        for (int i = 0; i < replies; ++i)
+            pieces.push_back({1000, FakeSerial::Reply(0xC7, 0x02)});
+        if (answer)
+            pieces.push_back({1000, FakeSerial::Reply(0xC7, 0, Bytes({0, 64}))});
+        return pieces;
+    };
+    // A ten-minute erase is waited for.
+    serial.Script(storm(600, true));
+    serial.Script(FakeSerial::Reply(0xC8));
+    serial.Script(FakeSerial::Reply(0xCA));
+    std::istringstream image(std::string(8, 'F'));
+    EXPECT_EQ(protocol.UpdateFpga(2, 0, 0, image, 8), 0);
+
+    // Busy replies that go on beyond the limit fail the reply.
+    serial.mWrites.clear();
+    const int64_t start = serial.NowMs();
+    serial.Script(storm(1000, false));
+    std::istringstream again(std::string(8, 'F'));
+    EXPECT_EQ(protocol.UpdateFpga(2, 0, 0, again, 8), P::kTimeout);
+    EXPECT_GT(serial.PendingArrivals(), 0) << "read the whole storm";
+    EXPECT_LE(serial.NowMs() - start, P::kBusyTimeLimitMs + 2000);
+    EXPECT_EQ(serial.mWrites.size(), 1);
+}
+
 TEST_F(ProtocolTest, BusyThenSilenceTimesOut)
 {
     serial.Script(FakeSerial::Reply(0xDF, 0x02));
     EXPECT_EQ(protocol.SetModuleType(1), P::kTimeout);
+}
+
+TEST_F(ProtocolTest, ProgressNeverRunsPastCompletion)
+{
+    // A block write after a short firmware transfer steps beyond the
+    // firmware's total.
+    serial.Script(BeginReply(0x87, 64));
+    serial.Script(FakeSerial::Reply(0xC8));
+    serial.Script(FakeSerial::Reply(0xCA));
+    std::istringstream image(std::string(8, 'F'));
+    ASSERT_EQ(protocol.UpdateFpga(2, 0, 0, image, 8), 0);
+    ASSERT_EQ(protocol.StepsTotal(), 1u);
+    const unsigned char word[4] = {1, 2, 3, 4};
+    serial.Script(BeginReply(0x8B, 2));
+    serial.Script(FakeSerial::Reply(0xC8));
+    serial.Script(FakeSerial::Reply(0xC8));
+    serial.Script(FakeSerial::Reply(0xCA));
+    progress.values.clear();
+    ASSERT_EQ(protocol.WriteBlock(0, 0, word, 4), 0);
+    ASSERT_FALSE(progress.values.empty());
+    for (float f : progress.values) {
+        EXPECT_GE(f, 0.0f);
+        EXPECT_LE(f, 1.0f);
+    }
+}
+
+TEST(EngineProgress, FractionIsKeptWithinZeroToOne)
+{
+    FakeSerial serial;
+    CCmdEngine engine(&serial, nullptr, nullptr, nullptr, 0);
+    const struct { float in; float kept; } cases[] = {
+        {0.25f, 0.25f}, {1.0f, 1.0f}, {1.5f, 1.0f}, {-0.5f, 0.0f}, {std::nanf(""), 0.0f},
+    };
+    for (const auto& c : cases) {
+        engine.SetProgress(c.in);
+        EXPECT_EQ(engine.GetProgress(), c.kept) << c.in;
+    }
 }
 
 TEST_F(ProtocolTest, ProgressTotalRescalesBusyCredit)
@@ -282,6 +435,14 @@ TEST_F(ProtocolTest, DeviceMemoryChecks)
     EXPECT_EQ(serial.mWrites.size(), writes);
 }
 
+TEST_F(ProtocolTest, DeviceMemoryReadCutShortLeavesTheBufferAlone)
+{
+    unsigned char buffer[4] = {7, 7, 7, 7};
+    serial.Script(FakeSerial::Reply(0xDE, 0, Bytes({4, 1, 2})));
+    EXPECT_EQ(protocol.ReadDeviceMemory(1, 0, 0, buffer, 4), P::kTimeout);
+    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(buffer), 4), Bytes({7, 7, 7, 7}));
+}
+
 TEST_F(ProtocolTest, DeviceMemoryCountIsTakenModulo256)
 {
     QByteArray data = Filled(257);
@@ -335,6 +496,70 @@ TEST_F(ProtocolTest, ApplicationImageTooLargeForTheSizeFieldIsRefused)
 {
     std::istringstream stream(std::string(70000, 'x'));
     EXPECT_EQ(protocol.UpdateCncApp(stream, 70000), P::kImageTooLarge);
+    EXPECT_TRUE(serial.mWrites.isEmpty());
+}
+
+TEST_F(ProtocolTest, ChunksThatCannotBeFramedAreRefusedBeforeSending)
+{
+    // 5 header bytes plus the data must fit the 16-bit length field.
+    const std::string image(65531, 'I');
+    const struct { int chunk; size_t imageSize; int result; int chunks; } cases[] = {
+        {65530, image.size(), 0, 2},
+        {65531, image.size(), P::kUnusableChunkSize, 0},
+        {65535, image.size(), P::kUnusableChunkSize, 0},
+        {65535, 10, 0, 1},  // the announced size is not used up: the chunk fits
+    };
+    for (const auto& c : cases) {
+        FakeSerial fresh;
+        fresh.Open(1);
+        P p(&fresh, nullptr);
+        fresh.Script(BeginReply(0x87, c.chunk));
+        for (int i = 0; i < c.chunks; ++i)
+            fresh.Script(FakeSerial::Reply(0xC8));
+        fresh.Script(FakeSerial::Reply(0xCA));
+        std::istringstream stream(image.substr(0, c.imageSize));
+        EXPECT_EQ(p.UpdateFpga(2, 0, 0, stream, static_cast<unsigned>(c.imageSize)), c.result) << c.chunk;
+        EXPECT_EQ(fresh.WritesWithCode(0x88), c.chunks) << c.chunk;
+        EXPECT_EQ(fresh.WritesWithCode(0x8A), c.result == 0 ? 1 : 0) << c.chunk;
+        for (const QByteArray& w : fresh.mWrites) {
+            const int length = (static_cast<unsigned char>(w[1]) << 8) | static_cast<unsigned char>(w[2]);
+            EXPECT_EQ(length, w.size()) << c.chunk;
+        }
+    }
+}
+
+TEST_F(ProtocolTest, BlocksBeyondTheSizeFieldAreRefused)
+{
+    std::vector<unsigned char> block(0x10000, 1);
+    EXPECT_EQ(protocol.WriteBlock(0, 0, block.data(), 0x10000), P::kImageTooLarge);
+    EXPECT_EQ(protocol.ReadBlock(0, 0, block.data(), 0x10000), P::kImageTooLarge);
+    EXPECT_TRUE(serial.mWrites.isEmpty());
+    EXPECT_EQ(block[0], 1);
+}
+
+TEST_F(ProtocolTest, ConfigHeaderTooLargeForOneRequestIsRefused)
+{
+    // FPGAs of 256 blocks take 4 + 256 * 5 bytes each after the count byte.
+    const auto describe = [](int fpgas) {
+        CModuleInfo module;
+        for (int f = 0; f < fpgas; ++f) {
+            CFpgaInfo& fpga = module.mFpgas[static_cast<uint8_t>(f)];
+            fpga.mId = static_cast<uint8_t>(f);
+            for (int b = 0; b < 256; ++b)
+                fpga.mParamBlocks[static_cast<uint8_t>(b)].mId = static_cast<uint8_t>(b);
+        }
+        return module;
+    };
+    const CModuleInfo fits = describe(51);    // 65,485 bytes
+    serial.Script(FakeSerial::Reply(0xC2));
+    EXPECT_EQ(protocol.WriteConfigHeader(fits), 0);
+    ASSERT_EQ(serial.mWrites.size(), 1);
+    EXPECT_EQ(serial.mWrites[0].size(), 3 + 65485);
+    EXPECT_EQ(serial.mWrites[0].mid(1, 2).toHex(), QByteArray("ffd0"));
+
+    const CModuleInfo tooLarge = describe(52); // 66,769 bytes
+    serial.mWrites.clear();
+    EXPECT_EQ(protocol.WriteConfigHeader(tooLarge), P::kImageTooLarge);
     EXPECT_TRUE(serial.mWrites.isEmpty());
 }
 
@@ -457,6 +682,38 @@ TEST_F(ProtocolTest, BlockReadRefusesOverrunAndEndlessEmptyReplies)
     EXPECT_EQ(protocol.ReadBlock(0, 0, buffer, 4), P::kTimeout);
     EXPECT_EQ(serial.WritesWithCode(0x89), P::kMaxEmptyChunkReplies);
     EXPECT_EQ(serial.WritesWithCode(0x8A), 0);
+}
+
+// Collects the messages of the protocol trace.
+QStringList gTrace;
+
+void CollectTrace(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
+    if (context.category && QLatin1String(context.category) == QLatin1String("calyx.protocol"))
+        gTrace.append(message);
+}
+
+TEST_F(ProtocolTest, TraceShowsRequestsRepliesAndPurgesAfterFailures)
+{
+    gTrace.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("calyx.protocol.debug=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(CollectTrace);
+    unsigned char version = 0;
+    serial.Script(FakeSerial::Reply(0xC0, 0, Bytes({1})));
+    protocol.GetProtocolVersion(version);
+    serial.Script(FakeSerial::Reply(0xD7, 0, 13, QByteArray(9, 'N')));
+    QString text;
+    protocol.GetModuleName(text);
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+
+    const QString all = gTrace.join('\n');
+    EXPECT_TRUE(all.contains("-> 80 00 03")) << all;
+    EXPECT_TRUE(all.contains("<- c0 00 05 00")) << all;
+    EXPECT_TRUE(all.contains("<- 01")) << all;
+    EXPECT_FALSE(all.contains("<- 4e 4e 4e 4e 4e 4e 4e 4e 4e")) << "payload read after a bad length";
+    EXPECT_TRUE(all.contains("-> 97 00 03")) << all;
+    EXPECT_TRUE(all.contains("purge after command 0x97 failed with -5")) << all;
 }
 
 TEST_F(ProtocolTest, ClosedLinkFailsEveryCommandQuietly)

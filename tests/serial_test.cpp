@@ -80,6 +80,23 @@ TEST(PosixSerial, BytesMoveBothWays)
     EXPECT_EQ(QByteArray(buffer, 4), "abcd");
 }
 
+TEST(PosixSerial, TotalTimeoutGrowsWithTheByteCount)
+{
+    // A 4-byte read may wait 500 + 4 * 500 ms for its first byte: a module
+    // that answers after 1.5 s is still heard.
+    PtyPair pty(2);
+    CPosixSerialIF serial(pty.Pattern());
+    ASSERT_TRUE(serial.Open(2));
+    std::thread module([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        pty.Send(QByteArray("\xC0\x00\x05\x00", 4));
+    });
+    char header[4] = {};
+    EXPECT_EQ(serial.Read(header, 4), 4);
+    module.join();
+    EXPECT_EQ(QByteArray(header, 4), QByteArray("\xC0\x00\x05\x00", 4));
+}
+
 TEST(PosixSerial, ReadReturnsWhatArrivedWhenTheLineFallsSilent)
 {
     PtyPair pty(2);

@@ -1,5 +1,6 @@
 #include "support/FakeSerial.h"
 
+#include <algorithm>
 #include <cstring>
 
 QByteArray FakeSerial::Reply(int code, int status, const QByteArray& payload)
@@ -50,14 +51,39 @@ bool FakeSerial::Close()
     return was;
 }
 
+void FakeSerial::TakeArrived()
+{
+    while (!mArrivals.empty() && mArrivals.front().atMs <= mNowMs) {
+        mInput += mArrivals.front().bytes;
+        mArrivals.pop_front();
+    }
+}
+
 int FakeSerial::Read(void* buffer, int count)
 {
-    if (!IsOpen())
+    if (!IsOpen() || count <= 0)
         return 0;
-    const int n = std::min<int>(count, static_cast<int>(mInput.size()));
-    std::memcpy(buffer, mInput.constData(), static_cast<size_t>(n));
-    mInput.remove(0, n);
-    return n;
+    auto* out = static_cast<char*>(buffer);
+    const int64_t total = mNowMs + kTotalTimeoutConstantMs + static_cast<int64_t>(kTotalTimeoutMultiplierMs) * count;
+    int got = 0;
+    for (;;) {
+        TakeArrived();
+        const int n = std::min<int>(count - got, static_cast<int>(mInput.size()));
+        std::memcpy(out + got, mInput.constData(), static_cast<size_t>(n));
+        mInput.remove(0, n);
+        got += n;
+        if (got == count)
+            break;
+        // Wait for the next piece within the time-outs, on the virtual clock.
+        const int64_t limit = got > 0 ? std::min(total, mNowMs + kIntervalTimeoutMs) : total;
+        if (mArrivals.empty() || mArrivals.front().atMs > limit) {
+            mNowMs = std::max(mNowMs, limit);
+            break;
+        }
+        mNowMs = std::max(mNowMs, mArrivals.front().atMs);
+    }
+    mBytesRead += got;
+    return got;
 }
 
 void FakeSerial::Write(const void* buffer, int count)
@@ -66,9 +92,18 @@ void FakeSerial::Write(const void* buffer, int count)
         return;
     const int n = mWriteLimit >= 0 ? std::min(count, mWriteLimit) : count;
     mWrites.append(QByteArray(static_cast<const char*>(buffer), n));
+    mPurgedBeforeWrite.append(mPurgedSinceWrite);
+    mPurgedSinceWrite = false;
     if (!mScript.empty()) {
-        mInput += mScript.front();
+        int64_t at = mNowMs;
+        for (const Piece& piece : mScript.front()) {
+            at += std::max(0, piece.delayMs);
+            mArrivals.push_back({at, piece.bytes});
+        }
         mScript.pop_front();
+        std::stable_sort(mArrivals.begin(), mArrivals.end(),
+                         [](const Arrival& a, const Arrival& b) { return a.atMs < b.atMs; });
+        TakeArrived();
     }
 }
 
@@ -76,7 +111,9 @@ void FakeSerial::Purge()
 {
     if (!IsOpen())
         return;
+    TakeArrived();
     ++mPurges;
+    mPurgedSinceWrite = true;
     mPurgedBytes += static_cast<int>(mInput.size());
     mInput.clear();
 }
