@@ -1,0 +1,535 @@
+// How long the GUI thread of the real main window is blocked, against a
+// virtual Kite-3G module whose line is throttled to 38400 baud, offscreen and
+// with a private preferences store. Four phases:
+//   status    idle with the module connected, several status timer ticks;
+//   setting   a choice in a settings list of the visible page (activated);
+//   identify  the module unplugged and plugged again, until the page shows it;
+//   update    a full firmware update started from the Update tab, until the
+//             module is shown again with the final message.
+//
+// Method: a heartbeat QTimer (Qt::PreciseTimer, 1 ms) on the GUI thread
+// stamps every wake-up with the monotonic clock. While the thread runs a slot
+// or waits inside one (e.g. for a reply on the serial line) the heartbeat
+// cannot fire, so the largest gap between two wake-ups, less the 1 ms
+// interval, is the longest time the event loop could not serve an event
+// (a click, a repaint). Idle waits in the event loop itself do not count,
+// and the figure does not depend on the granularity of the window's own
+// timers. For the diagnosis, QApplication::notify is timed as well: the
+// longest single event delivery of a phase and its receiver are printed,
+// with the GUI thread's CPU time during the largest gap (little CPU in a long
+// gap means the thread waited, e.g. on the line) and the requests the module
+// received per command code.
+//
+// Before the window opens, single exchanges are timed on the throttled line
+// with a link of the benchmark's own, so that a stall can be read as a number
+// of exchanges. The last four lines are gui_stall_ms_status=,
+// gui_stall_ms_setting=, gui_stall_ms_identify= and gui_stall_ms_update=.
+//
+// Usage: bench_gui [demo installation folder]
+#include "app/CDeviceController.h"
+#include "link/CModuleProtocol.h"
+#include "link/CPosixSerialIF.h"
+#include "link/CProgressIF.h"
+#include "model/CModuleInfo.h"
+#include "pages/DevicePage.h"
+#include "sim/Simulator.h"
+#include "ui/MainWindow.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr int kPort = 3;
+constexpr int kStatusReadCode = 0x9E;
+constexpr int kHeartbeatMs = 1;
+
+double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double ThreadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
+// What an event delivery was, taken before the delivery (the receiver may
+// be gone after it, e.g. after a deferred delete).
+struct Delivery
+{
+    const char* className = nullptr;
+    QString objectName;
+    int timerInterval = -1;
+    const char* timerOwner = nullptr;
+    QEvent::Type type = QEvent::None;
+
+    Delivery(QObject* receiver, QEvent* event)
+        : className(receiver->metaObject()->className())
+        , objectName(receiver->objectName())
+        , type(event->type())
+    {
+        if (auto* timer = qobject_cast<QTimer*>(receiver)) {
+            timerInterval = timer->interval();
+            if (timer->parent())
+                timerOwner = timer->parent()->metaObject()->className();
+        }
+    }
+
+    QString Text() const
+    {
+        QString text = QString::fromLatin1(className);
+        if (!objectName.isEmpty())
+            text += QStringLiteral(" '%1'").arg(objectName);
+        if (timerInterval >= 0)
+            text += QStringLiteral(" (%1 ms)").arg(timerInterval);
+        if (timerOwner)
+            text += QStringLiteral(" of %1").arg(QString::fromLatin1(timerOwner));
+        switch (type) {
+        case QEvent::Timer:
+            return text + QStringLiteral(", timer event");
+        case QEvent::MetaCall:
+            return text + QStringLiteral(", queued call");
+        case QEvent::SockAct:
+            return text + QStringLiteral(", socket notifier");
+        default:
+            return text + QStringLiteral(", event type %1").arg(int(type));
+        }
+    }
+};
+
+// Times every outermost event delivery on the GUI thread.
+class TimedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (mDepth > 0 || receiver == mIgnored || thread() != QThread::currentThread())
+            return QApplication::notify(receiver, event);
+        const Delivery delivery(receiver, event);
+        ++mDepth;
+        const auto start = Clock::now();
+        const bool result = QApplication::notify(receiver, event);
+        const double ms = Ms(Clock::now() - start);
+        --mDepth;
+        if (ms > mLongestMs || ms > mSinceBeatMs) {
+            const QString what = delivery.Text();
+            if (ms > mLongestMs) {
+                mLongestMs = ms;
+                mLongest = what;
+            }
+            if (ms > mSinceBeatMs) {
+                mSinceBeatMs = ms;
+                mSinceBeat = what;
+            }
+        }
+        return result;
+    }
+
+    // The longest event delivered since the last call, and its time.
+    QString TakeSinceBeat(double* ms = nullptr)
+    {
+        if (ms)
+            *ms = mSinceBeatMs;
+        QString what = mSinceBeat;
+        mSinceBeat.clear();
+        mSinceBeatMs = 0;
+        return what;
+    }
+
+    void ResetLongest()
+    {
+        mLongestMs = 0;
+        mLongest.clear();
+    }
+    double LongestMs() const { return mLongestMs; }
+    QString Longest() const { return mLongest; }
+    void Ignore(QObject* o) { mIgnored = o; }
+
+private:
+    int mDepth = 0;
+    QObject* mIgnored = nullptr;
+    double mLongestMs = 0;
+    QString mLongest;
+    double mSinceBeatMs = 0;
+    QString mSinceBeat;
+};
+
+// The heartbeat described above.
+class Watchdog : public QObject
+{
+public:
+    explicit Watchdog(TimedApplication& app)
+        : mApp(app)
+    {
+        mTimer.setTimerType(Qt::PreciseTimer);
+        mTimer.setInterval(kHeartbeatMs);
+        QObject::connect(&mTimer, &QTimer::timeout, this, [this] { Beat(); });
+        app.Ignore(&mTimer);
+        mTimer.start();
+    }
+
+    // The largest stall per kind of event that ran in the gap.
+    const std::map<QString, double>& StallsByEvent() const { return mByEvent; }
+
+    void Reset()
+    {
+        mByEvent.clear();
+        mApp.TakeSinceBeat();
+        mLast = Clock::now();
+        mLastCpu = ThreadCpuMs();
+        mMaxMs = 0;
+        mMaxCpuMs = 0;
+        mBeats = 0;
+        mApp.ResetLongest();
+    }
+    double StallMs() const { return mMaxMs; }
+    double StallCpuMs() const { return mMaxCpuMs; }
+    long Beats() const { return mBeats; }
+
+private:
+    void Beat()
+    {
+        const auto now = Clock::now();
+        const double cpu = ThreadCpuMs();
+        const double stall = std::max(0.0, Ms(now - mLast) - kHeartbeatMs);
+        if (stall > mMaxMs) {
+            mMaxMs = stall;
+            mMaxCpuMs = cpu - mLastCpu;
+        }
+        double eventMs = 0;
+        const QString event = mApp.TakeSinceBeat(&eventMs);
+        if (stall >= 2 * kHeartbeatMs) {
+            // A gap that no single event delivery explains: the thread was
+            // not scheduled, or ran the benchmark's own code.
+            const QString cause = eventMs >= stall / 2 ? event : QStringLiteral("no long event delivery");
+            double& byEvent = mByEvent[cause];
+            byEvent = std::max(byEvent, stall);
+        }
+        mLast = now;
+        mLastCpu = cpu;
+        ++mBeats;
+    }
+
+    TimedApplication& mApp;
+    QTimer mTimer;
+    Clock::time_point mLast = Clock::now();
+    double mLastCpu = 0;
+    double mMaxMs = 0;
+    double mMaxCpuMs = 0;
+    long mBeats = 0;
+    std::map<QString, double> mByEvent;
+};
+
+// Serves events until cond holds or the deadline passes, without sleeping on
+// the GUI thread (a sleep here would count as a stall).
+bool WaitUntil(const std::function<bool()>& cond, std::chrono::milliseconds deadline)
+{
+    if (cond())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (cond())
+            loop.quit();
+    });
+    QTimer::singleShot(deadline, &loop, &QEventLoop::quit);
+    poll.start(5);
+    loop.exec();
+    return cond();
+}
+
+void Serve(std::chrono::milliseconds time)
+{
+    QEventLoop loop;
+    QTimer::singleShot(time, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The window with the update question answered Ok through its seam.
+class BenchWindow : public MainWindow
+{
+public:
+    using MainWindow::MainWindow;
+    bool ConfirmUpdate(const QString&) override
+    {
+        ++questions;
+        return true;
+    }
+    int questions = 0;
+};
+
+struct NullProgress : CProgressIF
+{
+    void SetProgress(float f) override { last = f; }
+    float GetProgress() const override { return last; }
+    float last = 0;
+};
+
+// Median time of a few exchanges on the throttled line.
+double TimeExchange(const std::function<int()>& exchange)
+{
+    std::vector<double> times;
+    for (int k = 0; k < 5; ++k) {
+        const auto start = Clock::now();
+        if (exchange() != 0)
+            return -1;
+        times.push_back(Ms(Clock::now() - start));
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void CalibrateExchanges(calyxsim::Simulator& sim)
+{
+    CPosixSerialIF serial(sim.Pattern());
+    NullProgress progress;
+    CModuleProtocol protocol(&serial, &progress);
+    if (!serial.Open(kPort)) {
+        std::printf("exchange times: the port does not open\n");
+        return;
+    }
+    const QByteArray word = sim.State(kPort).blocks.at({0, 0}).data;
+    std::vector<unsigned char> buffer(64);
+    CModuleInfo module;
+    unsigned char version = 0;
+    QString text;
+    const struct
+    {
+        const char* name;
+        std::function<int()> exchange;
+    } exchanges[] = {
+        {"protocol version", [&] { return protocol.GetProtocolVersion(version); }},
+        {"module status", [&] { return protocol.GetModuleStatus(module); }},
+        {"serial number", [&] { return protocol.GetSerialNumber(text); }},
+        {"module name", [&] { return protocol.GetModuleName(text); }},
+        {"status registers, 15", [&] { return protocol.ReadDeviceMemory(1, 0, 0, buffer.data(), 15); }},
+        {"status registers, 48", [&] { return protocol.ReadDeviceMemory(1, 0, 0, buffer.data(), 48); }},
+        {"configuration word read", [&] { return protocol.ReadBlock(0, 0, buffer.data(), word.size()); }},
+        {"configuration word write",
+         [&] {
+             return protocol.WriteBlock(0, 0, reinterpret_cast<const unsigned char*>(word.constData()), word.size());
+         }},
+    };
+    std::printf("one exchange at 38400 baud (median of 5):\n");
+    for (const auto& e : exchanges) {
+        const double ms = TimeExchange(e.exchange);
+        if (ms < 0)
+            std::printf("  %-26s failed\n", e.name);
+        else
+            std::printf("  %-26s %6.1f ms\n", e.name, ms);
+    }
+    serial.Close();
+}
+
+QString RequestCounts(calyxsim::Simulator& sim)
+{
+    QStringList parts;
+    for (int code = 0x80; code <= 0xA0; ++code) {
+        const uint64_t n = sim.RequestCount(kPort, code);
+        if (n > 0)
+            parts << QStringLiteral("%1x%2").arg(code, 2, 16, QLatin1Char('0')).arg(n);
+    }
+    return parts.isEmpty() ? QStringLiteral("none") : parts.join(QLatin1Char(' '));
+}
+
+struct Phase
+{
+    const char* name;
+    double stallMs = -1;
+};
+
+void Report(const char* name, const QString& what, Watchdog& dog, TimedApplication& app, calyxsim::Simulator& sim,
+            Phase& phase)
+{
+    phase.stallMs = dog.StallMs();
+    std::printf("%s: %s\n", name, qPrintable(what));
+    std::printf("  largest stall %.1f ms (GUI thread CPU time in it %.1f ms), %ld heartbeats\n", dog.StallMs(),
+                dog.StallCpuMs(), dog.Beats());
+    std::printf("  longest event %.1f ms: %s\n", app.LongestMs(), qPrintable(app.Longest()));
+    for (const auto& [event, ms] : dog.StallsByEvent())
+        std::printf("    largest stall over %s: %.1f ms\n", qPrintable(event), ms);
+    std::printf("  requests: %s\n", qPrintable(RequestCounts(sim)));
+}
+
+}
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    TimedApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Orvex"));
+    QApplication::setApplicationName(QStringLiteral("Orvex Calyx"));
+
+    const QString demoDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(CALYX_DEMO_DIR);
+    if (!QDir(demoDir).exists(QStringLiteral("types"))) {
+        std::fprintf(stderr, "no demo installation in %s\n", qPrintable(demoDir));
+        return 1;
+    }
+
+    QTemporaryDir ports;
+    calyxsim::Simulator sim(ports.path() + QStringLiteral("/ttyACM%1"));
+    calyxsim::ModuleOptions options;
+    options.port = kPort;
+    options.model = calyxsim::Model::Kite3g;
+    options.baseDir = demoDir;
+    options.stateFile = ports.filePath(QStringLiteral("state.json"));
+    options.throttle = true;
+    QString error;
+    if (!sim.AddModule(options, &error) || !sim.Start(&error)) {
+        std::fprintf(stderr, "virtual module: %s\n", qPrintable(error));
+        return 1;
+    }
+    CalibrateExchanges(sim);
+    sim.ResetCounters(kPort);
+
+    MainWindowOptions windowOptions;
+    windowOptions.portPattern = sim.Pattern();
+    windowOptions.baseDir = demoDir;
+    BenchWindow window(windowOptions);
+    window.show();
+    CDeviceController& c = window.Controller();
+    Watchdog dog(app);
+
+    const auto shown = [&] {
+        return c.IsConnected() && !c.IsDiscovering() && window.VisiblePage()->HeaderLabel()->text().startsWith("Version:");
+    };
+    Phase status{"status"}, setting{"setting"}, identify{"identify"}, update{"update"};
+    if (!WaitUntil(shown, 30s)) {
+        std::fprintf(stderr, "the module was not shown: %s\n", qPrintable(c.LastStatusMessage()));
+        return 1;
+    }
+    std::printf("shown: %s, page type %d\n", qPrintable(window.VisiblePage()->HeaderLabel()->text()),
+                window.CurrentPageType());
+
+    // Idle with the module connected.
+    {
+        const int ticks = 6;
+        Serve(300ms);
+        sim.ResetCounters(kPort);
+        dog.Reset();
+        WaitUntil([&] { return sim.RequestCount(kPort, kStatusReadCode) >= uint64_t(ticks); }, 20s);
+        Serve(100ms);
+        Report("status", QStringLiteral("%1 status ticks").arg(sim.RequestCount(kPort, kStatusReadCode)), dog, app,
+               sim, status);
+    }
+
+    // Settings list choices, each right after a status tick so that no tick
+    // falls into the measured window.
+    {
+        auto* combo = window.VisiblePage()->findChild<QComboBox*>(QStringLiteral("mOutputProtocolComboBox"));
+        if (!combo || !combo->isEnabled() || combo->count() < 2) {
+            std::fprintf(stderr, "no usable settings list on the page\n");
+            return 1;
+        }
+        double worst = 0, worstAction = 0;
+        QString worstEvent;
+        double worstEventMs = 0;
+        const int changes = 4;
+        for (int k = 0; k < changes; ++k) {
+            sim.ResetCounters(kPort);
+            WaitUntil([&] { return sim.RequestCount(kPort, kStatusReadCode) >= 1; }, 5s);
+            Serve(20ms);
+            sim.ResetCounters(kPort);
+            dog.Reset();
+            const int index = (combo->currentIndex() + 1) % combo->count();
+            const auto start = Clock::now();
+            combo->setCurrentIndex(index);
+            emit combo->activated(index);
+            worstAction = std::max(worstAction, Ms(Clock::now() - start));
+            Serve(300ms);
+            if (dog.StallMs() > worst) {
+                worst = dog.StallMs();
+                worstEvent = app.Longest();
+                worstEventMs = app.LongestMs();
+            }
+        }
+        setting.stallMs = worst;
+        std::printf("setting: %d choices in mOutputProtocolComboBox\n", changes);
+        std::printf("  largest stall %.1f ms; the activated() handler took up to %.1f ms\n", worst, worstAction);
+        if (worstEventMs > 0)
+            std::printf("  longest event besides the handler %.1f ms: %s\n", worstEventMs, qPrintable(worstEvent));
+        std::printf("  requests of the last choice: %s\n", qPrintable(RequestCounts(sim)));
+    }
+
+    // Hot-plug: out, and in again until the page shows the module.
+    {
+        sim.Unplug(kPort);
+        if (!WaitUntil([&] { return !c.IsConnected() && !c.IsDiscovering(); }, 20s))
+            std::fprintf(stderr, "the window did not notice the removal\n");
+        Serve(200ms);
+        sim.ResetCounters(kPort);
+        dog.Reset();
+        const auto start = Clock::now();
+        sim.Plug(kPort);
+        const bool back = WaitUntil(shown, 30s);
+        const double took = Ms(Clock::now() - start);
+        Report("identify",
+               back ? QStringLiteral("shown again %1 ms after the plug").arg(took, 0, 'f', 0)
+                    : QStringLiteral("NOT shown again"),
+               dog, app, sim, identify);
+    }
+
+    // Full firmware update from the Update tab.
+    {
+        DevicePage* page = window.VisiblePage();
+        const QString from = page->InstalledVersionEdit()->text();
+        const QString to = page->DesiredVersionEdit()->text();
+        Serve(200ms);
+        sim.ResetCounters(kPort);
+        dog.Reset();
+        const auto start = Clock::now();
+        page->UpdateButton()->click();
+        const bool started = c.UpdateInProgress();
+        const bool done = started && WaitUntil([&] { return !c.UpdateInProgress() && shown(); }, 15min);
+        const double took = Ms(Clock::now() - start) / 1000.0;
+        const QString message = window.VisiblePage()->UpdateMessageLabel()->text();
+        Report("update",
+               QStringLiteral("%1 -> %2, %3 after %4 s: \"%5\"")
+                   .arg(from, to, started ? (done ? QStringLiteral("ended") : QStringLiteral("NOT ended"))
+                                          : QStringLiteral("NOT started"))
+                   .arg(took, 0, 'f', 1)
+                   .arg(message),
+               dog, app, sim, update);
+        std::printf("  the update question was asked %d time(s)\n", window.questions);
+
+        if (!started || !done || !c.LastUpdateSucceeded())
+            update.stallMs = -1;
+    }
+
+    window.close();
+    std::printf("goals: status and setting <= 50 ms, identify <= 150 ms\n");
+    for (const Phase* p : {&status, &setting, &identify, &update})
+        std::printf("gui_stall_ms_%s=%.1f\n", p->name, p->stallMs);
+    return 0;
+}
