@@ -223,6 +223,9 @@ struct EngineRig
     {
         services.SetBaseDirectory(VirtualModules::DemoDir());
         services.SetModuleTypeChangedHandler([this] {
+            // The engine's constructor selects type 0 before it is stored here.
+            if (!engine)
+                return;
             blocks.emplace_back(ConfigBlocks::Create(static_cast<int>(engine->mModule.mTypeId), engine.get(), 0, 0));
             if (blocks.back())
                 engine->AttachConfigBlock(blocks.back().get());
