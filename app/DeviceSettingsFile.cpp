@@ -27,6 +27,34 @@ QString CannotOpen(const QString& fileName, const QString& reason)
     return Tr("Cannot open file %1:\n%2.").arg(fileName, reason);
 }
 
+// Settings values are decimal numbers. QSettings turns values such as
+// "@Variant(...)" (also quoted, escaped or inside a list) into deserialised
+// objects, which a crafted file uses to make it allocate gigabytes. Every
+// value that is not plainly a number is emptied here, which reads as 0 just as
+// any other text does; lines that are neither a group, a comment nor a
+// "key=value" pair are dropped.
+QByteArray PlainNumbersOnly(const QByteArray& text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (const QByteArray& raw : text.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith('[') || line.startsWith(';') || line.startsWith('#')) {
+            out += line + '\n';
+            continue;
+        }
+        const int eq = line.indexOf('=');
+        if (eq <= 0)
+            continue;
+        const QByteArray value = line.mid(eq + 1).trimmed();
+        bool plain = true;
+        for (const char c : value)
+            plain = plain && ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == ' ' || c == '"');
+        out += line.left(eq + 1) + (plain ? value : QByteArray()) + '\n';
+    }
+    return out;
+}
+
 // QSettings reports a failed write without its cause: writing the scratch
 // file directly tells what the file system says (a full disk, a read-only
 // folder).
@@ -104,6 +132,7 @@ Result Read(const QString& fileName, const QString& group, CConfigBlockIF& block
     const QFileInfo info(fileName);
     if (info.exists() && !info.isFile())
         return {false, CannotOpen(fileName, Tr("It is not a regular file"))};
+    QByteArray text;
     {
         QFile file(fileName);
         if (!file.open(QIODevice::ReadOnly))
@@ -111,9 +140,17 @@ Result Read(const QString& fileName, const QString& group, CConfigBlockIF& block
         if (file.size() > kMaxFileSize)
             return {false, Tr("%1 is not a settings file: it holds %2 bytes, a settings file at most %3.")
                                .arg(fileName).arg(file.size()).arg(kMaxFileSize)};
+        text = file.read(kMaxFileSize + 1);
+        if (text.size() > kMaxFileSize)
+            return {false, Tr("%1 is not a settings file: it holds more than %2 bytes.").arg(fileName).arg(kMaxFileSize)};
     }
 
-    QSettings store(fileName, QSettings::IniFormat);
+    // QSettings reads files only: it parses a cleaned copy.
+    QTemporaryFile plain(QDir(QDir::tempPath()).filePath(QStringLiteral("calyx-settings-XXXXXX.ini")));
+    if (!plain.open() || plain.write(PlainNumbersOnly(text)) < 0 || !plain.flush())
+        return {false, CannotOpen(fileName, plain.errorString())};
+    plain.close();
+    QSettings store(plain.fileName(), QSettings::IniFormat);
     if (store.status() != QSettings::NoError)
         return {false, Tr("%1 is not a settings file: it cannot be read as one.").arg(fileName)};
     if (!store.childGroups().contains(group))

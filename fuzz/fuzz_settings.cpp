@@ -1,8 +1,9 @@
-// Fuzzes the device settings file loader of every model: whatever the file
-// holds, loading gives defined fields, and what is loaded survives a save and
+// Fuzzes the device settings file reader of every model: whatever the file
+// holds, reading gives defined fields in bounded time and memory, and what is loaded survives a save and
 // a reload unchanged.
 #include "FuzzSupport.h"
 
+#include "app/DeviceSettingsFile.h"
 #include "config/CConfigBlockIF.h"
 #include "config/ConfigBlocks.h"
 
@@ -34,12 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     for (int type : {1, 2, 3}) {
         std::unique_ptr<CConfigBlockIF> block(ConfigBlocks::Create(type, nullptr, 0, 0));
-        {
-            QSettings settings(path, QSettings::IniFormat);
-            settings.beginGroup(block->GroupName());
-            Check(block->LoadSettings(settings), "LoadSettings returns true");
-            settings.endGroup();
-        }
+        // the reader the program uses for files the user opens
+        DeviceSettingsFile::Read(path, block->GroupName(), *block);
         const QByteArray word = block->PackWord();
         Check(word.size() == block->WordSize(), "word size");
         for (const auto& state : block->ListSettings())

@@ -1,5 +1,6 @@
 // Device settings files: saving and loading each model's group through
 // QSettings in INI format, and files that are damaged or not settings files.
+#include "app/DeviceSettingsFile.h"
 #include "config/CKite.h"
 #include "config/CKite3d.h"
 #include "config/CMoth2.h"
@@ -210,6 +211,27 @@ TEST_F(SettingsFileTest, DamagedOrForeignFilesLoadDefaults)
     block._protocol = 2;
     Load(block, dir.path());
     EXPECT_EQ(block._protocol, 0);
+}
+
+// Settings files are opened by the user: values that QSettings would turn
+// into deserialised objects (a crafted list length once made it allocate
+// gigabytes) are read as what they are, text that is not a number.
+TEST_F(SettingsFileTest, SerialisedValuesAreNotDeserialised)
+{
+    const QString path = WriteFile("crafted.ini",
+                                   "[KITE-3D]\n"
+                                   "_hdmi3dMode=2\n"
+                                   "_protocol=@ByteArray(2)\n"
+                                   "_colorSpace=\"@Variant(\\0\\0\\0\\v2\\0\\0^0\\x3)\"\n"
+                                   "_inputFlipRight=1, @Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x10)\n"
+                                   "@Variant(\\0\\0\\0\\v2\\0\\0^0\\x3)\n");
+    CKite3d block(nullptr, 0, 0);
+    const DeviceSettingsFile::Result r = DeviceSettingsFile::Read(path, block.GroupName(), block);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(block._hdmi3dMode, 2);
+    EXPECT_EQ(block._protocol, 0) << "@ByteArray(2) is not the number 2";
+    EXPECT_EQ(block._colorSpace, 0);
+    EXPECT_EQ(block._inputFlipRight, 0);
 }
 
 } // namespace
