@@ -20,14 +20,6 @@ QString Blue()
     return StatusColorStyle(true, true);
 }
 
-LabelView Text(const QString& text, const QString& style = QString())
-{
-    LabelView v;
-    v.text = text;
-    v.styleSheet = style;
-    return v;
-}
-
 LabelView Picture(const QString& picture)
 {
     LabelView v;
@@ -39,13 +31,6 @@ LabelView Hidden()
 {
     LabelView v;
     v.visible = false;
-    return v;
-}
-
-LabelView Beside(LabelView v, const QString& label, int gap)
-{
-    v.besideLabel = label;
-    v.besideGap = gap;
     return v;
 }
 
@@ -312,68 +297,68 @@ RenderView Render(const StatusRegisters& regs, const Settings& s, const IconRect
     const QString selectText = out.inputSelect == 2   ? QStringLiteral("SDI 2")
                                : out.inputSelect == 3 ? QStringLiteral("3D SDI 1+2")
                                                       : QStringLiteral("SDI 1");
-    l.insert(QStringLiteral("mVideoSdiInSelectStatusLabel"), Text(selectText, StatusColorStyle(true, autoSelect)));
+    l.insert(QStringLiteral("mVideoSdiInSelectStatusLabel"), TextView(selectText, StatusColorStyle(true, autoSelect)));
 
     // Input eye pictures and flips.
     const QString leftPicture = EyePicture(leftFlip, video1, Eye::Left);
     const QString rightPicture = EyePicture(rightFlip, video2, Eye::Right);
     l.insert(QStringLiteral("mImageSdiIn1IconLabel"), Picture(leftPicture));
     l.insert(QStringLiteral("mImageSdiIn2IconLabel"), Picture(rightPicture));
-    l.insert(QStringLiteral("mImageSdiIn1TransLabel"), Text(FlipPictureText(leftFlip)));
-    l.insert(QStringLiteral("mVideoLeftFlipStatusLabel"), Text(FlipStatusText(leftFlip)));
-    l.insert(QStringLiteral("mImageSdiIn2TransLabel"), Text(FlipPictureText(rightFlip)));
-    l.insert(QStringLiteral("mVideoRightFlipStatusLabel"), Text(FlipStatusText(rightFlip)));
+    l.insert(QStringLiteral("mImageSdiIn1TransLabel"), TextView(FlipPictureText(leftFlip)));
+    l.insert(QStringLiteral("mVideoLeftFlipStatusLabel"), TextView(FlipStatusText(leftFlip)));
+    l.insert(QStringLiteral("mImageSdiIn2TransLabel"), TextView(FlipPictureText(rightFlip)));
+    l.insert(QStringLiteral("mVideoRightFlipStatusLabel"), TextView(FlipStatusText(rightFlip)));
 
     // 3D mode.
     const QString modeText = out.mode3d == 2   ? QStringLiteral("Top Bottom")
                              : out.mode3d == 3 ? QStringLiteral("Frame Packed")
                                                : QStringLiteral("Side by Side");
     if (out.inputSelect == 3)
-        l.insert(QStringLiteral("mVideo3dModeStatusLabel"), Text(modeText, StatusColorStyle(out.outputOk, auto3d)));
+        l.insert(QStringLiteral("mVideo3dModeStatusLabel"), TextView(modeText, StatusColorStyle(out.outputOk, auto3d)));
     else
-        l.insert(QStringLiteral("mVideo3dModeStatusLabel"), Text(QStringLiteral("2D"), Blue()));
+        l.insert(QStringLiteral("mVideo3dModeStatusLabel"), TextView(QStringLiteral("2D"), Blue()));
 
     // HDMI output settings.
     const QString protocolText = out.protocol == 2 ? QStringLiteral("DVI") : QStringLiteral("HDMI");
     const QString protocolStyle = StatusColorStyle(out.outputOk, s.protocol == 0);
-    l.insert(QStringLiteral("mVideoHdmiProtocolStatusLabel"), Text(protocolText, protocolStyle));
+    l.insert(QStringLiteral("mVideoHdmiProtocolStatusLabel"), TextView(protocolText, protocolStyle));
 
     const QString colorSpaceText = out.colorSpace == 2   ? QStringLiteral("RGB 10Bit")
                                    : out.colorSpace == 3 ? QStringLiteral("YCbCr 10Bit")
                                                          : QStringLiteral("RGB 8Bit");
     const QString colorSpaceStyle = StatusColorStyle(out.outputOk, s.colorSpace == 0);
-    l.insert(QStringLiteral("mVideoHdmiColorSpaceStatusLabel"), Text(colorSpaceText, colorSpaceStyle));
+    l.insert(QStringLiteral("mVideoHdmiColorSpaceStatusLabel"), TextView(colorSpaceText, colorSpaceStyle));
 
     const QString colorRangeText = out.colorRange == 2 ? QStringLiteral("FULL") : QStringLiteral("SMPTE");
     const QString colorRangeStyle = StatusColorStyle(out.outputOk, s.colorRange == 0);
-    l.insert(QStringLiteral("mVideoHdmiColorRangeStatusLabel"), Text(colorRangeText, colorRangeStyle));
+    l.insert(QStringLiteral("mVideoHdmiColorRangeStatusLabel"), TextView(colorRangeText, colorRangeStyle));
 
     // Analog audio follows the setting, not the module.
     const int analog = s.analogAudioOut >= 1 && s.analogAudioOut <= 3 ? s.analogAudioOut : 0;
     const int oddChannel = 2 * analog + 1;
     l.insert(QStringLiteral("mAudioAnalogStatusLabel"),
-             Text(QStringLiteral("Channel %1+%2").arg(oddChannel).arg(oddChannel + 1)));
-    l.insert(QStringLiteral("mImageAudioLeftStatusLabel"), Text(QStringLiteral("Channel %1").arg(oddChannel)));
-    l.insert(QStringLiteral("mImageAudioRightStatusLabel"), Text(QStringLiteral("Channel %1").arg(oddChannel + 1)));
+             TextView(QStringLiteral("Channel %1+%2").arg(oddChannel).arg(oddChannel + 1)));
+    l.insert(QStringLiteral("mImageAudioLeftStatusLabel"), TextView(QStringLiteral("Channel %1").arg(oddChannel)));
+    l.insert(QStringLiteral("mImageAudioRightStatusLabel"), TextView(QStringLiteral("Channel %1").arg(oddChannel + 1)));
 
     // HDMI audio.
     const QString audioShort = out.hdmiAudio == 2 ? QStringLiteral("8 Ch") : QStringLiteral("2 Ch");
     const QString audioStyle = StatusColorStyle(out.outputOk, s.hdmiAudioOut == 0);
-    l.insert(QStringLiteral("mAudioSelectStatusLabel"), Text(QStringLiteral("%1annel").arg(audioShort), audioStyle));
+    l.insert(QStringLiteral("mAudioSelectStatusLabel"), TextView(QStringLiteral("%1annel").arg(audioShort), audioStyle));
 
     // Control switch.
     view.combosEnabled = out.controlSwitch;
     view.offlineLineVisible = !out.controlSwitch;
 
     // Input formats.
-    l.insert(QStringLiteral("mImageSdiIn1FormatLabel"), Text(in1, StatusColorStyle(video1, true)));
-    l.insert(QStringLiteral("mImageSdiIn2FormatLabel"), Text(in2, StatusColorStyle(video2, true)));
+    l.insert(QStringLiteral("mImageSdiIn1FormatLabel"), TextView(in1, StatusColorStyle(video1, true)));
+    l.insert(QStringLiteral("mImageSdiIn2FormatLabel"), TextView(in2, StatusColorStyle(video2, true)));
 
     // Output formats.
     const QString outFormat = out.inputSelect == 2 ? out2 : out1;
-    l.insert(QStringLiteral("mImageHdmiOutFormatLabel"), Text(outFormat, StatusColorStyle(out.outputOk, true)));
-    l.insert(QStringLiteral("mImageSdiOutFormatLabel"), Text(outFormat, Blue()));
-    l.insert(QStringLiteral("mImageHdmiOutProtocolLabel"), Text(protocolText, protocolStyle));
+    l.insert(QStringLiteral("mImageHdmiOutFormatLabel"), TextView(outFormat, StatusColorStyle(out.outputOk, true)));
+    l.insert(QStringLiteral("mImageSdiOutFormatLabel"), TextView(outFormat, Blue()));
+    l.insert(QStringLiteral("mImageHdmiOutProtocolLabel"), TextView(protocolText, protocolStyle));
 
     // Output pictures.
     const QString hdmiSelectStyle = StatusColorStyle(out.outputOk, autoSelect);
@@ -392,12 +377,12 @@ RenderView Render(const StatusRegisters& regs, const Settings& s, const IconRect
         const PairLayout hdmi = LayoutEyePair(icons.hdmi, out.mode3d, false);
         const PairLayout sdi = LayoutEyePair(icons.sdi, out.mode3d, false);
         l.insert(QStringLiteral("mImageHdmiOut3dModeLabel"), Hidden());
-        l.insert(hdmiSelect, Beside(Text(left ? QStringLiteral("Left") : QStringLiteral("Right"), hdmiSelectStyle),
+        l.insert(hdmiSelect, PlacedBeside(TextView(left ? QStringLiteral("Left") : QStringLiteral("Right"), hdmiSelectStyle),
                                     QStringLiteral("mImageHdmiOutProtocolLabel"), 4));
         placeIcon(QStringLiteral("mImageHdmiOutIconLabel"), picture, hdmi.first);
         l.insert(QStringLiteral("mImageHdmiOutIcon2Label"), Hidden());
         l.insert(QStringLiteral("mImageSdiOut3dModeLabel"), Hidden());
-        l.insert(sdiSelect, Text(left ? QStringLiteral("SDI Left") : QStringLiteral("SDI Right"), sdiSelectStyle));
+        l.insert(sdiSelect, TextView(left ? QStringLiteral("SDI Left") : QStringLiteral("SDI Right"), sdiSelectStyle));
         placeIcon(QStringLiteral("mImageSdiOutIconLabel"), picture, sdi.first);
         l.insert(QStringLiteral("mImageSdiOutIcon2Label"), Hidden());
     } else {
@@ -408,21 +393,21 @@ RenderView Render(const StatusRegisters& regs, const Settings& s, const IconRect
         const PairLayout sdi = LayoutEyePair(icons.sdi, out.mode3d, true);
         placeIcon(QStringLiteral("mImageHdmiOutIconLabel"), leftPicture, hdmi.first);
         placeIcon(QStringLiteral("mImageHdmiOutIcon2Label"), rightPicture, hdmi.second);
-        l.insert(hdmiSelect, Beside(Text(QStringLiteral("3D"), hdmiSelectStyle),
+        l.insert(hdmiSelect, PlacedBeside(TextView(QStringLiteral("3D"), hdmiSelectStyle),
                                     QStringLiteral("mImageHdmiOutProtocolLabel"), 4));
-        l.insert(QStringLiteral("mImageHdmiOut3dModeLabel"), Beside(Text(suffix, hdmiModeStyle), hdmiSelect, 0));
+        l.insert(QStringLiteral("mImageHdmiOut3dModeLabel"), PlacedBeside(TextView(suffix, hdmiModeStyle), hdmiSelect, 0));
         placeIcon(QStringLiteral("mImageSdiOutIconLabel"), leftPicture, sdi.first);
         placeIcon(QStringLiteral("mImageSdiOutIcon2Label"), rightPicture, sdi.second);
-        l.insert(sdiSelect, Text(QStringLiteral("SDI 3D"), sdiSelectStyle));
-        l.insert(QStringLiteral("mImageSdiOut3dModeLabel"), Beside(Text(suffix, sdiModeStyle), sdiSelect, 0));
+        l.insert(sdiSelect, TextView(QStringLiteral("SDI 3D"), sdiSelectStyle));
+        l.insert(QStringLiteral("mImageSdiOut3dModeLabel"), PlacedBeside(TextView(suffix, sdiModeStyle), sdiSelect, 0));
     }
 
     // Colour space, range and audio on the picture.
-    l.insert(QStringLiteral("mImageHdmiOutColorSpaceLabel"), Text(colorSpaceText, colorSpaceStyle));
-    LabelView range = Beside(Text(colorRangeText, colorRangeStyle), QStringLiteral("mImageHdmiOutColorSpaceLabel"), 4);
+    l.insert(QStringLiteral("mImageHdmiOutColorSpaceLabel"), TextView(colorSpaceText, colorSpaceStyle));
+    LabelView range = PlacedBeside(TextView(colorRangeText, colorRangeStyle), QStringLiteral("mImageHdmiOutColorSpaceLabel"), 4);
     range.visible = out.colorSpace != 3;
     l.insert(QStringLiteral("mImageHdmiOutColorRangeLabel"), range);
-    l.insert(QStringLiteral("mImageHdmiOutAudioChannelsLabel"), Text(QStringLiteral("%1 Audio").arg(audioShort), audioStyle));
+    l.insert(QStringLiteral("mImageHdmiOutAudioChannelsLabel"), TextView(QStringLiteral("%1 Audio").arg(audioShort), audioStyle));
 
     // LED.
     static const char* const leds[] = {"ledoff", "ledgreen", "ledred", "ledamber"};

@@ -26,19 +26,6 @@ bool Is2kStandard(int lineStandard)
     return lineStandard == 5 || lineStandard == 6 || lineStandard == 7;
 }
 
-LabelView Text(const QString& text, const QString& style = QString())
-{
-    LabelView v;
-    v.text = text;
-    v.styleSheet = style;
-    return v;
-}
-
-QString Black()
-{
-    return StatusColorStyle(true, false);
-}
-
 }
 
 KiteStatusFields DecodeKiteStatus(const StatusRegisters& regs)
@@ -118,64 +105,64 @@ LabelViews KiteStatusViews(const StatusRegisters& regs, const CKite& block)
     const QString mode3gb = f.mode3gb == 0 ? QStringLiteral("DualLink") : f.mode3gb == 1 ? QStringLiteral("2xHD") : QStringLiteral("---");
     const bool levelB = f.mode3gb == 0 || f.mode3gb == 1;
     const bool mode2xHD = f.mode3gb == 1;
-    views[QStringLiteral("mInput3gbModeStatusLabel")] = Text(mode3gb, StatusColorStyle(true, block._input3G_BMode == 0));
+    views[QStringLiteral("mInput3gbModeStatusLabel")] = TextView(mode3gb, StatusColorStyle(true, block._input3G_BMode == 0));
 
     const QString inputColor = f.inputColor == 1 ? QStringLiteral("RGB") : f.inputColor == 3 ? QStringLiteral("XYZ") : QStringLiteral("YCbCr");
-    views[QStringLiteral("mInputColorSpaceStatusLabel")] = Text(inputColor, StatusColorStyle(true, block._inputVideoColor == 0));
+    views[QStringLiteral("mInputColorSpaceStatusLabel")] = TextView(inputColor, StatusColorStyle(true, block._inputVideoColor == 0));
     views[QStringLiteral("mInputBitDepthStatusLabel")] =
-        Text(f.inputBitDepth == 1 ? QStringLiteral("12 Bit") : QStringLiteral("10 Bit"), StatusColorStyle(true, block._inputVideoBitDepth == 0));
+        TextView(f.inputBitDepth == 1 ? QStringLiteral("12 Bit") : QStringLiteral("10 Bit"), StatusColorStyle(true, block._inputVideoBitDepth == 0));
     views[QStringLiteral("mVideoHdmiColorRangeStatusLabel")] =
-        Text(f.inputRange == 1 ? QStringLiteral("Full") : QStringLiteral("SMPTE"), Black());
+        TextView(f.inputRange == 1 ? QStringLiteral("Full") : QStringLiteral("SMPTE"), BlackStyle());
     const QString scan = f.inputScan == 2 ? QStringLiteral("Interlaced") : f.inputScan == 3 ? QStringLiteral("PsF") : QStringLiteral("Progressive");
-    views[QStringLiteral("mInputVideoFormatStatusLabel")] = Text(scan, StatusColorStyle(true, block._inputVideoFormat == 0));
+    views[QStringLiteral("mInputVideoFormatStatusLabel")] = TextView(scan, StatusColorStyle(true, block._inputVideoFormat == 0));
 
     // Output tab.
     const QString colorText = f.outputColor == 1 ? QStringLiteral("444 RGB") : f.outputColor == 2 ? QStringLiteral("444 YCbCr") : QStringLiteral("422 YCbCr");
     const QString colorStyle = StatusColorStyle(f.outputOk, block._outputVideoFormat == 0);
-    views[QStringLiteral("mOutputColorSpaceStatusLabel")] = Text(colorText, colorStyle);
+    views[QStringLiteral("mOutputColorSpaceStatusLabel")] = TextView(colorText, colorStyle);
 
     const QString depthText = f.outputBitDepth == 1 ? QStringLiteral("20/30 Bit") : f.outputBitDepth == 2 ? QStringLiteral("36 Bit") : QStringLiteral("24 Bit");
     const QString depthStyle = StatusColorStyle(f.outputOk, block._outputVideoBitDepth == 0);
-    views[QStringLiteral("mOutputBitDepthStatusLabel")] = Text(depthText, depthStyle);
+    views[QStringLiteral("mOutputBitDepthStatusLabel")] = TextView(depthText, depthStyle);
 
     const QString rangeText = f.outputRange == 1 ? QStringLiteral("Full") : QStringLiteral("SMPTE");
     const QString rangeStyle = StatusColorStyle(f.outputOk, block._outputVideoColorRange == 0);
-    views[QStringLiteral("mOutputColorRangeStatusLabel")] = Text(rangeText, rangeStyle);
+    views[QStringLiteral("mOutputColorRangeStatusLabel")] = TextView(rangeText, rangeStyle);
 
     const QString protocolText = f.outputProtocol == 1 ? QStringLiteral("HDMI") : QStringLiteral("DVI");
     const QString protocolStyle = StatusColorStyle(f.outputOk, block._outputVideoMode == 0);
-    views[QStringLiteral("mOutputProtocolStatusLabel")] = Text(protocolText, protocolStyle);
+    views[QStringLiteral("mOutputProtocolStatusLabel")] = TextView(protocolText, protocolStyle);
 
     // The 2xHD channel comes from the block, not from the module.
     const bool channel2 = block._output2xHDChannel == 1;
     const QString channelShort = channel2 ? QStringLiteral("Ch2") : QStringLiteral("Ch1");
     views[QStringLiteral("mOutput2xHDStatusLabel")] =
-        Text(mode2xHD ? (channel2 ? QStringLiteral("Channel 2") : QStringLiteral("Channel 1")) : QStringLiteral("---"), Black());
+        TextView(mode2xHD ? (channel2 ? QStringLiteral("Channel 2") : QStringLiteral("Channel 1")) : QStringLiteral("---"), BlackStyle());
 
     const QString centerCut = f.centerCut == 1 ? QStringLiteral("On") : QStringLiteral("Off");
-    views[QStringLiteral("mOutput2kCenterCutStatusLabel")] = Text(input2k ? centerCut : QStringLiteral("---"), Black());
+    views[QStringLiteral("mOutput2kCenterCutStatusLabel")] = TextView(input2k ? centerCut : QStringLiteral("---"), BlackStyle());
 
     const int pair = f.analogPair & 3;
     views[QStringLiteral("mOutputAnalogAudioStatusLabel")] =
-        Text(QStringLiteral("Ch %1+%2").arg(2 * pair + 1).arg(2 * pair + 2), Black());
+        TextView(QStringLiteral("Ch %1+%2").arg(2 * pair + 1).arg(2 * pair + 2), BlackStyle());
 
     const QString audioText = f.hdmiAudio == 1 ? QStringLiteral("8 Channel") : QStringLiteral("2 Channel");
     const QString audioStyle = StatusColorStyle(f.outputOk, block._outputHDMIAudioChannels == 0);
-    views[QStringLiteral("mOutputHdmiAudioStatusLabel")] = Text(audioText, audioStyle);
+    views[QStringLiteral("mOutputHdmiAudioStatusLabel")] = TextView(audioText, audioStyle);
 
     // Picture: inputs.
-    views[QStringLiteral("mImageSdiIn1FormatLabel")] = Text(link1, StatusColorStyle(f.linkA, true));
-    views[QStringLiteral("mImageSdiIn2FormatLabel")] = Text(link2, StatusColorStyle(f.linkB, true));
+    views[QStringLiteral("mImageSdiIn1FormatLabel")] = TextView(link1, StatusColorStyle(f.linkA, true));
+    views[QStringLiteral("mImageSdiIn2FormatLabel")] = TextView(link2, StatusColorStyle(f.linkB, true));
     if (f.linksMatch) {
-        views[QStringLiteral("mImageSdiIn1EnabledLabel")] = Text(QStringLiteral("Dual Link"));
-        views[QStringLiteral("mImageSdiIn2EnabledLabel")] = Text(QStringLiteral("Dual Link"));
+        views[QStringLiteral("mImageSdiIn1EnabledLabel")] = TextView(QStringLiteral("Dual Link"));
+        views[QStringLiteral("mImageSdiIn2EnabledLabel")] = TextView(QStringLiteral("Dual Link"));
     } else {
-        views[QStringLiteral("mImageSdiIn1EnabledLabel")] = Text(levelB ? QStringLiteral("3Gb Enabled") : QStringLiteral("Link Enabled"));
-        views[QStringLiteral("mImageSdiIn2EnabledLabel")] = Text(QStringLiteral("Link Disabled"));
+        views[QStringLiteral("mImageSdiIn1EnabledLabel")] = TextView(levelB ? QStringLiteral("3Gb Enabled") : QStringLiteral("Link Enabled"));
+        views[QStringLiteral("mImageSdiIn2EnabledLabel")] = TextView(QStringLiteral("Link Disabled"));
     }
 
     // Picture: output.
-    views[QStringLiteral("mImageHdmiProtocolLabel")] = Text(protocolText, protocolStyle);
+    views[QStringLiteral("mImageHdmiProtocolLabel")] = TextView(protocolText, protocolStyle);
 
     LabelView crop;
     if (mode2xHD && input2k)
@@ -189,15 +176,15 @@ LabelViews KiteStatusViews(const StatusRegisters& regs, const CKite& block)
     crop.besideGap = 4;
     views[QStringLiteral("mImageHdmi2kCropLabel")] = crop;
 
-    views[QStringLiteral("mImageHdmiOutFormatLabel")] = Text(output, StatusColorStyle(f.outputOk, true));
-    views[QStringLiteral("mImageHdmiOutColorSpaceLabel")] = Text(colorText, colorStyle);
-    LabelView range = Text(rangeText, rangeStyle);
+    views[QStringLiteral("mImageHdmiOutFormatLabel")] = TextView(output, StatusColorStyle(f.outputOk, true));
+    views[QStringLiteral("mImageHdmiOutColorSpaceLabel")] = TextView(colorText, colorStyle);
+    LabelView range = TextView(rangeText, rangeStyle);
     range.visible = f.outputColor == 1;
     views[QStringLiteral("mImageHdmiOutColorRangeLabel")] = range;
-    views[QStringLiteral("mImageHdmiBitDepthLabel")] = Text(depthText, depthStyle);
-    views[QStringLiteral("mImageHdmiOutAudioChLabel")] = Text(audioText, audioStyle);
-    views[QStringLiteral("mImageAudioRightStatusLabel")] = Text(QStringLiteral("Channel %1").arg(2 * pair + 2), Black());
-    views[QStringLiteral("mImageAudioLeftStatusLabel")] = Text(QStringLiteral("Channel %1").arg(2 * pair + 1), Black());
+    views[QStringLiteral("mImageHdmiBitDepthLabel")] = TextView(depthText, depthStyle);
+    views[QStringLiteral("mImageHdmiOutAudioChLabel")] = TextView(audioText, audioStyle);
+    views[QStringLiteral("mImageAudioRightStatusLabel")] = TextView(QStringLiteral("Channel %1").arg(2 * pair + 2), BlackStyle());
+    views[QStringLiteral("mImageAudioLeftStatusLabel")] = TextView(QStringLiteral("Channel %1").arg(2 * pair + 1), BlackStyle());
 
     // LED.
     LabelView led;

@@ -5,26 +5,6 @@
 namespace
 {
 
-LabelView Text(const QString& text, const QString& style = QString())
-{
-    LabelView v;
-    v.text = text;
-    v.styleSheet = style;
-    return v;
-}
-
-LabelView Beside(LabelView v, const QString& label, int gap)
-{
-    v.besideLabel = label;
-    v.besideGap = gap;
-    return v;
-}
-
-QString Black()
-{
-    return StatusColorStyle(true, false);
-}
-
 }
 
 Moth2StatusFields DecodeMoth2Status(const StatusRegisters& regs)
@@ -133,35 +113,35 @@ LabelViews Moth2StatusViews(const StatusRegisters& regs, const CMoth2& block)
     // Input and loop output.
     const QString input = f.inputPresent ? Moth2InputFormatText(f.inputLineStandard, f.inputFrameRate, f.input2k)
                                          : QStringLiteral("No Video");
-    views[QStringLiteral("mImageSdiInFormatLabel")] = Text(input, StatusColorStyle(f.inputPresent, true));
-    views[QStringLiteral("mImageSdiOutFormatLabel")] = Text(input, StatusColorStyle(true, true));
+    views[QStringLiteral("mImageSdiInFormatLabel")] = TextView(input, StatusColorStyle(f.inputPresent, true));
+    views[QStringLiteral("mImageSdiOutFormatLabel")] = TextView(input, StatusColorStyle(true, true));
     const bool sd = f.inputPresent && (f.inputLineStandard == 2 || f.inputLineStandard == 3);
 
     // Video tab.
     const QString colorText = f.colorSpace == 2 ? QStringLiteral("444 RGB") : f.colorSpace == 3 ? QStringLiteral("444 YCbCr") : QStringLiteral("422 YCbCr");
     const QString colorStyle = StatusColorStyle(f.outputOk, block._outputVideoFormat == 0);
-    views[QStringLiteral("mVideoColorSpaceStatusLabel")] = Text(colorText, colorStyle);
+    views[QStringLiteral("mVideoColorSpaceStatusLabel")] = TextView(colorText, colorStyle);
 
     views[QStringLiteral("mVideoSDFormatStatusLabel")] =
-        Text(block._outputSDFormat == 1 ? QStringLiteral("Anamorphic") : QStringLiteral("Normal"), Black());
+        TextView(block._outputSDFormat == 1 ? QStringLiteral("Anamorphic") : QStringLiteral("Normal"), BlackStyle());
 
     const QString protocolText = f.protocol == 2 ? QStringLiteral("DVI") : QStringLiteral("HDMI");
     const QString protocolStyle = StatusColorStyle(f.outputOk, block._outputVideoMode == 0);
-    views[QStringLiteral("mVideoProtocolStatusLabel")] = Text(protocolText, protocolStyle);
+    views[QStringLiteral("mVideoProtocolStatusLabel")] = TextView(protocolText, protocolStyle);
 
     const bool deepOn = f.deepColor == 2;
     const QString deepStyle = StatusColorStyle(f.outputOk, block._outputVideoDeepColor == 0);
-    views[QStringLiteral("mVideoDeepColorStatusLabel")] = Text(deepOn ? QStringLiteral("On") : QStringLiteral("Off"), deepStyle);
+    views[QStringLiteral("mVideoDeepColorStatusLabel")] = TextView(deepOn ? QStringLiteral("On") : QStringLiteral("Off"), deepStyle);
 
     const QString rangeText = f.colorRange == 2 ? QStringLiteral("Full") : QStringLiteral("SMPTE");
     const QString rangeStyle = StatusColorStyle(f.outputOk, block._outputVideoColorRange == 0);
-    views[QStringLiteral("mVideoColorRangeStatusLabel")] = Text(rangeText, rangeStyle);
+    views[QStringLiteral("mVideoColorRangeStatusLabel")] = TextView(rangeText, rangeStyle);
 
     // A fixed HDMI audio setting wins over what the module reports.
     const int hdmiAudio = block._outputHDMIAudioChannels != 0 ? block._outputHDMIAudioChannels : f.hdmiAudio;
     const QString audioText = hdmiAudio == 2 ? QStringLiteral("8 Channels") : QStringLiteral("2 Channels");
     const QString audioStyle = StatusColorStyle(f.outputOk, block._outputHDMIAudioChannels == 0);
-    views[QStringLiteral("mVideoHdmiChannelStatusLabel")] = Text(audioText, audioStyle);
+    views[QStringLiteral("mVideoHdmiChannelStatusLabel")] = TextView(audioText, audioStyle);
 
     // Analog audio pair, from the block.
     int pair = 0;
@@ -172,45 +152,45 @@ LabelViews Moth2StatusViews(const StatusRegisters& regs, const CMoth2& block)
     default: pair = 0; break;
     }
     views[QStringLiteral("mVideoAnalogChannelStatusLabel")] =
-        Text(QStringLiteral("Channel %1+%2").arg(2 * pair + 1).arg(2 * pair + 2), Black());
-    views[QStringLiteral("mImageAudioLeftStatusLabel")] = Text(QStringLiteral("Channel %1").arg(2 * pair + 1), Black());
-    views[QStringLiteral("mImageAudioRightStatusLabel")] = Text(QStringLiteral("Channel %1").arg(2 * pair + 2), Black());
+        TextView(QStringLiteral("Channel %1+%2").arg(2 * pair + 1).arg(2 * pair + 2), BlackStyle());
+    views[QStringLiteral("mImageAudioLeftStatusLabel")] = TextView(QStringLiteral("Channel %1").arg(2 * pair + 1), BlackStyle());
+    views[QStringLiteral("mImageAudioRightStatusLabel")] = TextView(QStringLiteral("Channel %1").arg(2 * pair + 2), BlackStyle());
 
     const QString scaleText = f.scaling == 2 ? QStringLiteral("Scale") : QStringLiteral("1:1");
     const QString scaleStyle = StatusColorStyle(f.outputOk, block._outputScaling == 0);
-    views[QStringLiteral("mVideoScalingStatusLabel")] = Text(scaleText, scaleStyle);
+    views[QStringLiteral("mVideoScalingStatusLabel")] = TextView(scaleText, scaleStyle);
 
     const QString rateText = Moth2FrameRateText(f.frameRate);
     const QString rateStyle = StatusColorStyle(f.outputOk, block._outputFrameRate == 0);
-    views[QStringLiteral("mVideoFrameRateStatusLabel")] = Text(rateText, rateStyle);
+    views[QStringLiteral("mVideoFrameRateStatusLabel")] = TextView(rateText, rateStyle);
 
     const QString standardText = Moth2StandardText(f.standard);
     const QString standardStyle = StatusColorStyle(f.outputOk, block._outputFormat == 0);
-    views[QStringLiteral("mVideoStandardStatusLabel")] = Text(standardText, standardStyle);
+    views[QStringLiteral("mVideoStandardStatusLabel")] = TextView(standardText, standardStyle);
 
     // Picture: output block.
-    views[QStringLiteral("mImageDviOutStandardLabel")] = Text(standardText, standardStyle);
-    views[QStringLiteral("mImageDviOutRateLabel")] = Beside(Text(rateText, rateStyle), QStringLiteral("mImageDviOutStandardLabel"), 4);
-    views[QStringLiteral("mImageDviOutColorSpaceLabel")] = Text(colorText, colorStyle);
-    LabelView range = Beside(Text(rangeText, rangeStyle), QStringLiteral("mImageDviOutColorSpaceLabel"), 4);
+    views[QStringLiteral("mImageDviOutStandardLabel")] = TextView(standardText, standardStyle);
+    views[QStringLiteral("mImageDviOutRateLabel")] = PlacedBeside(TextView(rateText, rateStyle), QStringLiteral("mImageDviOutStandardLabel"), 4);
+    views[QStringLiteral("mImageDviOutColorSpaceLabel")] = TextView(colorText, colorStyle);
+    LabelView range = PlacedBeside(TextView(rangeText, rangeStyle), QStringLiteral("mImageDviOutColorSpaceLabel"), 4);
     range.visible = f.colorSpace == 2;
     views[QStringLiteral("mImageDviOutColorRangeLabel")] = range;
-    views[QStringLiteral("mImageDviOutProtocolLabel")] = Text(protocolText, protocolStyle);
-    LabelView deep = Beside(Text(QStringLiteral("Deep-Color"), deepStyle), QStringLiteral("mImageDviOutProtocolLabel"), 4);
+    views[QStringLiteral("mImageDviOutProtocolLabel")] = TextView(protocolText, protocolStyle);
+    LabelView deep = PlacedBeside(TextView(QStringLiteral("Deep-Color"), deepStyle), QStringLiteral("mImageDviOutProtocolLabel"), 4);
     deep.visible = deepOn;
     views[QStringLiteral("mImageDviOutDeepColorLabel")] = deep;
 
-    views[QStringLiteral("mImageHdmiGeometryLabel")] = Text(Moth2RasterText(f.raster), standardStyle);
-    views[QStringLiteral("mImageHdmiScaleLabel")] = Beside(Text(scaleText, scaleStyle), QStringLiteral("mImageHdmiGeometryLabel"), 4);
+    views[QStringLiteral("mImageHdmiGeometryLabel")] = TextView(Moth2RasterText(f.raster), standardStyle);
+    views[QStringLiteral("mImageHdmiScaleLabel")] = PlacedBeside(TextView(scaleText, scaleStyle), QStringLiteral("mImageHdmiGeometryLabel"), 4);
 
-    LabelView sdFormat = Text(QStringLiteral("SD-Anamorphic"), Black());
+    LabelView sdFormat = TextView(QStringLiteral("SD-Anamorphic"), BlackStyle());
     sdFormat.visible = block._outputSDFormat == 1 && sd;
     views[QStringLiteral("mImageHdmiSdFormatLabel")] = sdFormat;
 
     if (f.protocol == 2)
-        views[QStringLiteral("mImageHdmiOutAudioChLabel")] = Text(QStringLiteral("No Audio"), StatusColorStyle(f.outputOk, true));
+        views[QStringLiteral("mImageHdmiOutAudioChLabel")] = TextView(QStringLiteral("No Audio"), StatusColorStyle(f.outputOk, true));
     else
-        views[QStringLiteral("mImageHdmiOutAudioChLabel")] = Text(audioText, audioStyle);
+        views[QStringLiteral("mImageHdmiOutAudioChLabel")] = TextView(audioText, audioStyle);
 
     LabelView led;
     if (!f.inputPresent)

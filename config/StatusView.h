@@ -43,3 +43,26 @@ inline QString StatusColorStyle(bool agrees, bool active)
         return QStringLiteral("color: black");
     return agrees ? QStringLiteral("color: rgb(0,0,220)") : QStringLiteral("color: rgb(153,0,0)");
 }
+
+// The style of a label outside the colour rule.
+inline QString BlackStyle()
+{
+    return StatusColorStyle(true, false);
+}
+
+// A label that shows text, with a style sheet when one is given.
+inline LabelView TextView(const QString& text, const QString& style = QString())
+{
+    LabelView v;
+    v.text = text;
+    v.styleSheet = style;
+    return v;
+}
+
+// The label placed gap pixels behind the end of another label's text.
+inline LabelView PlacedBeside(LabelView v, const QString& label, int gap)
+{
+    v.besideLabel = label;
+    v.besideGap = gap;
+    return v;
+}
