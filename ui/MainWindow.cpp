@@ -340,7 +340,9 @@ void MainWindow::closeEvent(QCloseEvent* event)
     mUpdateTimer->stop();
     mStatusTimer->stop();
     WritePreferences();
-    if (mController)
+    // A discovery pass still running owns the link: the controller waits for
+    // it when it goes away and closes the link then.
+    if (mController && !mController->LinkBusy())
         mController->CloseModuleLink();
     QMainWindow::closeEvent(event);
 }
