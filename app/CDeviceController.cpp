@@ -784,7 +784,8 @@ int CDeviceController::UpdateTimerTarget(int currentValue, int maximum)
 // ---------------------------------------------------------------------------
 // Identity
 
-QString CDeviceController::InfoSetModuleName(const QString& text)
+QString CDeviceController::WriteIdentity(int (CCmdEngine::*write)(const QString&), const char* failure,
+                                         const QString& text)
 {
     QString busy;
     if (LinkBusy(&busy)) {
@@ -793,34 +794,26 @@ QString CDeviceController::InfoSetModuleName(const QString& text)
     }
     if (!IsConnected())
         return QString();
-    const int r = mEngine->SetModuleName(text);
-    return r == 0 ? QString() : Tr("Set Module Name failed with error %1").arg(r) + ErrorCause(r);
+    const int r = (mEngine.get()->*write)(text);
+    return r == 0 ? QString() : Tr(failure).arg(r) + ErrorCause(r);
+}
+
+QString CDeviceController::InfoSetModuleName(const QString& text)
+{
+    return WriteIdentity(&CCmdEngine::SetModuleName,
+                         QT_TRANSLATE_NOOP("MainWindow", "Set Module Name failed with error %1"), text);
 }
 
 QString CDeviceController::InfoSetAssemblyId(const QString& text)
 {
-    QString busy;
-    if (LinkBusy(&busy)) {
-        ShowStatus(busy);
-        return busy;
-    }
-    if (!IsConnected())
-        return QString();
-    const int r = mEngine->SetBoardAssembly(text);
-    return r == 0 ? QString() : Tr("Set Assembly ID failed with error %1").arg(r) + ErrorCause(r);
+    return WriteIdentity(&CCmdEngine::SetBoardAssembly,
+                         QT_TRANSLATE_NOOP("MainWindow", "Set Assembly ID failed with error %1"), text);
 }
 
 QString CDeviceController::InfoSetSerialId(const QString& text)
 {
-    QString busy;
-    if (LinkBusy(&busy)) {
-        ShowStatus(busy);
-        return busy;
-    }
-    if (!IsConnected())
-        return QString();
-    const int r = mEngine->SetSerialNumber(text);
-    return r == 0 ? QString() : Tr("Set Serial ID failed with error %1").arg(r) + ErrorCause(r);
+    return WriteIdentity(&CCmdEngine::SetSerialNumber,
+                         QT_TRANSLATE_NOOP("MainWindow", "Set Serial ID failed with error %1"), text);
 }
 
 int CDeviceController::ModuleTypeIdFromText(const QString& text)

@@ -319,6 +319,9 @@ private:
     void ShowStatus(const QString& text);
     // Posts the reason and returns true while the link is busy.
     bool RefuseWhileBusy();
+    // An identity write: refused while the link is busy, nothing without a
+    // module; returns the message to show, empty on success.
+    QString WriteIdentity(int (CCmdEngine::*write)(const QString&), const char* failure, const QString& text);
     void ConnectSelected(int index);
     QString DoConnectToPort(int port);
     QString ConnectAndIdentify(int port);
