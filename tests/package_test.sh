@@ -14,10 +14,13 @@ root="$work/root"
 dpkg-deb -x "$deb" "$root"
 
 [ "$(dpkg-deb -f "$deb" Package)" = calyx ] || fail "package name"
-dpkg-deb -f "$deb" Description | grep -q "video converter" || fail "description"
+# Fields are read into variables first: a reader that stops at its first
+# match would cut the writer short, and pipefail would count that as a failure.
+description="$(dpkg-deb -f "$deb" Description)"
+[[ "$description" == *"video converter"* ]] || fail "description: $description"
 depends="$(dpkg-deb -f "$deb" Depends)"
 echo "Depends: $depends"
-echo "$depends" | grep -q "libqt6core6" || fail "no Qt dependency from shlibdeps: $depends"
+[[ "$depends" == *libqt6core6* ]] || fail "no Qt dependency from shlibdeps: $depends"
 
 for f in usr/bin/calyx-cli usr/bin/calyx-sim \
          usr/share/calyx/example/types/kite3g/assembly.xml \
@@ -51,7 +54,8 @@ else
 fi
 
 # The installed tool runs, and finds the example folder's module types.
-"$root/usr/bin/calyx-cli" --help | grep -q "doctor" || fail "calyx-cli --help"
+help="$("$root/usr/bin/calyx-cli" --help)" || fail "calyx-cli --help exits with an error"
+[[ "$help" == *doctor* ]] || fail "calyx-cli --help does not list doctor"
 (cd "$root/usr/share/calyx/example" && CALYX_PORT_PATTERN="$work/none/ttyACM%1" "$root/usr/bin/calyx-cli" --json doctor > "$work/doctor.json") || true
 grep -q '"typeName": "KITE-3G"' "$work/doctor.json" || fail "calyx-cli doctor in the example folder: $(cat "$work/doctor.json")"
 echo "package ok: $(basename "$deb")"
