@@ -94,7 +94,7 @@ options_covered() {
   local name="$1" help="$2" text option
   text="$(page_text "$name")"
   for option in $(grep -oE -- '--[a-z][a-z-]*' <<< "$help" | sort -u); do
-    [[ "$text" == *"$option"* ]] || fail "manual page of $name lacks $option"
+    grep -qE -- "(^|[^a-z-])$option([^a-z-]|\$)" <<< "$text" || fail "manual page of $name lacks $option"
   done
 }
 options_covered calyx-cli "$help"
