@@ -1,0 +1,82 @@
+# bash completion for calyx-cli                            -*- shell-script -*-
+
+_calyx_cli()
+{
+    local cur prev words cword split
+    _init_completion -s || return
+
+    local commands="list info doctor get set save load revert regs poke update identity"
+    local options="--ports --port --serial --base --mode --json --help"
+
+    case $prev in
+        --port)
+            COMPREPLY=($(compgen -W "0 1 2 3 4 5 6 7 8 9" -- "$cur"))
+            return
+            ;;
+        --mode)
+            COMPREPLY=($(compgen -W "user manufacturing developer" -- "$cur"))
+            return
+            ;;
+        --base)
+            _filedir -d
+            return
+            ;;
+        --ports | --serial | --name | --type | --assembly | --serial-number)
+            # Free text: a pattern with %1, a serial number, identity fields.
+            return
+            ;;
+    esac
+    $split && return
+
+    # The command is the first word that is neither an option nor the value
+    # of one.
+    local i command="" arguments=0
+    for ((i = 1; i < cword; i++)); do
+        case ${words[i]} in
+            --ports | --port | --serial | --base | --mode | --name | --type | --assembly | --serial-number)
+                ((i++))
+                ;;
+            -*) ;;
+            *)
+                if [[ -z $command ]]; then
+                    command=${words[i]}
+                else
+                    arguments=$((arguments + 1))
+                fi
+                ;;
+        esac
+    done
+
+    if [[ -z $command ]]; then
+        if [[ $cur == -* ]]; then
+            COMPREPLY=($(compgen -W "$options" -- "$cur"))
+        else
+            COMPREPLY=($(compgen -W "$commands" -- "$cur"))
+        fi
+        return
+    fi
+
+    case $command in
+        save | load)
+            if [[ $cur == -* ]]; then
+                COMPREPLY=($(compgen -W "$options" -- "$cur"))
+            elif ((arguments == 0)); then
+                _filedir
+            fi
+            ;;
+        update)
+            COMPREPLY=($(compgen -W "--force --yes $options" -- "$cur"))
+            ;;
+        identity)
+            COMPREPLY=($(compgen -W "--name --type --assembly --serial-number $options" -- "$cur"))
+            ;;
+        *)
+            if [[ $cur == -* ]]; then
+                COMPREPLY=($(compgen -W "$options" -- "$cur"))
+            fi
+            ;;
+    esac
+} &&
+    complete -F _calyx_cli calyx-cli
+
+# ex: filetype=sh
