@@ -442,6 +442,23 @@ bool WriteArchive(const QList<File>& files, const QString& archive, QString* err
     return true;
 }
 
+Outcome WriteWindowReport(CDeviceController& controller, const QString& path, const QString& portsOption)
+{
+    Contents contents = Gather(controller, QStringLiteral("the calyx window"), portsOption);
+    const DeviceList& devices = controller.Devices();
+    if (devices.currentIndex >= 0 && devices.currentIndex < devices.entries.size())
+        contents.modules.append(DescribeConnected(controller));
+    for (int i = 0; i < devices.entries.size(); ++i)
+        if (i != devices.currentIndex)
+            contents.otherModules << QStringLiteral("%1 serial %2").arg(devices.entries[i], devices.serials.value(i));
+    contents.timeline = controller.SessionTimeline().Snapshot();
+    contents.lastUpdate = controller.SessionTimeline().LastUpdate();
+    QString error;
+    if (!WriteArchive(Assemble(contents), path, &error))
+        return {false, FailedMessage(path, error)};
+    return {true, WrittenMessage(path)};
+}
+
 QString WrittenMessage(const QString& path)
 {
     return QCoreApplication::translate("MainWindow", "Support report written to %1").arg(path);

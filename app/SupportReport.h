@@ -91,7 +91,17 @@ bool WriteDirectory(const QList<File>& files, const QString& dir, QString* error
 // the system's tar (fixed arguments, no shell). False with the reason.
 bool WriteArchive(const QList<File>& files, const QString& archive, QString* error);
 
-// "Support report written to %1." and its failure text.
+struct Outcome
+{
+    bool ok = false;
+    QString message; // for the status line
+};
+// The window's report: the connected module as the controller holds it (no
+// request is sent), the other modules of the device list by name, the
+// timeline since the window started; written as an archive to path.
+Outcome WriteWindowReport(CDeviceController& controller, const QString& path, const QString& portsOption);
+
+// "Support report written to %1" and its failure text.
 QString WrittenMessage(const QString& path);
 QString FailedMessage(const QString& path, const QString& reason);
 // The name the Save dialog offers: calyx-report-<date>-<time>.tar.gz in dir.
