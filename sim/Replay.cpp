@@ -77,7 +77,7 @@ Replay::Answer Replay::Next(const QByteArray& request)
         return a;
     if (mNext >= mExchanges.size()) {
         mDeparted = true;
-        a.departure = QStringLiteral("request %1 (%2) comes after the end of the recording")
+        a.departure = QStringLiteral("request %1 departs from the recording: it has ended, got %2")
                           .arg(mNext + 1)
                           .arg(Hex(request.left(16)));
         return a;

@@ -25,14 +25,14 @@ using calyxsim::Model;
 // Requests that change something on a module; a report sends none of them.
 const QSet<int> kWriteCodes = {0x82, 0x86, 0x87, 0x88, 0x8B, 0x96, 0x98, 0x9A, 0x9C, 0x9D, 0x9F, 0xA0, 0xA1};
 
-struct Run
+struct CliRun
 {
     int exitCode = -1;
     QString out;
     QString err;
 };
 
-Run Cli(const QString& pattern, const QStringList& args, const QString& workDir = VirtualModules::DemoDir())
+CliRun Cli(const QString& pattern, const QStringList& args, const QString& workDir = VirtualModules::DemoDir())
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -40,7 +40,7 @@ Run Cli(const QString& pattern, const QStringList& args, const QString& workDir 
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(workDir);
     process.start(QStringLiteral(CALYX_CLI_PROGRAM), args);
-    Run run;
+    CliRun run;
     if (!process.waitForFinished(120000))
         return run;
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
@@ -130,7 +130,7 @@ TEST_F(ReportTest, ReportOfTwoModelsOneWithUnreadableSettingsOnlyReads)
     modules.Sim().ResetCounters(5);
 
     const QString dir = scratch.filePath("report");
-    const Run run = Cli(modules.Pattern(), {"--dir", dir, "report"});
+    const CliRun run = Cli(modules.Pattern(), {"--dir", dir, "report"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(run.out.contains("Support report written to " + dir)) << run.out;
 
@@ -185,7 +185,7 @@ TEST_F(ReportTest, ArchiveListsTheReadmeFirst)
 {
     ASSERT_TRUE(modules.Add(3, Model::Kite3g));
     const QString archive = scratch.filePath("support.tar.gz");
-    const Run run = Cli(modules.Pattern(), {"report", archive});
+    const CliRun run = Cli(modules.Pattern(), {"report", archive});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     QProcess tar;
     tar.start("tar", {"-tzf", archive});
@@ -201,7 +201,7 @@ TEST_F(ReportTest, EmptySystemStillGivesAReportThatSaysSo)
     QTemporaryDir noPorts;
     QTemporaryDir noInstallation;
     const QString dir = scratch.filePath("empty");
-    const Run run = Cli(noPorts.path() + "/ttyACM%1", {"--dir", dir, "report"}, noInstallation.path());
+    const CliRun run = Cli(noPorts.path() + "/ttyACM%1", {"--dir", dir, "report"}, noInstallation.path());
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const QString readme = QString::fromUtf8(ReadAll(dir + "/README.txt"));
     EXPECT_TRUE(readme.contains("No module was found.")) << readme;
@@ -226,12 +226,12 @@ TEST_F(ReportTest, ReplayedCommandsReproduceTheirOutput)
     };
     for (const auto& c : commands) {
         const QString recording = scratch.filePath(c.args.last() + ".json");
-        const Run original = Cli(modules.Pattern(), QStringList{"--record", recording} + c.args);
+        const CliRun original = Cli(modules.Pattern(), QStringList{"--record", recording} + c.args);
         ASSERT_EQ(original.exitCode, 0) << original.err;
         ASSERT_FALSE(Exchanges(ReadAll(recording)).isEmpty());
 
         ReplaySim replay(recording);
-        const Run replayed = Cli(replay.Pattern(), c.args);
+        const CliRun replayed = Cli(replay.Pattern(), c.args);
         EXPECT_EQ(replayed.exitCode, original.exitCode) << replayed.err;
         EXPECT_EQ(replayed.out, original.out) << c.args.join(' ').toStdString();
         EXPECT_TRUE(replay.Wait([&] { return replay.Output().contains("replay 3 complete"); }))
@@ -243,13 +243,29 @@ TEST_F(ReportTest, ReplayedCommandsReproduceTheirOutput)
 TEST_F(ReportTest, ReplayReportsTheFirstRequestThatDeparts)
 {
     ASSERT_TRUE(modules.Add(3, Model::Kite3g));
-    const QString recording = scratch.filePath("info.json");
-    ASSERT_EQ(Cli(modules.Pattern(), {"--record", recording, "--port", "3", "info"}).exitCode, 0);
-    ReplaySim replay(recording);
-    // regs asks for the status registers where info asked for the protocol version.
-    const Run other = Cli(replay.Pattern(), {"--port", "3", "regs"});
-    EXPECT_NE(other.exitCode, 0);
-    EXPECT_TRUE(replay.Wait([&] { return replay.Output().contains("departs"); })) << replay.Output().toStdString();
+    const struct
+    {
+        QStringList recorded;
+        QStringList replayed;
+        const char* departure;
+    } cases[] = {
+        // regs asks for the status registers after the identification info recorded.
+        {{"--port", "3", "info"}, {"--port", "3", "regs"}, "replay 3 request \\d+ departs from the recording: it has ended, got 9e 00 0a"},
+        // Looking for a serial number first reads it; connecting at once asks for the status.
+        {{"--serial", "KG000001", "info"}, {"--port", "3", "info"},
+         "replay 3 request 2 departs from the recording: expected 9b 00 03, got 81 00 03"},
+    };
+    for (const auto& c : cases) {
+        const QString recording = scratch.filePath("departure.json");
+        ASSERT_EQ(Cli(modules.Pattern(), QStringList{"--record", recording} + c.recorded).exitCode, 0);
+        ReplaySim replay(recording);
+        Cli(replay.Pattern(), c.replayed);
+        EXPECT_TRUE(replay.Wait([&] { return replay.Output().contains("departs"); })) << replay.Output().toStdString();
+        EXPECT_TRUE(replay.Output().contains(QRegularExpression(QString::fromLatin1(c.departure))))
+            << replay.Output().toStdString();
+        // Named once: later requests get no answer and no second report.
+        EXPECT_EQ(replay.Output().count("departs"), 1) << replay.Output().toStdString();
+    }
 }
 
 // A field problem kept as a recording: a Kite-3G that went silent in the
@@ -259,10 +275,11 @@ TEST_F(ReportTest, RecordedFieldProblemSilentConfigurationRead)
 {
     const QString recording = QStringLiteral(CALYX_TEST_DATA_DIR "/replay/silent-config-read.json");
     ASSERT_TRUE(QFile::exists(recording));
-    ReplaySim replay(recording);
-    const Run run = Cli(replay.Pattern(), {"--port", "3", "info"});
+    // At the recorded times, as the module answered then.
+    ReplaySim replay(recording, {"--throttle"});
+    const CliRun run = Cli(replay.Pattern(), {"--port", "3", "info"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_TRUE(run.out.contains("Status:            Data config disabled")) << run.out;
+    EXPECT_TRUE(run.out.contains("Status:            Connected to module: (Data config disabled)")) << run.out;
     EXPECT_TRUE(run.out.contains("Serial number:     KG000001")) << run.out;
     EXPECT_TRUE(replay.Wait([&] { return replay.Output().contains("replay 3 complete"); })) << replay.Output().toStdString();
     EXPECT_FALSE(replay.Output().contains("departs")) << replay.Output().toStdString();
