@@ -373,6 +373,16 @@ QList<File> Assemble(const Contents& c)
         readme += QStringLiteral("Module %1: found, not read\n").arg(other);
     if (c.doctor.types.isEmpty())
         readme += QStringLiteral("No installation was found: %1/types holds no module type.\n").arg(c.baseDir);
+    int problems = 0;
+    int warnings = 0;
+    for (const PortDoctor::Finding& f : c.doctor.findings) {
+        problems += f.severity == PortDoctor::Severity::Problem;
+        warnings += f.severity == PortDoctor::Severity::Warning;
+    }
+    readme += QStringLiteral("Doctor: %1 %2 problem(s), %3 warning(s) (doctor.txt).\n")
+                  .arg(c.doctorLines.isEmpty() ? QString() : c.doctorLines.last())
+                  .arg(problems)
+                  .arg(warnings);
     readme += QStringLiteral("The timeline holds %1 entries.\n\n").arg(c.timeline.size());
     readme += QStringLiteral("Contents:\n");
     readme += QStringLiteral("  %1 %2\n").arg(QStringLiteral("README.txt"), -34).arg(QStringLiteral("this list"));

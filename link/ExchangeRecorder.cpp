@@ -17,6 +17,17 @@ int64_t SteadyMicros()
         .count();
 }
 
+// The wall clock of a steady clock reading, from one pair taken at start: a
+// request costs one clock reading, not two.
+int64_t WallMsOf(int64_t steadyUs)
+{
+    static const int64_t steadyBase = SteadyMicros();
+    static const int64_t wallBase = std::chrono::duration_cast<std::chrono::microseconds>(
+                                        std::chrono::system_clock::now().time_since_epoch())
+                                        .count();
+    return (wallBase + (steadyUs - steadyBase)) / 1000;
+}
+
 }
 
 uint64_t NextRecordSequence()
@@ -26,9 +37,7 @@ uint64_t NextRecordSequence()
 
 int64_t RecordWallClockMs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
+    return WallMsOf(SteadyMicros());
 }
 
 ExchangeRecorder::ExchangeRecorder(int capacity)
@@ -46,7 +55,7 @@ ExchangeRecorder::Exchange* ExchangeRecorder::Current()
 void ExchangeRecorder::Request(int port, const uint8_t* bytes, int count)
 {
     const int64_t now = SteadyMicros();
-    const int64_t wall = RecordWallClockMs();
+    const int64_t wall = WallMsOf(now);
     const uint64_t sequence = NextRecordSequence();
     std::lock_guard<std::mutex> lock(mMutex);
     if (mSlots.size() <= mNext) {
