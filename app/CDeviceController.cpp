@@ -91,6 +91,7 @@ CDeviceController::CDeviceController(const QString& portPattern, const QString& 
     mModuleTypes = std::make_unique<CModuleTypes>(mAppIF->GetBaseDirectory());
     mEngine = std::make_unique<CCmdEngine>(mAppIF->GetSerialIF(), nullptr, mAppIF.get(), mModuleTypes.get(), 0);
     mDiscoverThread->mEngine = mEngine.get();
+    WireTimeline();
 }
 
 void CDeviceController::WireStage(UpdateStageThread* thread)
@@ -109,6 +110,7 @@ CDeviceController::~CDeviceController()
     CloseModuleLink();
     // The module description must not point at the block once it is gone.
     DetachConfigBlock();
+    mTimeline.Unwatch(&mEngine->mProtocol.Recorder());
     mEngine.reset();
 }
 

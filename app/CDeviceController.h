@@ -3,6 +3,7 @@
 #include "catalog/CAssemblyCatalog.h"
 #include "link/PortFailure.h"
 #include "link/PosixIF.h"
+#include "link/Timeline.h"
 #include "threads/QIntList.h"
 
 #include <QMutex>
@@ -219,6 +220,10 @@ public:
     QString FinalUpdateMessage() const;
     bool LastUpdateSucceeded() const { return mLastUpdateSucceeded; }
     void SetFinalUpdateMessage(const QString& message, bool succeeded);
+    // What happened since the controller was made: its link's exchanges and
+    // its messages (CDeviceControllerTimeline.cpp).
+    Timeline& SessionTimeline() { return mTimeline; }
+    const Timeline& SessionTimeline() const { return mTimeline; }
     // Shortens the reconnect wait (tests).
     void SetReconnectWait(int checks, int intervalMs);
 
@@ -328,7 +333,10 @@ private:
     UpdateTexts CurrentReleaseTexts() const;
     void WireStage(UpdateStageThread* thread);
     void WaitForWorkers();
+    void WireTimeline();
+    void RecordDiscovery();
 
+    Timeline mTimeline; // outlives the engine whose recorder it watches
     std::unique_ptr<PosixIF> mAppIF;
     std::unique_ptr<CModuleTypes> mModuleTypes;
     std::unique_ptr<CCmdEngine> mEngine;

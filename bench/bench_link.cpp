@@ -8,6 +8,7 @@
 #include "link/CModuleProtocol.h"
 #include "link/CPosixSerialIF.h"
 #include "link/CProgressIF.h"
+#include "link/ExchangeRecorder.h"
 #include "sim/Simulator.h"
 
 #include <QByteArray>
@@ -188,6 +189,24 @@ int main()
         std::printf("firmware transfer at 38400 baud, %d chunks of %d bytes: result %d\n", lineChunks, chunk, r);
         std::printf("  elapsed %.3f s, ideal %.3f s\n", elapsed, ideal);
         lineRatio = r == 0 ? ideal / elapsed : 0;
+    }
+    // 3. What the always-on recording costs per exchange (a chunk request and
+    // its reply in two reads), beside the time of one round trip.
+    {
+        ExchangeRecorder recorder;
+        std::vector<uint8_t> request(static_cast<size_t>(chunk) + 5, 0x88);
+        const uint8_t reply[4] = {0xC8, 0x00, 0x04, 0x00};
+        const int n = 200000;
+        const auto start = Clock::now();
+        for (int i = 0; i < n; ++i) {
+            recorder.Request(kPort, request.data(), static_cast<int>(request.size()));
+            recorder.Reply(reply, 3);
+            recorder.Reply(reply + 3, 1);
+        }
+        const double perExchangeNs = Seconds(Clock::now() - start) * 1e9 / n;
+        const double roundTripNs = bestProtocol > 0 ? 1e9 / bestProtocol : 0;
+        std::printf("exchange recording: %.0f ns per exchange, %.2f %% of a protocol round trip\n", perExchangeNs,
+                    roundTripNs > 0 ? 100.0 * perExchangeNs / roundTripNs : 0.0);
     }
     std::printf("pty_roundtrip_ratio=%.3f\n", roundTripRatio);
     std::printf("line_rate_ratio=%.3f\n", lineRatio);

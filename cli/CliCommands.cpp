@@ -8,6 +8,7 @@
 #include "cli/CliDiagnose.h"
 #include "cli/CliDoctor.h"
 #include "cli/CliOutput.h"
+#include "cli/CliReport.h"
 #include "cli/CliSettings.h"
 #include "cli/CliSignals.h"
 #include "engine/CCmdEngine.h"
@@ -680,6 +681,13 @@ int CmdUpdate(Session& s)
     return ok ? kExitOk : kExitFailure;
 }
 
+int CmdReport(Session& s)
+{
+    if (!s.Discover())
+        return kExitFailure;
+    return CliReport::Run(s.controller, s.options);
+}
+
 }
 
 int RunCliCommand(const CliOptions& options)
@@ -688,11 +696,15 @@ int RunCliCommand(const CliOptions& options)
     static const struct { const char* name; Handler run; } commands[] = {
         {"list", CmdList}, {"info", CmdInfo}, {"doctor", CmdDoctor}, {"update", CmdUpdate}, {"get", CmdGet}, {"set", CmdSet}, {"save", CmdSave}, {"load", CmdLoad},
         {"revert", CmdRevert}, {"regs", CmdRegs}, {"poke", CmdPoke}, {"identity", CmdIdentity},
+        {"report", CmdReport},
     };
     for (const auto& c : commands) {
         if (options.command == QLatin1String(c.name)) {
             Session session(options);
-            return c.run(session);
+            const int code = c.run(session);
+            if (!options.record.isEmpty() && !CliReport::WriteRecording(session.controller, options.record))
+                return code == kExitOk ? kExitFailure : code;
+            return code;
         }
     }
     Err(QStringLiteral("Unknown command \"%1\". See calyx-cli --help.").arg(options.command));

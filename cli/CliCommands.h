@@ -19,6 +19,8 @@ struct CliOptions
     std::optional<QString> type;
     std::optional<QString> assembly;
     std::optional<QString> serialNumber;
+    QString dir;    // report: write a folder instead of an archive
+    QString record; // write the command's timeline (replay form) to this file
     QString command;
     QStringList args;
 };

@@ -26,7 +26,11 @@ const char* const kCommandHelp =
     "  identity [--name N] [--type T] [--assembly A] [--serial-number S]\n"
     "                        program the module's identity (type, assembly and serial\n"
     "                        number need manufacturing mode)\n"
-    "Without --port or --serial the module a discovery pass selects is used.\n";
+    "  report [FILE]         write a support report (FILE.tar.gz, or a folder with --dir DIR)\n"
+    "                        of every module a discovery pass finds; only reads from modules\n"
+    "Without --port or --serial the module a discovery pass selects is used.\n"
+    "--record FILE writes what the command did (every exchange with a module) for\n"
+    "calyx-sim --replay FILE.\n";
 
 }
 
@@ -61,6 +65,11 @@ int main(int argc, char** argv)
     const QCommandLineOption yesOption(QStringLiteral("yes"), QStringLiteral("update: do not ask for confirmation."));
     parser.addOptions({portsOption, portOption, serialOption, baseOption, modeOption, jsonOption, nameOption,
                        typeOption, assemblyOption, serialNumberOption, forceOption, yesOption});
+    const QCommandLineOption dirOption(QStringLiteral("dir"), QStringLiteral("report: write a folder instead of an archive."),
+                                       QStringLiteral("DIR"));
+    const QCommandLineOption recordOption(QStringLiteral("record"),
+        QStringLiteral("Write the command's exchanges and messages to FILE (for calyx-sim --replay)."), QStringLiteral("FILE"));
+    parser.addOptions({dirOption, recordOption});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command and its arguments."),
                                  QStringLiteral("COMMAND [ARGS...]"));
 
@@ -80,6 +89,8 @@ int main(int argc, char** argv)
         return kExitUsage;
     }
     options.base = parser.value(baseOption);
+    options.dir = parser.value(dirOption);
+    options.record = parser.value(recordOption);
     options.json = parser.isSet(jsonOption);
     options.force = parser.isSet(forceOption);
     options.yes = parser.isSet(yesOption);

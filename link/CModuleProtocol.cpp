@@ -84,6 +84,7 @@ void CModuleProtocol::Purge()
 int CModuleProtocol::Fail(uint8_t code, int result)
 {
     qCDebug(lcProtocol, "purge after command 0x%02X failed with %d", code, result);
+    mRecorder.Failed(result);
     Purge();
     return result;
 }
@@ -91,6 +92,7 @@ int CModuleProtocol::Fail(uint8_t code, int result)
 int CModuleProtocol::ReadBytes(void* buffer, int count)
 {
     const int got = mSerial->Read(buffer, count);
+    mRecorder.Reply(buffer, got);
     if (lcProtocol().isDebugEnabled()) {
         QByteArray line = "<- " + QByteArray(static_cast<const char*>(buffer), std::max(got, 0)).toHex(' ');
         if (got < count)
@@ -107,6 +109,7 @@ void CModuleProtocol::WriteBytes(const uint8_t* bytes, int count)
             "-> " + QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), count).toHex(' ');
         qCDebug(lcProtocol, "%s", line.constData());
     }
+    mRecorder.Request(mSerial->OpenPort(), bytes, count);
     mSerial->Write(bytes, count);
 }
 
@@ -192,7 +195,8 @@ int CModuleProtocol::ReadReplyHeader(unsigned char header[4], int expectedCode)
         if (filler != 0) {
             try {
                 mScratch.resize(filler);
-                mSerial->Read(mScratch.data(), static_cast<int>(filler));
+                const int got = mSerial->Read(mScratch.data(), static_cast<int>(filler));
+                mRecorder.Reply(mScratch.data(), got);
                 qCDebug(lcProtocol, "<- busy, %u filler bytes", filler);
             } catch (const std::bad_alloc&) {
                 // Filler stays unread; the next header read resynchronises or fails.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/ExchangeRecorder.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -107,6 +109,10 @@ public:
     // Replaces the clock (tests run on a virtual one); an empty clock restores the steady clock.
     void SetClock(Clock clock);
 
+    // The link's recent exchanges, recorded always.
+    ExchangeRecorder& Recorder() { return mRecorder; }
+    const ExchangeRecorder& Recorder() const { return mRecorder; }
+
     // Reply reader: on 0 the final reply's header is in header and its payload waits.
     int ReadReplyHeader(unsigned char header[4], int expectedCode);
 
@@ -186,4 +192,5 @@ private:
     uint32_t mStepsTotal = 0;
     std::vector<uint8_t> mRequest;
     std::vector<uint8_t> mScratch;
+    ExchangeRecorder mRecorder;
 };

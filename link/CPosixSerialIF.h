@@ -38,6 +38,7 @@ public:
     void SetPattern(const QString& pattern) { mPattern = pattern; }
     QString PortPath(int portNumber) const override;
     int OpenPortNumber() const { return mPortNumber; }
+    int OpenPort() const override { return IsOpen() ? mPortNumber : -1; }
 
     // False selects zero time-outs (reads and writes return at once).
     void SetUseTimeouts(bool use) { mUseTimeouts = use; }

@@ -30,4 +30,6 @@ public:
     virtual int LastOpenError() const { return 0; }
     // The device node name of a port, where the link has one.
     virtual QString PortPath(int /*portNumber*/) const { return QString(); }
+    // The number of the open port, -1 when none is open or the link does not tell.
+    virtual int OpenPort() const { return -1; }
 };

@@ -330,6 +330,10 @@ void VirtualModule::Handle(const QByteArray& request, TimePoint at)
     const uint8_t code = U8(request, 0);
     const bool malformed = request.size() < 3;
     ++mCounters[code];
+    if (mOptions.replay) {
+        HandleReplay(request, at);
+        return;
+    }
 
     const bool belongs = (code == kEndTransfer)
         || (code == kWriteDataChunk

@@ -22,12 +22,15 @@
 #include <chrono>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <tuple>
 #include <vector>
 
 namespace calyxsim
 {
+
+class Replay;
 
 using Clock = std::chrono::steady_clock;
 using TimePoint = Clock::time_point;
@@ -51,6 +54,8 @@ struct ModuleOptions
     std::optional<QString> serial;
     // Simulated input signal, "key=value" assignments of the model (see SetInput).
     QStringList input;
+    // Set: the module plays this recording instead of executing requests (VirtualModuleReplay.cpp).
+    std::shared_ptr<Replay> replay;
 };
 
 // A fault switch. Faults are matched against every complete request in the
@@ -245,6 +250,7 @@ private:
 
     bool ParseOne(TimePoint now, TimePoint* wake);
     void Handle(const QByteArray& request, TimePoint at);
+    void HandleReplay(const QByteArray& request, TimePoint at);
     Plan Execute(const QByteArray& request);
     bool AvailableInSafeBoot(uint8_t code) const;
     void Enqueue(TimePoint at, const Plan& plan, int stormBusy, int lengthDelta, uint8_t code);

@@ -2,6 +2,7 @@
 // "quit" arrives. See sim/ControlChannel.h for the commands read from stdin.
 
 #include "sim/ControlChannel.h"
+#include "sim/Replay.h"
 #include "sim/Simulator.h"
 
 #include <QString>
@@ -23,7 +24,13 @@ namespace
 
 const char* kUsage =
     "usage: calyx-sim [--ports PATTERN] --port N --model kite3g|kite3d|moth2|blank [module options] ...\n"
+    "       calyx-sim [--ports PATTERN] --replay FILE [--port N] [--throttle] [--reboot-delay MS]\n"
     "\n"
+    "  --replay FILE         play the module of a recorded timeline (calyx-cli --record FILE, or the\n"
+    "                        timeline.json of a support report): requests that match the recording get\n"
+    "                        the recorded replies (at the recorded times with --throttle); the first\n"
+    "                        request that departs is reported (\"replay N request K departs ...\")\n"
+    "                        and gets no answer. --port picks the port (default: that of the first exchange).\n"
     "  --ports PATTERN       port names, %1 = port number (default $CALYX_PORT_PATTERN or /dev/ttyACM%1)\n"
     "  --port N              play a module on port N (repeatable)\n"
     "  --model M             model of the module (repeatable, paired with the --port options in order)\n"
@@ -89,6 +96,7 @@ int main(int argc, char** argv)
         args.append(QString::fromLocal8Bit(argv[i]));
 
     QString pattern;
+    QString replayFile;
     ModuleOptions defaults;
     std::vector<ModuleOptions> modules;
     std::vector<Model> models;
@@ -108,7 +116,9 @@ int main(int argc, char** argv)
         const QString value = args[++i];
         ModuleOptions& target = modules.empty() ? defaults : modules.back();
         int n = 0;
-        if (opt == QLatin1String("--ports")) {
+        if (opt == QLatin1String("--replay")) {
+            replayFile = value;
+        } else if (opt == QLatin1String("--ports")) {
             if (value.count(QStringLiteral("%1")) != 1)
                 return Usage(QStringLiteral("--ports needs a pattern with %1 exactly once"));
             pattern = value;
@@ -163,6 +173,27 @@ int main(int argc, char** argv)
         } else {
             return Usage(QStringLiteral("unknown option %1").arg(opt));
         }
+    }
+    if (!replayFile.isEmpty()) {
+        if (modules.size() > 1)
+            return Usage(QStringLiteral("--replay plays one module: give at most one --port"));
+        auto replay = std::make_shared<Replay>();
+        QString error;
+        if (!replay->Load(replayFile, modules.empty() ? -1 : modules.front().port, &error)) {
+            std::fprintf(stderr, "calyx-sim: %s\n", error.toLocal8Bit().constData());
+            return 1;
+        }
+        if (modules.empty()) {
+            modules.push_back(defaults);
+            modules.back().port = replay->Port();
+        }
+        if (models.empty())
+            models.push_back(Model::Kite3g);
+        // The recorded times stand for the line: no second model of it.
+        replay->SetTimed(modules.front().throttle);
+        modules.front().throttle = false;
+        modules.front().replay = replay;
+        PrintLine(QStringLiteral("replay %1 %2 exchanges from %3").arg(replay->Port()).arg(replay->Count()).arg(replayFile));
     }
     if (modules.empty())
         return Usage(QStringLiteral("no --port given"));

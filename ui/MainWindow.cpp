@@ -3,6 +3,7 @@
 #include "app/CDeviceController.h"
 #include "app/DeviceSettingsFile.h"
 #include "app/RunMode.h"
+#include "app/SupportReport.h"
 #include "config/CConfigBlockIF.h"
 #include "engine/CCmdEngine.h"
 #include "pages/DevicePage.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -50,6 +52,8 @@ MainWindow::MainWindow(const MainWindowOptions& options, QWidget* parent)
 
     ui->setupUi(this);
     connect(ui->mGlobalDeviceComboBox, &QComboBox::activated, this, &MainWindow::MainWindowDeviceSelect);
+    mHelpMenu->addAction(ui->mSaveSupportReportAction);
+    connect(ui->mSaveSupportReportAction, &QAction::triggered, this, &MainWindow::SaveSupportReport);
 
     // The form was designed without a menu bar.
     mMenuBarHeight = menuBar()->sizeHint().height();
@@ -177,6 +181,7 @@ void MainWindow::CreateMenus()
 
     menuBar()->addSeparator();
     QMenu* help = menuBar()->addMenu(tr("&Help"));
+    mHelpMenu = help;
     QAction* about = help->addAction(tr("&About"), this, &MainWindow::About);
     about->setObjectName(QStringLiteral("mAboutAction"));
     about->setStatusTip(tr("Show the application's About box"));
@@ -520,6 +525,18 @@ bool MainWindow::RefusedWhileBusy()
         return true;
     }
     return false;
+}
+
+bool MainWindow::SaveSupportReport()
+{
+    const QString name = QFileDialog::getSaveFileName(this, tr("Save Support Report"),
+                                                      SupportReport::DefaultFileName(QDir::homePath()),
+                                                      tr("Support reports (*.tar.gz)"));
+    if (name.isEmpty())
+        return false;
+    const SupportReport::Outcome outcome = SupportReport::WriteWindowReport(*mController, name, mOptions.portPattern);
+    PostAppStatusMessage(outcome.message);
+    return outcome.ok;
 }
 
 bool MainWindow::Save()

@@ -14,6 +14,7 @@ class CDeviceController;
 class DevicePage;
 class PortHintBar;
 class QLabel;
+class QMenu;
 class QTimer;
 
 namespace Ui
@@ -75,6 +76,8 @@ public slots:
     bool Refresh();
     bool ChangeMode();
     bool About();
+    // Help > Save Support Report...: asks where, writes the report, says where it went.
+    bool SaveSupportReport();
     void UpdateTimer();
     void StatusTimer();
     void StartStatusTimer();
@@ -125,6 +128,7 @@ private:
     PortDoctor::HintLatch mHintLatch;
     int mRegisterBoxY = 0;
 
+    QMenu* mHelpMenu = nullptr;
     QAction* mCutAction = nullptr;
     QAction* mCopyAction = nullptr;
     QAction* mPasteAction = nullptr;

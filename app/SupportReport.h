@@ -1,0 +1,109 @@
+#pragma once
+
+#include "app/PortDoctor.h"
+#include "link/Timeline.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <vector>
+
+class CDeviceController;
+
+// A support report: what the people who help with a module problem need, in
+// one folder or archive whose README.txt lists the rest. It holds the
+// program's and the system's versions, the doctor's findings, every module
+// found (identity, versions, releases, settings, status registers), the
+// installation's catalogs, the recorded timeline and the last update's
+// messages. Gathering it only reads from modules.
+namespace SupportReport
+{
+
+// One file of the report.
+struct File
+{
+    QString name;        // relative to the report's top
+    QString description; // one line for README.txt
+    QByteArray content;
+};
+
+// One module as the report shows it.
+struct Module
+{
+    int port = -1;
+    QString entry;   // "Port:N (name)" of the device list
+    QString serial;  // as discovery read it
+    QString status;  // the identification's status line text
+    int code = 0;    // its engine code
+    bool identified = false;
+    QJsonObject info; // identity, versions, installed and desired release
+    bool settingsRead = false;
+    QString settingsGroup;
+    QByteArray settingsFile; // settings file content when the settings were read
+    QString settingsNote;    // why there are none
+    QByteArray registers;    // status registers 0..n-1
+    QString registersNote;   // why there are none
+};
+
+// Everything the report is made from.
+struct Contents
+{
+    QString origin;  // "calyx-cli report" or "calyx window"
+    QString createdAt;
+    QString calyxVersion;
+    QString qtVersion;
+    QString os;
+    QString runMode;
+    QString portPattern;
+    QString portPatternSource;
+    QString baseDir;
+    PortDoctor::Report doctor;
+    QJsonObject doctorJson;
+    QStringList doctorLines;
+    QList<Module> modules;
+    QStringList otherModules; // found but not read (entry and serial)
+    std::vector<Timeline::Entry> timeline;
+    std::vector<Timeline::Event> lastUpdate;
+};
+
+// "user", "user (-e)", "manufacturing" or "developer".
+QString RunModeName(int runMode);
+// Calyx, Qt, OS, run mode, port pattern, installation, time and the doctor's
+// findings for the modules and failures of the controller's last discovery
+// pass. Looks only; opens no port.
+Contents Gather(CDeviceController& controller, const QString& origin, const QString& portsOption);
+
+// Identifies the module on the device list entry and reads its status
+// registers, through requests that only read; leaves the module connected.
+Module ReadModule(CDeviceController& controller, int index);
+// The connected module as the controller holds it, without using the link
+// (the window's report); a note instead while the link is busy elsewhere.
+Module DescribeConnected(CDeviceController& controller);
+
+// The files of the report, README.txt first.
+QList<File> Assemble(const Contents& contents);
+
+// Writes the files below dir (made if missing). False with the reason.
+bool WriteDirectory(const QList<File>& files, const QString& dir, QString* error);
+// Writes a gzip-compressed tar archive of the files, README.txt first, with
+// the system's tar (fixed arguments, no shell). False with the reason.
+bool WriteArchive(const QList<File>& files, const QString& archive, QString* error);
+
+struct Outcome
+{
+    bool ok = false;
+    QString message; // for the status line
+};
+// The window's report: the connected module as the controller holds it (no
+// request is sent), the other modules of the device list by name, the
+// timeline since the window started; written as an archive to path.
+Outcome WriteWindowReport(CDeviceController& controller, const QString& path, const QString& portsOption);
+
+// "Support report written to %1" and its failure text.
+QString WrittenMessage(const QString& path);
+QString FailedMessage(const QString& path, const QString& reason);
+// The name the Save dialog offers: calyx-report-<date>-<time>.tar.gz in dir.
+QString DefaultFileName(const QString& dir);
+}

@@ -1,0 +1,58 @@
+#include "cli/CliReport.h"
+
+#include "app/CDeviceController.h"
+#include "app/SupportReport.h"
+#include "cli/CliOutput.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+namespace CliReport
+{
+
+int Run(CDeviceController& controller, const CliOptions& o)
+{
+    if (o.args.size() > 1 || (!o.dir.isEmpty() && !o.args.isEmpty())) {
+        CliOutput::Err(QStringLiteral("usage: calyx-cli report [FILE] | calyx-cli --dir DIR report"));
+        return kExitUsage;
+    }
+    QList<SupportReport::Module> modules;
+    const int count = int(controller.Devices().entries.size());
+    for (int i = 0; i < count; ++i)
+        modules.append(SupportReport::ReadModule(controller, i));
+    controller.CloseModuleLink();
+
+    SupportReport::Contents contents = SupportReport::Gather(controller, QStringLiteral("calyx-cli report"), o.ports);
+    contents.modules = modules;
+    contents.timeline = controller.SessionTimeline().Snapshot();
+    contents.lastUpdate = controller.SessionTimeline().LastUpdate();
+    const QList<SupportReport::File> files = SupportReport::Assemble(contents);
+
+    const QString path = !o.dir.isEmpty() ? o.dir
+        : !o.args.isEmpty()               ? o.args.first()
+                                          : SupportReport::DefaultFileName(QDir::currentPath());
+    QString error;
+    const bool ok = o.dir.isEmpty() ? SupportReport::WriteArchive(files, path, &error)
+                                    : SupportReport::WriteDirectory(files, path, &error);
+    if (!ok) {
+        CliOutput::Err(SupportReport::FailedMessage(path, error));
+        return kExitFailure;
+    }
+    if (modules.isEmpty())
+        CliOutput::Err(QStringLiteral("No module was found; the report says so."));
+    CliOutput::Out(SupportReport::WrittenMessage(path));
+    return kExitOk;
+}
+
+bool WriteRecording(const CDeviceController& controller, const QString& path)
+{
+    QSaveFile file(path);
+    const QByteArray json = Timeline::Json(controller.SessionTimeline().Snapshot());
+    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit()) {
+        CliOutput::Err(QStringLiteral("The recording could not be written to %1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+}
