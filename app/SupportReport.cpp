@@ -221,7 +221,10 @@ Contents Gather(CDeviceController& controller, const QString& origin, const QStr
                .arg(QSysInfo::prettyProductName(), QSysInfo::kernelType(), QSysInfo::kernelVersion(),
                     QSysInfo::currentCpuArchitecture());
     c.runMode = RunModeName(gRunMode.load());
-    const PortDoctor::Environment env = PortDoctor::Environment::Current(portsOption, controller.BaseDirectory());
+    PortDoctor::Environment env = PortDoctor::Environment::Current(portsOption, controller.BaseDirectory());
+    // A report leaves the host's account out: the fixes name the user as the
+    // shell does, and still work when pasted.
+    env.user.name = QStringLiteral("$USER");
     c.portPattern = env.pattern;
     c.portPatternSource = env.patternSource;
     c.baseDir = env.baseDir;

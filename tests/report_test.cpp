@@ -148,6 +148,9 @@ TEST_F(ReportTest, ReportOfTwoModelsOneWithUnreadableSettingsOnlyReads)
         EXPECT_TRUE(QFile::exists(dir + "/" + name)) << name;
     }
     EXPECT_FALSE(QFile::exists(dir + "/modules/port5/MOTH2.ini"));
+    // The host's account stays out of the report.
+    const QJsonObject doctorReport = QJsonDocument::fromJson(ReadAll(dir + "/doctor.json")).object();
+    EXPECT_EQ(doctorReport.value("user").toObject().value("name").toString(), "$USER");
 
     const QString kite = QString::fromUtf8(ReadAll(dir + "/modules/port3/module.txt"));
     EXPECT_TRUE(kite.contains("Serial number:     KG000001")) << kite;
