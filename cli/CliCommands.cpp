@@ -12,6 +12,7 @@
 #include "cli/CliSignals.h"
 #include "engine/CCmdEngine.h"
 #include "engine/FailureText.h"
+#include "engine/IdentityText.h"
 #include "engine/StatusCodes.h"
 #include "link/CPosixSerialIF.h"
 
@@ -218,7 +219,7 @@ void PrintInfoText(const QJsonObject& o)
     Out(QStringLiteral("Status:            %1").arg(o[QStringLiteral("status")].toString()));
     Out(QStringLiteral("Port:              %1").arg(o[QStringLiteral("port")].toInt()));
     Out(QStringLiteral("Type:              %1 (%2)").arg(o[QStringLiteral("typeName")].toString()).arg(o[QStringLiteral("typeId")].toInt()));
-    Out(QStringLiteral("Name:              %1").arg(o[QStringLiteral("name")].toString()));
+    Out(QStringLiteral("Name:              %1").arg(IdentityText::DisplayName(o[QStringLiteral("name")].toString())));
     Out(QStringLiteral("Board assembly:    %1").arg(o[QStringLiteral("boardAssembly")].toString()));
     Out(QStringLiteral("Serial number:     %1").arg(o[QStringLiteral("serialNumber")].toString()));
     Out(QStringLiteral("Release:           %1").arg(o[QStringLiteral("release")].toString()));
@@ -399,7 +400,10 @@ int CmdPoke(Session& s)
         return kExitFailure;
     const int r = s.controller.PokeRegister(s.options.args[0], s.options.args[1]);
     if (r != 0) {
-        Err(QStringLiteral("Writing register %1 failed: %2.").arg(s.options.args[0], r == CDeviceController::kInvalidRegisterInput ? QStringLiteral("invalid input") : FailureText(r)));
+        if (r == CDeviceController::kInvalidRegisterInput)
+            Err(s.controller.PokeRegisterProblem(s.options.args[0], s.options.args[1]));
+        else
+            Err(QStringLiteral("Writing register %1 failed: %2.").arg(s.options.args[0], FailureText(r)));
         return kExitFailure;
     }
     return kExitOk;
