@@ -405,9 +405,16 @@ void CDeviceController::DiscoverModuleComplete()
         StartDiscovery();
     } else if (mReconnectInProgress && !(IsConnected() && LastConnectedSerialNumber() == UpdateSerialNumber())) {
         // The module under update may be back on a port another program
-        // holds (polling it at re-enumeration): try again while it is busy.
-        const QString path = mAppIF->SerialLink().PortPath(mUpdatePort);
-        if (mUpdatePort >= 0 && PortHeldByAnother(path)) {
+        // holds (polling it at re-enumeration, or another Calyx looking at
+        // it for an instant): try again while it is busy, or was during the pass.
+        QString path = mAppIF->SerialLink().PortPath(mUpdatePort);
+        bool busy = mUpdatePort >= 0 && PortHeldByAnother(path);
+        for (const PortOpenFailure& f : mDiscoverThread->LastOpenFailures())
+            if (!busy && f.Kind() == PortFailureKind::Busy) {
+                busy = true;
+                path = f.path;
+            }
+        if (busy) {
             qCDebug(lcThreads) << "port under update busy:" << path;
             {
                 QMutexLocker lock(&mSharedMutex);

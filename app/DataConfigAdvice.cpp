@@ -24,7 +24,7 @@ QString DataConfigAdvice(const DataConfigCause& cause)
         return Tr("The module has no module type yet: set it on the Info tab in manufacturing mode.");
     if (!cause.typeInstalled)
         return Tr("The support folder of %1 is missing: install it below %2 (a folder holding its assembly.xml "
-                  "and module type files), then choose File > Refresh.")
+                  "and module type files), then look for the module again.")
             .arg(type, QDir::toNativeSeparators(cause.typesDir));
     if (!cause.described)
         return Tr("The description of %1 in %2 could not be loaded for the module's release: check that folder's "
