@@ -2,6 +2,7 @@
 
 #include "app/CDeviceController.h"
 #include "app/DeviceSettingsFile.h"
+#include "app/InputChecks.h"
 #include "app/RunMode.h"
 #include "catalog/CatalogNames.h"
 #include "catalog/ReleaseSelection.h"
@@ -436,7 +437,10 @@ int CmdIdentity(Session& s)
         note(s.controller.InfoSetAssemblyId(*o.assembly));
     if (o.serialNumber)
         note(s.controller.InfoSetSerialId(*o.serialNumber));
-    if (o.type) {
+    if (o.type && !InputChecks::ModuleTypeFromText(*o.type, nullptr)) {
+        // Refused before anything is sent; the module keeps its type.
+        note(s.controller.InfoSetModuleTypeId(*o.type));
+    } else if (o.type) {
         if (!s.controller.CurrentRelease())
             s.controller.SelectReleaseOfType(CDeviceController::ModuleTypeIdFromText(*o.type));
         note(s.controller.InfoSetModuleTypeId(*o.type));
