@@ -1,6 +1,9 @@
 #include "app/CDeviceController.h"
 
+#include "app/DataConfigAdvice.h"
+#include "app/InputChecks.h"
 #include "app/RunMode.h"
+#include "app/UnavailablePorts.h"
 #include "app/UpdatePreflight.h"
 #include "catalog/CModuleTypes.h"
 #include "catalog/CatalogNames.h"
@@ -9,6 +12,7 @@
 #include "config/ConfigBlocks.h"
 #include "engine/CCmdEngine.h"
 #include "engine/FailureText.h"
+#include "engine/IdentityText.h"
 #include "engine/StatusCodes.h"
 #include "link/HotPlugWatcher.h"
 #include "link/Log.h"
@@ -231,8 +235,15 @@ QString CDeviceController::ConnectAndIdentify(int port)
 {
     QString text;
     mLastConnectResult = EngineStatus::kNotConnected;
+    QString claimedSerial;
+    qint64 holder = 0;
     if (!mAppIF->GetSerialIF()->Open(port)) {
         text = Tr("No Device");
+    } else if (UpdateClaim::AnyHeldByOthers() && mEngine->GetSerialNumber(claimedSerial) == 0 &&
+               (holder = UpdateClaim::HolderOf(claimedSerial)) != 0) {
+        // Another Calyx process updates this module: leave it at once.
+        mAppIF->GetSerialIF()->Close();
+        text = UnavailablePorts::UnderUpdateText(claimedSerial, holder);
     } else {
         const int r = mEngine->Identify();
         mLastConnectResult = r;
@@ -253,9 +264,20 @@ QString CDeviceController::ConnectAndIdentify(int port)
         case EngineStatus::kBadModuleType:
         case EngineStatus::kNoModuleInformation:
         case EngineStatus::kBadFpgaVersion:
-        case EngineStatus::kDataConfigDisabled:
             text = Tr("Connected to module: (") + StatusCodeText(r) + QStringLiteral(")");
             break;
+        case EngineStatus::kDataConfigDisabled: {
+            // Says which support is missing and where it belongs.
+            const int reported = mEngine->ReportedModuleType();
+            DataConfigCause cause;
+            cause.reportedType = reported;
+            cause.typeInstalled = mModuleTypes->HasType(reported);
+            cause.described = !mEngine->mModule.mFpgas.empty();
+            cause.typesDir = mAppIF->GetBaseDirectory() + QStringLiteral("/types");
+            cause.typeFolder = mModuleTypes->GetTypeFolder(reported);
+            text = Tr("Connected to module: (") + StatusCodeText(r) + QStringLiteral(") ") + DataConfigAdvice(cause);
+            break;
+        }
         default:
             text = Tr("Unknown connection error") + QStringLiteral(" (") + FailureText(r) + QStringLiteral(")");
             break;
@@ -330,6 +352,11 @@ PortOpenFailures CDeviceController::PortFailures() const
     return mDiscoverThread->LastOpenFailures();
 }
 
+ClaimedPorts CDeviceController::PortsUnderOtherUpdate() const
+{
+    return mDiscoverThread->LastClaimedPorts();
+}
+
 bool CDeviceController::IsDiscovering() const
 {
     return mDiscoverThread->isRunning();
@@ -366,14 +393,30 @@ void CDeviceController::StartDiscovery()
 
 void CDeviceController::DiscoverModuleComplete()
 {
+    // A module another Calyx process updates was left: say so when the pass
+    // connected to nothing else.
+    const ClaimedPorts claimed = mDiscoverThread->LastClaimedPorts();
+    if (!claimed.isEmpty() && !IsConnected())
+        ShowStatus(UnavailablePorts::UnderUpdateText(claimed.first().serial, claimed.first().pid));
+    if (mPendingDiscoveries == 0 && !mStatusAfterDiscovery.isEmpty()) {
+        ShowStatus(mStatusAfterDiscovery);
+        mStatusAfterDiscovery.clear();
+    }
     if (mPendingDiscoveries > 0) {
         mPendingDiscoveries = 0;
         StartDiscovery();
     } else if (mReconnectInProgress && !(IsConnected() && LastConnectedSerialNumber() == UpdateSerialNumber())) {
         // The module under update may be back on a port another program
-        // holds (polling it at re-enumeration): try again while it is busy.
-        const QString path = mAppIF->SerialLink().PortPath(mUpdatePort);
-        if (mUpdatePort >= 0 && PortHeldByAnother(path)) {
+        // holds (polling it at re-enumeration, or another Calyx looking at
+        // it for an instant): try again while it is busy, or was during the pass.
+        QString path = mAppIF->SerialLink().PortPath(mUpdatePort);
+        bool busy = mUpdatePort >= 0 && PortHeldByAnother(path);
+        for (const PortOpenFailure& f : mDiscoverThread->LastOpenFailures())
+            if (!busy && f.Kind() == PortFailureKind::Busy) {
+                busy = true;
+                path = f.path;
+            }
+        if (busy) {
             qCDebug(lcThreads) << "port under update busy:" << path;
             {
                 QMutexLocker lock(&mSharedMutex);
@@ -716,10 +759,21 @@ void CDeviceController::StartFirmwareUpdate(const QString& installedText, const 
         mUpdateFailed = true;
         return;
     }
-    mDevices.enabled = false;
-    emit DeviceListChanged();
     QString serial;
     mEngine->GetSerialNumber(serial);
+    // The claim keeps other Calyx processes off the module until the chain
+    // has ended, across its reboot.
+    qint64 holder = 0;
+    if (!mUpdateClaim.Acquire(serial, &holder)) {
+        const QString refusal = UnavailablePorts::UnderUpdateText(serial, holder);
+        ShowStatus(refusal);
+        emit PostUpdateProgressMessage(refusal, 0);
+        mLastUpdateError = EngineStatus::kFailure;
+        mUpdateFailed = true;
+        return;
+    }
+    mDevices.enabled = false;
+    emit DeviceListChanged();
     {
         QMutexLocker lock(&mSharedMutex);
         mUpdateSerialNumber = serial;
@@ -762,6 +816,7 @@ void CDeviceController::PostThreadDone()
         return;
     }
     mUpdateThreadQueue.clear();
+    mUpdateClaim.Release();
     mDevices.enabled = true;
     emit DeviceListChanged();
     emit UpdateChainFinished(mLastUpdateSucceeded, FinalUpdateMessage());
@@ -786,53 +841,85 @@ int CDeviceController::UpdateTimerTarget(int currentValue, int maximum)
 // ---------------------------------------------------------------------------
 // Identity
 
-QString CDeviceController::WriteIdentity(int (CCmdEngine::*write)(const QString&), const char* failure,
-                                         const QString& text)
+QString CDeviceController::WriteIdentity(IdentityText::Field field, const QString& text)
 {
     QString busy;
     if (LinkBusy(&busy)) {
         ShowStatus(busy);
         return busy;
     }
+    // Checked before anything is sent: the module keeps only what its field can hold.
+    const QString problem = IdentityText::Problem(field, text);
+    if (!problem.isEmpty())
+        return problem;
     if (!IsConnected())
         return QString();
+    CModuleInfo& module = mEngine->mModule;
+    QString* stored = nullptr;
+    int (CCmdEngine::*write)(const QString&) = nullptr;
+    const char* failure = nullptr;
+    switch (field) {
+    case IdentityText::Field::Name:
+        stored = &module.mName;
+        write = &CCmdEngine::SetModuleName;
+        failure = QT_TRANSLATE_NOOP("MainWindow", "Set Module Name failed with error %1");
+        break;
+    case IdentityText::Field::Assembly:
+        stored = &module.mBoardAssembly;
+        write = &CCmdEngine::SetBoardAssembly;
+        failure = QT_TRANSLATE_NOOP("MainWindow", "Set Assembly ID failed with error %1");
+        break;
+    case IdentityText::Field::Serial:
+        stored = &module.mSerialNumber;
+        write = &CCmdEngine::SetSerialNumber;
+        failure = QT_TRANSLATE_NOOP("MainWindow", "Set Serial ID failed with error %1");
+        break;
+    }
+    const QString before = *stored;
     const int r = (mEngine.get()->*write)(text);
-    return r == 0 ? QString() : Tr(failure).arg(r) + ErrorCause(r);
+    if (r == 0)
+        return QString();
+    // The engine keeps the rejected text: show what the module holds (read
+    // back, else the value read before the write).
+    QString held;
+    int readBack = -1;
+    switch (field) {
+    case IdentityText::Field::Name: readBack = mEngine->GetModuleName(held); break;
+    case IdentityText::Field::Assembly: readBack = mEngine->mProtocol.GetBoardAssembly(held); break;
+    case IdentityText::Field::Serial: readBack = mEngine->GetSerialNumber(held); break;
+    }
+    *stored = readBack == 0 ? held : before;
+    return Tr(failure).arg(r) + ErrorCause(r);
 }
 
 QString CDeviceController::InfoSetModuleName(const QString& text)
 {
-    return WriteIdentity(&CCmdEngine::SetModuleName,
-                         QT_TRANSLATE_NOOP("MainWindow", "Set Module Name failed with error %1"), text);
+    return WriteIdentity(IdentityText::Field::Name, text);
 }
 
 QString CDeviceController::InfoSetAssemblyId(const QString& text)
 {
-    return WriteIdentity(&CCmdEngine::SetBoardAssembly,
-                         QT_TRANSLATE_NOOP("MainWindow", "Set Assembly ID failed with error %1"), text);
+    return WriteIdentity(IdentityText::Field::Assembly, text);
 }
 
 QString CDeviceController::InfoSetSerialId(const QString& text)
 {
-    return WriteIdentity(&CCmdEngine::SetSerialNumber,
-                         QT_TRANSLATE_NOOP("MainWindow", "Set Serial ID failed with error %1"), text);
+    return WriteIdentity(IdentityText::Field::Serial, text);
 }
 
 int CDeviceController::ModuleTypeIdFromText(const QString& text)
 {
-    if (text == QLatin1String("Kite-3G") || text == QLatin1String("KITE-3G"))
-        return 1;
-    if (text == QLatin1String("MOTH2"))
-        return 2;
-    if (text == QLatin1String("Kite-3D") || text == QLatin1String("KITE-3D"))
-        return 3;
-    return text.toInt();
+    int type = 0;
+    InputChecks::ModuleTypeFromText(text, &type);
+    return type;
 }
 
 QString CDeviceController::InfoSetModuleTypeId(const QString& text)
 {
-    const int type = ModuleTypeIdFromText(text);
-    if (type > 9 || type < 0)
+    // Refused before anything is sent: text that names no type, or a number
+    // outside the type range.
+    int type = 0;
+    if (!InputChecks::ModuleTypeFromText(text, &type))
         return Tr("Invalid value for module type ID (%1)").arg(text);
     QString busy;
     if (LinkBusy(&busy)) {
@@ -890,12 +977,18 @@ bool CDeviceController::StatusTick(int pageType)
 
 int CDeviceController::PokeRegister(const QString& addressText, const QString& valueText)
 {
-    bool addressOk = false, valueOk = false;
-    const uint address = addressText.toUInt(&addressOk, 16);
-    const uint value = valueText.toUInt(&valueOk, 16);
-    if (!addressOk || !valueOk || address > 63 || !IsConnected())
+    unsigned address = 0, value = 0;
+    if (!InputChecks::RegisterWriteProblem(addressText, valueText, &address, &value).isEmpty() || !IsConnected())
         return kInvalidRegisterInput;
     if (RefuseWhileBusy())
         return EngineStatus::kNotConnected;
-    return mEngine->WriteRegister(kStatusInterface, kStatusDevice, address, static_cast<unsigned char>(value & 0xFF));
+    return mEngine->WriteRegister(kStatusInterface, kStatusDevice, address, static_cast<unsigned char>(value));
+}
+
+QString CDeviceController::PokeRegisterProblem(const QString& addressText, const QString& valueText) const
+{
+    const QString problem = InputChecks::RegisterWriteProblem(addressText, valueText);
+    if (!problem.isEmpty())
+        return problem;
+    return IsConnected() ? QString() : Tr("Nothing was written: no module is connected.");
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "catalog/CAssemblyCatalog.h"
+#include "engine/IdentityText.h"
 #include "link/PortFailure.h"
 #include "link/PosixIF.h"
 #include "link/Timeline.h"
+#include "link/UpdateClaim.h"
 #include "threads/QIntList.h"
 
 #include <QMutex>
@@ -82,6 +84,9 @@ public:
     const DeviceList& Devices() const { return mDevices; }
     // The ports the last finished discovery pass could not open, with the reason.
     PortOpenFailures PortFailures() const;
+    // The modules the last finished discovery pass left because another
+    // Calyx process updates them.
+    ClaimedPorts PortsUnderOtherUpdate() const;
 
     // --- Link ownership -------------------------------------------------------
     // True while a discovery pass or an update stage owns the serial link;
@@ -94,6 +99,9 @@ public:
     // Safe to call from any thread; runs on the controller's thread.
     Q_INVOKABLE void StartDiscovery();
     bool IsDiscovering() const;
+    // Shows message on the status line once the next discovery pass has
+    // ended (after the texts of the pass and of its connection).
+    void ShowAfterNextDiscovery(const QString& message) { mStatusAfterDiscovery = message; }
     int PendingDiscoveries() const { return mPendingDiscoveries; }
     // Watches the port pattern's directory for device nodes coming and going.
     void StartHotPlugWatcher();
@@ -144,8 +152,8 @@ public:
     QString InfoSetAssemblyId(const QString& text);
     QString InfoSetSerialId(const QString& text);
     QString InfoSetModuleTypeId(const QString& text);
-    // The type ID a type text stands for: model names, else a decimal number
-    // (text that is not a number counts as 0).
+    // The type ID a type text stands for (InputChecks::ModuleTypeFromText);
+    // 0 for text the type Set action refuses.
     static int ModuleTypeIdFromText(const QString& text);
 
     // --- Status registers -------------------------------------------------------
@@ -161,8 +169,11 @@ public:
     bool StatusTick(int pageType);
     const std::array<unsigned char, kStatusRegisterCount>& StatusRegisters() const { return mStatusRegisters; }
     static constexpr int kInvalidRegisterInput = 1;
-    // Developer register write from hexadecimal texts, address 0..3F.
+    // Developer register write from hexadecimal texts, address 0..3F, value
+    // 0..FF; kInvalidRegisterInput for other input or without a module.
     int PokeRegister(const QString& addressText, const QString& valueText);
+    // Why PokeRegister would write nothing for that input; empty when it would write.
+    QString PokeRegisterProblem(const QString& addressText, const QString& valueText) const;
 
     // --- Settings of the connected model (CDeviceControllerSettings.cpp) -------
     struct SettingsResult
@@ -179,13 +190,16 @@ public:
     // whole configuration word. Refused when not connected, when the settings
     // could not be read or while the link is busy.
     SettingsResult WriteSetting(const QString& key, int value);
+    // Why Save would write no file: no module, a model without settings,
+    // unreadable settings or a busy link; empty when it can save.
+    QString SaveRefusal() const;
     // Writes the model's group into path; the old file stays until the new
-    // content is complete. With no module (or a model without settings) the
-    // file is left empty.
+    // content is complete. Refused (the file untouched) for SaveRefusal().
     SettingsResult SaveSettingsFile(const QString& path);
     // Loads the model's group of path and writes the whole word. Refuses
     // files that are not regular, too large or lack the model's group
-    // (DeviceSettingsFile::Read), sending nothing.
+    // (DeviceSettingsFile::Read), sending nothing. On success the message
+    // names the settings whose values no list offers (empty when none).
     SettingsResult OpenSettingsFile(const QString& path);
     // Factory settings, written to the module.
     SettingsResult RevertSettings();
@@ -195,8 +209,9 @@ private:
     // Common refusals of the operations that change settings; empty when allowed.
     QString SettingsRefusal(bool needReadable) const;
     // Writes the whole word; on failure reads the module's word back so that
-    // the block shows what the module holds.
-    SettingsResult WriteConfigWord();
+    // the block shows what the module holds, or, when that read fails too,
+    // restores held (the word before the change).
+    SettingsResult WriteConfigWord(const QByteArray& held);
     SettingsResult Refuse(const QString& message);
 
 public:
@@ -324,9 +339,11 @@ private:
     void ShowStatus(const QString& text);
     // Posts the reason and returns true while the link is busy.
     bool RefuseWhileBusy();
-    // An identity write: refused while the link is busy, nothing without a
-    // module; returns the message to show, empty on success.
-    QString WriteIdentity(int (CCmdEngine::*write)(const QString&), const char* failure, const QString& text);
+    // An identity write: refused while the link is busy or when the field
+    // cannot hold the text, nothing without a module; after a failed write
+    // the module description holds the module's value again. Returns the
+    // message to show, empty on success.
+    QString WriteIdentity(IdentityText::Field field, const QString& text);
     void ConnectSelected(int index);
     QString DoConnectToPort(int port);
     QString ConnectAndIdentify(int port);
@@ -354,7 +371,9 @@ private:
     QString mUpdateSerialNumber;
     QString mFinalUpdateMessage;
     QString mBusyUpdatePort;
+    QString mStatusAfterDiscovery; // owner's thread only
     int mUpdatePort = -1; // the port of the module under update, at the start
+    UpdateClaim mUpdateClaim; // held from the start of an update chain to its end
     std::atomic<bool> mLastUpdateSucceeded{false};
 
     // The texts of the update tab when the running chain started: the stages

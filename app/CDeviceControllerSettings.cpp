@@ -6,6 +6,7 @@
 
 #include "app/DeviceSettingsFile.h"
 #include "config/CConfigBlockIF.h"
+#include "config/SettingsListText.h"
 #include "engine/CCmdEngine.h"
 #include "engine/FailureText.h"
 #include "engine/StatusCodes.h"
@@ -72,18 +73,23 @@ bool CDeviceController::SettingsReadable() const
     return IsConnected() && mEngine->mDataConfigEnabled && ConfigBlockAttached();
 }
 
-CDeviceController::SettingsResult CDeviceController::WriteConfigWord()
+CDeviceController::SettingsResult CDeviceController::WriteConfigWord(const QByteArray& held)
 {
     int r = 0;
     if (!mEngine->WriteConfigBlock(mConfigBlock->mFpgaId, mConfigBlock->mBlockId, &r))
         r = EngineStatus::kFailure;
     if (r == 0)
         return {true, QString()};
-    // The module may or may not have taken the word: show what it holds.
+    // The module may or may not have taken the word: show what it holds,
+    // or, when it cannot be read, the word it held before.
     const int readBack = mEngine->ReadConfiguration();
     QString message = Tr("Writing the settings to the module failed: %1.").arg(FailureText(r));
-    if (readBack != 0)
-        message += QLatin1Char(' ') + Tr("The module's settings could not be read back.");
+    if (readBack != 0) {
+        if (held.size() == mConfigBlock->WordSize())
+            mConfigBlock->DecodeWord(reinterpret_cast<const unsigned char*>(held.constData()));
+        message += QLatin1Char(' ') + Tr("The module's settings could not be read back; the page shows the "
+                                         "settings read last.");
+    }
     ShowStatus(message);
     return {false, message};
 }
@@ -93,30 +99,38 @@ CDeviceController::SettingsResult CDeviceController::WriteSetting(const QString&
     const QString refusal = SettingsRefusal(true);
     if (!refusal.isEmpty())
         return Refuse(refusal);
+    const QByteArray held = mConfigBlock->PackWord();
     if (!mConfigBlock->SetField(key, value))
         return Refuse(Tr("Unknown setting \"%1\" for %2.").arg(key, mConfigBlock->GroupName()));
-    return WriteConfigWord();
+    return WriteConfigWord(held);
+}
+
+QString CDeviceController::SaveRefusal() const
+{
+    QString busy;
+    if (LinkBusy(&busy))
+        return busy;
+    if (!IsConnected())
+        return Tr("No module is connected: there are no settings to save. No file was written.");
+    if (!mConfigBlock)
+        return Tr("The connected module has no settings to save. No file was written.");
+    if (!SettingsReadable())
+        return Tr("The module's settings could not be read; nothing was saved.");
+    return QString();
 }
 
 CDeviceController::SettingsResult CDeviceController::SaveSettingsFile(const QString& path)
 {
-    QString busy;
-    if (LinkBusy(&busy))
-        return Refuse(busy);
+    // Only settings read from the module are saved; any refusal leaves the
+    // file as it was.
+    const QString refusal = SaveRefusal();
+    if (!refusal.isEmpty())
+        return Refuse(refusal);
     const QString group = DeviceSettingsFile::GroupName(static_cast<int>(mEngine->mModule.mTypeId));
-    CConfigBlockIF* block = nullptr;
-    QString note;
-    if (!IsConnected() || !mConfigBlock) {
-        note = Tr("No settings to save; the file holds none.");
-    } else if (!SettingsReadable()) {
-        return Refuse(Tr("The module's settings could not be read; nothing was saved."));
-    } else {
-        block = mConfigBlock.get();
-    }
-    const DeviceSettingsFile::Result r = DeviceSettingsFile::Write(path, group, block);
+    const DeviceSettingsFile::Result r = DeviceSettingsFile::Write(path, group, mConfigBlock.get());
     if (!r.ok)
         return {false, r.message};
-    return {true, note};
+    return {true, QString()};
 }
 
 CDeviceController::SettingsResult CDeviceController::OpenSettingsFile(const QString& path)
@@ -124,10 +138,19 @@ CDeviceController::SettingsResult CDeviceController::OpenSettingsFile(const QStr
     const QString refusal = SettingsRefusal(true);
     if (!refusal.isEmpty())
         return Refuse(refusal);
+    const QByteArray held = mConfigBlock->PackWord();
     const DeviceSettingsFile::Result r = DeviceSettingsFile::Read(path, mConfigBlock->GroupName(), *mConfigBlock);
     if (!r.ok)
         return {false, r.message};
-    return WriteConfigWord();
+    SettingsResult written = WriteConfigWord(held);
+    if (!written.ok)
+        return written;
+    // Values the file gave that no list offers are kept (and written) as
+    // they are; the user is told which.
+    written.message = SettingsListText::OutOfListNote(SettingsListText::OutOfListKeys(*mConfigBlock));
+    if (!written.message.isEmpty())
+        ShowStatus(written.message);
+    return written;
 }
 
 CDeviceController::SettingsResult CDeviceController::RevertSettings()
@@ -135,6 +158,7 @@ CDeviceController::SettingsResult CDeviceController::RevertSettings()
     const QString refusal = SettingsRefusal(true);
     if (!refusal.isEmpty())
         return Refuse(refusal);
+    const QByteArray held = mConfigBlock->PackWord();
     mConfigBlock->SetDefaults();
-    return WriteConfigWord();
+    return WriteConfigWord(held);
 }

@@ -2,6 +2,7 @@
 
 #include "app/CDeviceController.h"
 #include "app/DeviceSettingsFile.h"
+#include "app/InputChecks.h"
 #include "app/RunMode.h"
 #include "catalog/CatalogNames.h"
 #include "catalog/ReleaseSelection.h"
@@ -13,6 +14,7 @@
 #include "cli/CliSignals.h"
 #include "engine/CCmdEngine.h"
 #include "engine/FailureText.h"
+#include "engine/IdentityText.h"
 #include "engine/StatusCodes.h"
 #include "link/CPosixSerialIF.h"
 
@@ -219,7 +221,7 @@ void PrintInfoText(const QJsonObject& o)
     Out(QStringLiteral("Status:            %1").arg(o[QStringLiteral("status")].toString()));
     Out(QStringLiteral("Port:              %1").arg(o[QStringLiteral("port")].toInt()));
     Out(QStringLiteral("Type:              %1 (%2)").arg(o[QStringLiteral("typeName")].toString()).arg(o[QStringLiteral("typeId")].toInt()));
-    Out(QStringLiteral("Name:              %1").arg(o[QStringLiteral("name")].toString()));
+    Out(QStringLiteral("Name:              %1").arg(IdentityText::DisplayName(o[QStringLiteral("name")].toString())));
     Out(QStringLiteral("Board assembly:    %1").arg(o[QStringLiteral("boardAssembly")].toString()));
     Out(QStringLiteral("Serial number:     %1").arg(o[QStringLiteral("serialNumber")].toString()));
     Out(QStringLiteral("Release:           %1").arg(o[QStringLiteral("release")].toString()));
@@ -400,7 +402,10 @@ int CmdPoke(Session& s)
         return kExitFailure;
     const int r = s.controller.PokeRegister(s.options.args[0], s.options.args[1]);
     if (r != 0) {
-        Err(QStringLiteral("Writing register %1 failed: %2.").arg(s.options.args[0], r == CDeviceController::kInvalidRegisterInput ? QStringLiteral("invalid input") : FailureText(r)));
+        if (r == CDeviceController::kInvalidRegisterInput)
+            Err(s.controller.PokeRegisterProblem(s.options.args[0], s.options.args[1]));
+        else
+            Err(QStringLiteral("Writing register %1 failed: %2.").arg(s.options.args[0], FailureText(r)));
         return kExitFailure;
     }
     return kExitOk;
@@ -433,7 +438,10 @@ int CmdIdentity(Session& s)
         note(s.controller.InfoSetAssemblyId(*o.assembly));
     if (o.serialNumber)
         note(s.controller.InfoSetSerialId(*o.serialNumber));
-    if (o.type) {
+    if (o.type && !InputChecks::ModuleTypeFromText(*o.type, nullptr)) {
+        // Refused before anything is sent; the module keeps its type.
+        note(s.controller.InfoSetModuleTypeId(*o.type));
+    } else if (o.type) {
         if (!s.controller.CurrentRelease())
             s.controller.SelectReleaseOfType(CDeviceController::ModuleTypeIdFromText(*o.type));
         note(s.controller.InfoSetModuleTypeId(*o.type));

@@ -46,6 +46,7 @@ int CCmdEngine::Identify()
 
     mDataConfigEnabled = false;
     mConnected = true;
+    mReportedType = 0;
 
     int result = kOk;
     if (mModule.mRunState == CModuleInfo::kRunApplication) {
@@ -66,6 +67,7 @@ int CCmdEngine::Identify()
         const int typeResult = mProtocol.GetModuleType(type);
         if (typeResult != 0)
             return FromModuleTypeRequest(typeResult);
+        mReportedType = type;
 
         // A module whose type reads 0 has no type yet (as in safe boot).
         if (type == 0) {

@@ -41,6 +41,9 @@ public:
 
     int Probe();
     int Identify();
+    // The module type the module reported at the last identification (0 for
+    // none or safe boot), also when the program handles it as another type.
+    int ReportedModuleType() const { return mReportedType; }
     int ConfigureModule(int type, CVersion release);
     void SelectModuleType(int type, CVersion release);
     void LoadAssemblyCatalog(int type, CAssemblyCatalog& catalog);
@@ -84,4 +87,5 @@ private:
     std::atomic<float> mProgressFraction{0.0f};
     // The module type whose description mModule holds; -1 for none.
     int mDescribedType = -1;
+    int mReportedType = 0;
 };

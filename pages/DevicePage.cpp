@@ -1,11 +1,15 @@
 #include "pages/DevicePage.h"
 
 #include "app/CDeviceController.h"
+#include "app/InputChecks.h"
 #include "app/RunMode.h"
 #include "catalog/CatalogNames.h"
 #include "config/CConfigBlockIF.h"
 #include "config/ConfigBlocks.h"
+#include "config/SettingsListText.h"
 #include "engine/CCmdEngine.h"
+#include "engine/IdentityText.h"
+#include "pages/IdentityFieldInput.h"
 #include "pages/PageContext.h"
 #include "ui/ControllerAccess.h"
 
@@ -18,6 +22,7 @@
 #include <QPixmap>
 #include <QSet>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 
 #include <functional>
 
@@ -65,6 +70,7 @@ void DevicePage::SetupCommonWidgets(const QString& modelWord)
         b->setVisible(manufacturing);
     for (QLineEdit* e : {mInfoUi->mInfoTypeLineEdit, mInfoUi->mInfoAssemblyLineEdit, mInfoUi->mInfoSnLineEdit})
         e->setReadOnly(!manufacturing);
+    SetupIdentityInput();
 
     mGroupBox->setCurrentIndex(mContext.CurrentTabIndex());
 
@@ -81,6 +87,24 @@ void DevicePage::SetupCommonWidgets(const QString& modelWord)
     ConnectNamed(mGroupBox, SIGNAL(currentChanged(int)), modelWord + "GroupBoxChanged(int)",
                  SLOT(GroupBoxChanged(int)));
     WireEditMenu();
+}
+
+void DevicePage::SetupIdentityInput()
+{
+    // Each field takes only what the module stores; a refused keystroke
+    // names the rule on the status line.
+    const std::pair<QLineEdit*, IdentityText::Field> fields[] = {
+        {mInfoUi->mInfoNameLineEdit, IdentityText::Field::Name},
+        {mInfoUi->mInfoAssemblyLineEdit, IdentityText::Field::Assembly},
+        {mInfoUi->mInfoSnLineEdit, IdentityText::Field::Serial},
+    };
+    for (const auto& [edit, field] : fields) {
+        ApplyIdentityRule(edit, field);
+        connect(edit, &QLineEdit::inputRejected, this,
+                [this, field = field] { mContext.PostAppStatusMessage(IdentityText::Rule(field)); });
+    }
+    mInfoUi->mInfoNameLineEdit->setPlaceholderText(IdentityText::DisplayName(QString()));
+    mInfoUi->mInfoTypeLineEdit->setToolTip(InputChecks::ModuleTypeRule());
 }
 
 void DevicePage::ConnectNamed(QObject* sender, const char* signal, const QString& slotName, const char* fallback)
@@ -162,10 +186,11 @@ void DevicePage::FillInfoTab()
         return;
     }
     const CModuleInfo& module = c.Engine().mModule;
-    SetTextIfDifferent(InfoNameEdit(), module.mName);
+    // An unprogrammed (erased) field shows empty; the name's placeholder says "untitled".
+    SetTextIfDifferent(InfoNameEdit(), IdentityText::EditableText(module.mName));
     SetTextIfDifferent(InfoTypeEdit(), CatalogNames::ModuleTypeName(static_cast<int>(module.mTypeId)));
-    SetTextIfDifferent(InfoAssemblyEdit(), module.mBoardAssembly);
-    SetTextIfDifferent(InfoSerialEdit(), module.mSerialNumber);
+    SetTextIfDifferent(InfoAssemblyEdit(), IdentityText::EditableText(module.mBoardAssembly));
+    SetTextIfDifferent(InfoSerialEdit(), IdentityText::EditableText(module.mSerialNumber));
 }
 
 void DevicePage::UpdateDeviceHeader()
@@ -195,18 +220,27 @@ void DevicePage::InfoSetPushButtonChanged()
     QString message;
     if (button == mInfoUi->mInfoSetNamePushButton) {
         const QString text = InfoNameEdit()->text();
-        recall.name = text;
-        message = c.InfoSetModuleName(text);
-        mContext.RetitleCurrentDevice(text);
+        message = IdentityText::Problem(IdentityText::Field::Name, text);
+        if (message.isEmpty()) {
+            recall.name = text;
+            message = c.InfoSetModuleName(text);
+            // The entry names what the module holds (the typed name when no module is connected).
+            mContext.RetitleCurrentDevice(c.IsConnected() ? IdentityText::DisplayName(c.Engine().mModule.mName)
+                                                          : text);
+        }
     } else if (button == mInfoUi->mInfoSetTypePushButton) {
         const QString text = InfoTypeEdit()->text();
         recall.type = text;
+        const bool valid = InputChecks::ModuleTypeFromText(text, nullptr);
         message = c.InfoSetModuleTypeId(text);
-        if (!message.isEmpty())
-            mContext.PostAppStatusMessage(message);
-        message.clear();
-        // The module is identified again under its new type.
-        mContext.StartDiscovery();
+        // A refused text sent nothing: its message stays. Otherwise the
+        // module is identified again under its new type, and a failure is
+        // shown again once that pass has connected.
+        if (valid) {
+            if (!message.isEmpty())
+                c.ShowAfterNextDiscovery(message);
+            mContext.StartDiscovery();
+        }
     } else if (button == mInfoUi->mInfoSetAssemblyPushButton) {
         const QString text = InfoAssemblyEdit()->text();
         recall.assembly = text;
@@ -255,17 +289,27 @@ void DevicePage::FillSettingLists()
         if (!combo)
             continue;
         const QSignalBlocker blocker(combo);
-        if (combo->count() != int(def.mEntries.size())) {
+        int value = def.mDefault;
+        if (ownBlock)
+            block->GetField(def.mKey, value);
+        const SettingsListText::ListChoice choice = SettingsListText::ChoiceForValue(def, value);
+        const int entries = int(def.mEntries.size());
+        const bool extraShown = combo->count() == entries + 1 && combo->itemText(entries) == choice.extraText;
+        if (combo->count() < entries || (combo->count() > entries && !extraShown)) {
             combo->clear();
             for (const CSettingEntry& entry : def.mEntries)
                 combo->addItem(entry.mText, entry.mValue);
         }
-        int value = def.mDefault;
-        if (ownBlock)
-            block->GetField(def.mKey, value);
-        const int position = def.mMapping == CListMapping::Switch ? (value ? 1 : 0) : def.PositionOfValue(value);
-        if (combo->currentIndex() != position)
-            combo->setCurrentIndex(position);
+        // A value the list does not offer is shown as an extra entry that
+        // cannot be chosen.
+        if (!choice.extraText.isEmpty() && combo->count() == entries) {
+            combo->addItem(choice.extraText, value);
+            if (auto* model = qobject_cast<QStandardItemModel*>(combo->model()))
+                if (QStandardItem* item = model->item(entries))
+                    item->setFlags(item->flags() & ~(Qt::ItemIsSelectable | Qt::ItemIsEnabled));
+        }
+        if (combo->currentIndex() != choice.position)
+            combo->setCurrentIndex(choice.position);
     }
 }
 
@@ -278,10 +322,11 @@ void DevicePage::ApplySetting(const QString& key, int index)
     const CSettingDef* def = layout ? layout->Find(key) : nullptr;
     if (!def || index < 0)
         return;
+    // The extra entry of a value the list does not offer is not a choice.
+    if (def->mMapping != CListMapping::Switch && index >= int(def->mEntries.size()))
+        return;
     int value = index;
     if (def->mMapping == CListMapping::ItemData) {
-        if (index >= int(def->mEntries.size()))
-            return;
         value = def->mEntries[size_t(index)].mValue;
     } else if (def->mMapping == CListMapping::Switch) {
         value = index != 0 ? 1 : 0;
@@ -290,6 +335,10 @@ void DevicePage::ApplySetting(const QString& key, int index)
     if (!result.ok && !result.message.isEmpty())
         mContext.PostAppStatusMessage(result.message);
     mContext.RefreshDevicePage();
+    // After a failed write the lists show what the block holds again (the
+    // module's word), also when the refresh could not read it.
+    if (!result.ok && c.IsConnected())
+        FillSettingLists();
 }
 
 // ---------------------------------------------------------------------------

@@ -109,6 +109,8 @@ protected:
     static void SetTextIfDifferent(QLabel* label, const QString& text);
 
 private:
+    // Validators, lengths and tooltips of the Info tab's identity fields.
+    void SetupIdentityInput();
     void ConnectNamed(QObject* sender, const char* signal, const QString& slotName, const char* fallback);
     void WireEditMenu();
 

@@ -193,6 +193,26 @@ TEST_F(CliTest, Identity)
     ASSERT_EQ(serial.exitCode, 0) << serial.err;
     EXPECT_EQ(modules.Sim().State(kPort).serial, "KG777");
     EXPECT_EQ(modules.Sim().State(kPort).board, "102678-R2");
+
+    // The same checks as the window: what the module cannot store, and a
+    // type that is no type, are refused before anything is sent.
+    const struct { QStringList options; const char* err; } refused[] = {
+        {{"--name", QString::fromUtf8("Grüße")}, "The module cannot store \"ü\" in its name"},
+        {{"--mode", "manufacturing", "--serial-number", "SN12345678901234567890"}, "The serial number \"SN12345678901234567890\" has 22 characters"},
+        {{"--mode", "manufacturing", "--assembly", ""}, "The assembly number is empty"},
+        {{"--mode", "manufacturing", "--type", "kite-3g"}, "Invalid value for module type ID (kite-3g)"},
+    };
+    for (const auto& r : refused) {
+        modules.Sim().ResetCounters(kPort);
+        const CliRun run = Cli("identity", {}, r.options);
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(r.err))) << run.err;
+        for (int code : {0x98, 0x9A, 0x9C, 0x9F})
+            EXPECT_EQ(modules.Sim().RequestCount(kPort, code), 0u) << r.err;
+    }
+    EXPECT_EQ(modules.Sim().State(kPort).name, "Studio");
+    EXPECT_EQ(modules.Sim().State(kPort).serial, "KG777");
+    EXPECT_EQ(modules.Sim().State(kPort).moduleType, 1);
 }
 
 TEST_F(CliTest, ModuleTypeIsSetAndTheModuleIdentifiedAgain)

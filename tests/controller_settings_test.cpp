@@ -293,14 +293,20 @@ TEST_F(ControllerSettingsTest, SaveReplacesOnlyRegularFiles)
     EXPECT_TRUE(r.message.contains("not a regular file")) << r.message;
     EXPECT_FALSE(c->SaveSettingsFile(scratch.path()).ok);
 
-    // Without a module the file is created empty.
+    // Without a module there is nothing to save: refused, and neither a new
+    // file appears nor an existing one changes (it used to be created empty).
     c->CloseModuleLink();
-    const QString empty = scratch.filePath("empty.ini");
-    const auto none = c->SaveSettingsFile(empty);
-    EXPECT_TRUE(none.ok) << none.message;
-    EXPECT_TRUE(QFile::exists(empty));
-    EXPECT_EQ(QFileInfo(empty).size(), 0);
-    EXPECT_EQ(QDir(scratch.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), (QStringList{"empty.ini", "fifo"}));
+    const QString fresh = scratch.filePath("fresh.ini");
+    const QString kept = scratch.filePath("kept.ini");
+    ASSERT_TRUE(WriteAll(kept, "[KITE-3G]\n_inputVideoFormat=2\n"));
+    for (const QString& path : {fresh, kept}) {
+        const auto none = c->SaveSettingsFile(path);
+        EXPECT_FALSE(none.ok);
+        EXPECT_EQ(none.message, "No module is connected: there are no settings to save. No file was written.");
+        EXPECT_EQ(status.last(), none.message);
+    }
+    EXPECT_EQ(ReadAll(kept), QByteArray("[KITE-3G]\n_inputVideoFormat=2\n"));
+    EXPECT_EQ(QDir(scratch.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), (QStringList{"fifo", "kept.ini"}));
 }
 
 }

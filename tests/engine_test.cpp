@@ -116,19 +116,27 @@ TEST_F(EngineTest, ModuleTypesWithoutSupportByRunMode)
     ASSERT_TRUE(modules.Add(2, Model::Kite3g));
     modules.Sim().UpdateState(2, [](calyxsim::ModuleState& s) { s.moduleType = 7; });
 
+    static constexpr const char* kMissingMoth2 =
+        "Connected to module: (Data config disabled) The support folder of MOTH2 (module type 2) is missing: install "
+        "it below %1 (a folder holding its assembly.xml and module type files), then look for the module again.";
+    static constexpr const char* kMissingType7 =
+        "Connected to module: (Data config disabled) The support folder of module type 7 is missing: install it below "
+        "%1 (a folder holding its assembly.xml and module type files), then look for the module again.";
     const struct { int port; int mode; int result; const char* text; } cases[] = {
         {1, 0, -21, "Connection to module failed: (Type Support Not Installed)"},
         {1, 1, -21, "Connection to module failed: (Type Support Not Installed)"},
         {2, 0, -5, "Connected to module: (Bad Module Type)"},
-        {1, 2, -9, "Connected to module: (Data config disabled)"},
-        {2, 2, -9, "Connected to module: (Data config disabled)"},
-        {1, 3, -9, "Connected to module: (Data config disabled)"},
-        {2, 3, -9, "Connected to module: (Data config disabled)"},
+        // The connected text says which support folder is missing and where (%1).
+        {1, 2, -9, kMissingMoth2},
+        {2, 2, -9, kMissingType7},
+        {1, 3, -9, kMissingMoth2},
+        {2, 3, -9, kMissingType7},
     };
     for (const auto& c : cases) {
         RunModeGuard mode(c.mode);
         auto controller = Controller(base.Path());
-        EXPECT_EQ(controller->ConnectToPort(c.port), c.text) << "port " << c.port << " mode " << c.mode;
+        const QString text = QString::fromLatin1(c.text).replace(QLatin1String("%1"), base.Path() + "/types");
+        EXPECT_EQ(controller->ConnectToPort(c.port), text) << "port " << c.port << " mode " << c.mode;
         EXPECT_EQ(controller->LastConnectResult(), c.result);
         if (c.mode >= 2) {
             EXPECT_TRUE(controller->Engine().mConnected);

@@ -1,8 +1,10 @@
 #include "threads/DiscoverThread.h"
 
 #include "engine/CCmdEngine.h"
+#include "engine/IdentityText.h"
 #include "link/CSerialIF.h"
 #include "link/Log.h"
+#include "link/UpdateClaim.h"
 
 #include <QCoreApplication>
 
@@ -23,6 +25,7 @@ void DiscoverThread::run()
     serial->PrepareDiscovery();
     const int count = serial->GetPortCount();
     PortOpenFailures failures;
+    ClaimedPorts claimed;
     for (int port = 0; port < count; ++port) {
         serial->Open(port);
         if (!serial->IsOpen()) {
@@ -37,15 +40,20 @@ void DiscoverThread::run()
         if (probe == 0 || probe == -2) {
             QString name;
             mEngine->GetModuleName(name);
-            if (name.isEmpty())
-                name = QCoreApplication::translate("QObject", "untitled");
+            // No name, or erased bytes: "untitled".
+            name = IdentityText::DisplayName(name);
+            QString serialNumber;
+            const bool serialRead = mEngine->GetSerialNumber(serialNumber) == 0;
+            // A module another Calyx process is updating is left at once.
+            if (const qint64 holder = serialRead ? UpdateClaim::HolderOf(serialNumber) : 0) {
+                serial->Close();
+                claimed << ClaimedPort{port, serial->PortPath(port), serialNumber, holder};
+                qCDebug(lcThreads) << "module on port" << port << serialNumber << "under update by" << holder;
+                continue;
+            }
             deviceNameList << QStringLiteral("Port:%1 (%2)").arg(port).arg(name);
             deviceIndexList << port;
-            QString serialNumber;
-            if (mEngine->GetSerialNumber(serialNumber) != 0)
-                serialIDList << QStringLiteral("%1").arg(port);
-            else
-                serialIDList << serialNumber;
+            serialIDList << (serialRead ? serialNumber : QStringLiteral("%1").arg(port));
             qCDebug(lcThreads) << "module on port" << port << name << serialNumber;
         }
         serial->Close();
@@ -54,12 +62,19 @@ void DiscoverThread::run()
     {
         QMutexLocker lock(&mFailuresMutex);
         mLastOpenFailures = failures;
+        mLastClaimedPorts = claimed;
     }
     if (deviceNameList.isEmpty())
         emit PostAppStatusMessage(tr("No Orvex Converter Devices found"));
     else
         emit PostAppStatusMessage(QStringLiteral("Found %1 Orvex converter devices").arg(deviceNameList.size()));
     emit PostDeviceAddedList(deviceNameList, deviceIndexList, serialIDList);
+}
+
+ClaimedPorts DiscoverThread::LastClaimedPorts() const
+{
+    QMutexLocker lock(&mFailuresMutex);
+    return mLastClaimedPorts;
 }
 
 PortOpenFailures DiscoverThread::LastOpenFailures() const

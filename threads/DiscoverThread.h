@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/PortFailure.h"
+#include "link/UpdateClaim.h"
 #include "threads/QIntList.h"
 
 #include <QMutex>
@@ -23,6 +24,9 @@ public:
     // The ports the last finished pass found but could not open, in port
     // order. Set before the pass posts its device list.
     PortOpenFailures LastOpenFailures() const;
+    // The modules the last finished pass left because another Calyx process
+    // updates them (UpdateClaim). Set before the pass posts its device list.
+    ClaimedPorts LastClaimedPorts() const;
 
 signals:
     void PostAppStatusMessage(QString message);
@@ -34,4 +38,5 @@ protected:
 private:
     mutable QMutex mFailuresMutex;
     PortOpenFailures mLastOpenFailures;
+    ClaimedPorts mLastClaimedPorts;
 };

@@ -4,6 +4,7 @@
 #include "app/DeviceSettingsFile.h"
 #include "app/RunMode.h"
 #include "app/SupportReport.h"
+#include "app/UnavailablePorts.h"
 #include "config/CConfigBlockIF.h"
 #include "engine/CCmdEngine.h"
 #include "pages/DevicePage.h"
@@ -26,6 +27,7 @@
 #include <QProgressBar>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QTimer>
 
 namespace
@@ -366,13 +368,25 @@ void MainWindow::FillDeviceList()
     const DeviceList& list = mController->Devices();
     QComboBox* combo = ui->mGlobalDeviceComboBox;
     const QSignalBlocker blocker(combo);
-    bool same = combo->count() == list.entries.size();
-    for (int i = 0; same && i < combo->count(); ++i)
+    // After the modules: ports the user cannot use now, not selectable.
+    const QList<UnavailablePorts::Entry> unavailable = UnavailablePorts::Entries(
+        mController->PortFailures(), mController->PortsUnderOtherUpdate(), QStringLiteral("/proc"),
+        QCoreApplication::applicationPid());
+    bool same = combo->count() == list.entries.size() + unavailable.size();
+    for (int i = 0; same && i < list.entries.size(); ++i)
         same = combo->itemText(i) == list.entries[i] && combo->itemData(i).toInt() == list.ports[i];
+    for (int i = 0; same && i < unavailable.size(); ++i)
+        same = combo->itemText(int(list.entries.size()) + i) == unavailable[i].text;
     if (!same) {
         combo->clear();
         for (int i = 0; i < list.entries.size(); ++i)
             combo->addItem(list.entries[i], list.ports[i]);
+        for (const UnavailablePorts::Entry& entry : unavailable) {
+            combo->addItem(entry.text, entry.port);
+            if (auto* model = qobject_cast<QStandardItemModel*>(combo->model()))
+                if (QStandardItem* item = model->item(combo->count() - 1))
+                    item->setFlags(item->flags() & ~(Qt::ItemIsSelectable | Qt::ItemIsEnabled));
+        }
     }
     combo->setCurrentIndex(list.currentIndex);
     combo->setEnabled(list.enabled);
@@ -385,7 +399,7 @@ void MainWindow::MainWindowDeviceSelect(int index)
 
 bool MainWindow::HasDevices() const
 {
-    return mController && ui->mGlobalDeviceComboBox->count() > 0;
+    return mController && !mController->Devices().entries.isEmpty();
 }
 
 void MainWindow::RetitleCurrentDevice(const QString& name)
@@ -543,6 +557,12 @@ bool MainWindow::Save()
 {
     if (RefusedWhileBusy())
         return false;
+    // Nothing to save: refused before a file is chosen, so no file changes.
+    if (const QString refusal = mController->SaveRefusal(); !refusal.isEmpty()) {
+        PostAppStatusMessage(refusal);
+        QMessageBox::warning(this, tr("Orvex Calyx"), refusal);
+        return false;
+    }
     const int type = static_cast<int>(mController->Engine().mModule.mTypeId);
     const QString name = QFileDialog::getSaveFileName(this, tr("Save Device Settings to File"),
                                                       DeviceSettingsFile::DefaultFileName(type));
@@ -574,6 +594,9 @@ void MainWindow::Open()
     }
     if (mController->IsConnected() && mController->ConfigBlock())
         RefreshDevicePage();
+    // Names the settings whose values no list offers.
+    if (!result.message.isEmpty())
+        PostAppStatusMessage(result.message);
 }
 
 bool MainWindow::Revert()
@@ -652,10 +675,17 @@ void MainWindow::PokeRegister()
     for (int n = 0; n < Preferences::kRegisterRows; ++n) {
         if (from != buttons[n])
             continue;
+        const QString problem = mController->PokeRegisterProblem(addresses[n]->text(), values[n]->text());
         const int r = ControllerAccess::PokeRegister(*mController, addresses[n]->text(), values[n]->text());
         if (r == 0 && ui->mAutoUpdateCheckBox->isChecked())
             RefreshDevicePage();
-        break;
+        RefreshDevicePage();
+        // Why nothing was written, after the refresh so that it stays readable.
+        if (!problem.isEmpty())
+            PostAppStatusMessage(problem);
+        else if (r != 0 && r != CDeviceController::kInvalidRegisterInput && !ControllerAccess::LinkBusy(*mController))
+            PostAppStatusMessage(tr("Writing register %1 failed with error %2.").arg(addresses[n]->text()).arg(r));
+        return;
     }
     RefreshDevicePage();
 }

@@ -2,9 +2,25 @@
 
 #include "app/RunMode.h"
 
+namespace
+{
+
+// Virtual modules of tests that run side by side share serial numbers: each
+// test process (and the tools it starts) keeps its update claims in a
+// runtime folder of its own.
+void UsePrivateRuntimeFolder()
+{
+    static QTemporaryDir folder;
+    static const bool set = qputenv("XDG_RUNTIME_DIR", folder.path().toLocal8Bit());
+    (void)set;
+}
+
+}
+
 VirtualModules::VirtualModules()
     : mSim(std::make_unique<calyxsim::Simulator>(Pattern()))
 {
+    UsePrivateRuntimeFolder();
 }
 
 QString VirtualModules::DemoDir()

@@ -1,0 +1,106 @@
+#include "engine/IdentityText.h"
+
+#include "link/CModuleProtocol.h"
+
+#include <QCoreApplication>
+
+namespace IdentityText
+{
+
+namespace
+{
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("MainWindow", text);
+}
+
+}
+
+int MaxLength(Field field)
+{
+    switch (field) {
+    case Field::Name: return CModuleProtocol::kNameSize;
+    case Field::Assembly: return CModuleProtocol::kBoardAssemblySize;
+    case Field::Serial: return CModuleProtocol::kSerialNumberSize;
+    }
+    return 0;
+}
+
+QString FieldWord(Field field)
+{
+    switch (field) {
+    case Field::Name: return Tr("name");
+    case Field::Assembly: return Tr("assembly number");
+    case Field::Serial: return Tr("serial number");
+    }
+    return QString();
+}
+
+bool IsStorable(QChar c)
+{
+    return c.unicode() >= 0x20 && c.unicode() <= 0x7E;
+}
+
+QString Rule(Field field)
+{
+    return Tr("The module stores a %1 of 1 to %2 characters: letters A-Z and a-z, digits, spaces and the "
+              "punctuation of plain ASCII (no accents or other scripts).")
+        .arg(FieldWord(field))
+        .arg(MaxLength(field));
+}
+
+QString Problem(Field field, const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return Tr("The %1 is empty; nothing was written.").arg(FieldWord(field));
+    for (const QChar c : text) {
+        if (!IsStorable(c)) {
+            const QString shown = c.isPrint() ? QStringLiteral("\"%1\"").arg(c) : QStringLiteral("U+%1").arg(
+                                                  c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+            return Tr("The module cannot store %1 in its %2 (plain ASCII letters, digits, spaces and "
+                      "punctuation only); nothing was written.")
+                .arg(shown, FieldWord(field));
+        }
+    }
+    if (text.size() > MaxLength(field))
+        return Tr("The %1 \"%2\" has %3 characters; the module stores at most %4. Nothing was written.")
+            .arg(FieldWord(field), text)
+            .arg(text.size())
+            .arg(MaxLength(field));
+    return QString();
+}
+
+TypingState StateWhileTyping(Field field, const QString& text)
+{
+    if (text.size() > MaxLength(field))
+        return TypingState::Invalid;
+    for (const QChar c : text)
+        if (!IsStorable(c))
+            return TypingState::Invalid;
+    return text.trimmed().isEmpty() ? TypingState::Intermediate : TypingState::Acceptable;
+}
+
+bool IsErased(const QString& stored)
+{
+    if (stored.isEmpty())
+        return false;
+    for (const QChar c : stored)
+        if (c.unicode() != 0xFF)
+            return false;
+    return true;
+}
+
+QString DisplayName(const QString& stored)
+{
+    if (stored.isEmpty() || IsErased(stored))
+        return QCoreApplication::translate("QObject", "untitled");
+    return stored;
+}
+
+QString EditableText(const QString& stored)
+{
+    return IsErased(stored) ? QString() : stored;
+}
+
+}

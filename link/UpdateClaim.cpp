@@ -1,0 +1,177 @@
+#include "link/UpdateClaim.h"
+
+#include "link/Log.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+// A folder of this user only (not a link, mode 0700), made when missing.
+bool PrivateFolder(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st{};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return false;
+    return (st.st_mode & 077) == 0 || ::chmod(native.constData(), 0700) == 0;
+}
+
+qint64 ReadPid(int fd)
+{
+    char buffer[32] = {};
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer - 1, 0);
+    if (n <= 0)
+        return -1;
+    bool ok = false;
+    const qint64 pid = QByteArray(buffer, int(n)).trimmed().toLongLong(&ok);
+    return ok && pid > 0 ? pid : -1;
+}
+
+// Attempts of Acquire while another process only looks at the claim (a
+// shared lock held for an instant).
+constexpr int kAcquireAttempts = 50;
+constexpr int kAcquireRetryMs = 20;
+
+}
+
+UpdateClaim::~UpdateClaim()
+{
+    Release();
+}
+
+QString UpdateClaim::Directory()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir()) {
+        const QString dir = runtime + QStringLiteral("/calyx");
+        if (PrivateFolder(dir))
+            return dir;
+    }
+    const QString fallback = QDir::tempPath() + QStringLiteral("/calyx-%1").arg(::getuid());
+    if (PrivateFolder(fallback))
+        return fallback;
+    qCDebug(lcLink) << "no folder for update claims";
+    return QString();
+}
+
+QString UpdateClaim::PathFor(const QString& serial)
+{
+    if (serial.isEmpty())
+        return QString();
+    const QString dir = Directory();
+    if (dir.isEmpty())
+        return QString();
+    // Any byte of the serial number becomes a harmless file name.
+    return dir + QStringLiteral("/update-%1.lock").arg(QString::fromLatin1(serial.toUtf8().toPercentEncoding()));
+}
+
+qint64 UpdateClaim::HolderOf(const QString& serial)
+{
+    const QString path = PathFor(serial);
+    if (path.isEmpty())
+        return 0;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    qint64 holder = 0;
+    if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
+        ::flock(fd, LOCK_UN);
+    } else if (errno == EWOULDBLOCK) {
+        holder = ReadPid(fd);
+        if (holder == ::getpid())
+            holder = 0;
+    }
+    ::close(fd);
+    return holder;
+}
+
+bool UpdateClaim::AnyHeldByOthers()
+{
+    const QString dir = Directory();
+    if (dir.isEmpty())
+        return false;
+    const QStringList files = QDir(dir).entryList({QStringLiteral("update-*.lock")}, QDir::Files);
+    for (const QString& name : files) {
+        const int fd = ::open(QFile::encodeName(dir + QLatin1Char('/') + name).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        bool held = false;
+        if (::flock(fd, LOCK_SH | LOCK_NB) == 0)
+            ::flock(fd, LOCK_UN);
+        else
+            held = errno == EWOULDBLOCK && ReadPid(fd) != ::getpid();
+        ::close(fd);
+        if (held)
+            return true;
+    }
+    return false;
+}
+
+bool UpdateClaim::Acquire(const QString& serial, qint64* holder)
+{
+    Release();
+    if (holder)
+        *holder = 0;
+    const QString path = PathFor(serial);
+    if (path.isEmpty())
+        return true;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        qCDebug(lcLink) << "update claim" << path << "cannot be opened:" << errno;
+        return true;
+    }
+    bool locked = false;
+    for (int attempt = 0; attempt < kAcquireAttempts && !locked; ++attempt) {
+        locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (locked || errno != EWOULDBLOCK)
+            break;
+        // A process that holds the claim for an update writes its PID; one
+        // that only looks holds no PID of its own there and lets go at once.
+        const qint64 pid = ReadPid(fd);
+        if (pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) == 0 && attempt >= 2)
+            break;
+        QThread::msleep(kAcquireRetryMs);
+    }
+    if (!locked) {
+        if (holder) {
+            const qint64 pid = ReadPid(fd);
+            *holder = pid > 0 ? pid : -1;
+        }
+        ::close(fd);
+        return false;
+    }
+    const QByteArray pid = QByteArray::number(static_cast<qint64>(::getpid())) + '\n';
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.constData(), size_t(pid.size()), 0) != pid.size())
+        qCDebug(lcLink) << "update claim" << path << "PID not written:" << errno;
+    mFd = fd;
+    mSerial = serial;
+    return true;
+}
+
+void UpdateClaim::Release()
+{
+    if (mFd < 0)
+        return;
+    // The file stays (removing it would race with a process opening it);
+    // without the lock it claims nothing.
+    if (::ftruncate(mFd, 0) != 0)
+        qCDebug(lcLink) << "update claim not emptied:" << errno;
+    ::flock(mFd, LOCK_UN);
+    ::close(mFd);
+    mFd = -1;
+    mSerial.clear();
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// A claim on a module under firmware update, shared by every Calyx process
+// of the user: an advisory lock (flock) on a file named after the module's
+// serial number in the user's runtime directory, holding the PID of the
+// updating process. The updating process holds it from the start of the
+// update to its end, across the module's reboot; any other process that
+// identifies the serial number leaves the module alone. The lock goes with
+// the process, so a crashed update leaves no claim behind.
+class UpdateClaim
+{
+public:
+    UpdateClaim() = default;
+    ~UpdateClaim();
+    UpdateClaim(const UpdateClaim&) = delete;
+    UpdateClaim& operator=(const UpdateClaim&) = delete;
+
+    // $XDG_RUNTIME_DIR/calyx when XDG_RUNTIME_DIR names a folder, else
+    // <temp>/calyx-<uid>; made private to the user. Empty when neither can
+    // be used.
+    static QString Directory();
+    // The claim file of a serial number (empty without a directory or serial).
+    static QString PathFor(const QString& serial);
+    // The PID of another process that holds the claim on serial: 0 when none
+    // does (or this process does), -1 when one does but its PID is unknown.
+    static qint64 HolderOf(const QString& serial);
+    // Some other process holds a claim now (on any module).
+    static bool AnyHeldByOthers();
+
+    // Takes the claim on serial. False when another process holds it
+    // (*holder gets HolderOf). Without a serial number or a usable
+    // directory there is nothing to claim: true, and IsHeld() stays false.
+    bool Acquire(const QString& serial, qint64* holder = nullptr);
+    void Release();
+    bool IsHeld() const { return mFd >= 0; }
+    QString Serial() const { return mSerial; }
+
+private:
+    int mFd = -1;
+    QString mSerial;
+};
+
+// A module found during discovery that another Calyx process is updating.
+struct ClaimedPort
+{
+    int port = -1;
+    QString path;
+    QString serial;
+    qint64 pid = 0; // -1: unknown
+};
+using ClaimedPorts = QList<ClaimedPort>;

@@ -1,0 +1,200 @@
+// Two Calyx processes and one module: a module under update by one process
+// is left alone by another, across its reboot; a claim held by another
+// process keeps discovery and direct connections off the module.
+#include "app/CDeviceController.h"
+#include "link/UpdateClaim.h"
+#include "support/EventLoop.h"
+#include "support/QtPrinters.h"
+#include "support/VirtualModules.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+
+namespace
+{
+
+using calyxsim::Model;
+using namespace std::chrono_literals;
+
+constexpr int kPort = 3;
+const QString kSerial = QStringLiteral("KG000001");
+
+QString UnavailableText(qint64 pid)
+{
+    return QStringLiteral("The module KG000001 is being updated by PID %1; it is left alone until that update has "
+                          "ended.").arg(pid);
+}
+
+class UpdateClaimProcessTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { EnsureCoreApplication(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(runtime.isValid());
+        saved = qgetenv("XDG_RUNTIME_DIR");
+        // Shared with the child processes through the environment.
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        ASSERT_TRUE(modules.Add(kPort, Model::Kite3g));
+    }
+    void TearDown() override
+    {
+        for (QProcess* p : {&child})
+            if (p->state() != QProcess::NotRunning) {
+                p->closeWriteChannel();
+                p->kill();
+                p->waitForFinished(10000);
+            }
+        if (saved.isNull())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", saved);
+    }
+
+    std::unique_ptr<CDeviceController> Controller()
+    {
+        auto c = std::make_unique<CDeviceController>(modules.Pattern(), VirtualModules::DemoDir());
+        QObject::connect(c.get(), &CDeviceController::PostAppStatusMessage, [this](const QString& m) { status << m; });
+        return c;
+    }
+
+    // One discovery pass of c, to its end.
+    static bool Discover(CDeviceController& c)
+    {
+        bool finished = false;
+        QObject guard;
+        QObject::connect(&c, &CDeviceController::DiscoveryFinished, &guard, [&] { finished = true; });
+        c.StartDiscovery();
+        return PumpUntil([&] { return finished; }, 30s);
+    }
+
+    QTemporaryDir runtime;
+    QByteArray saved;
+    VirtualModules modules;
+    QProcess child;
+    QStringList status;
+};
+
+TEST_F(UpdateClaimProcessTest, ClaimOfAnotherProcessKeepsDiscoveryAndConnectionOff)
+{
+    // Another process holds the claim on the module's serial number (the
+    // flock tool stands in for an updating Calyx).
+    const QString claimFile = UpdateClaim::PathFor(kSerial);
+    ASSERT_FALSE(claimFile.isEmpty());
+    // -o: only the flock process holds the lock (not the cat it runs, which
+    // ends when its input is closed).
+    child.start(QStringLiteral("flock"), {QStringLiteral("-x"), QStringLiteral("-o"), claimFile, QStringLiteral("cat")});
+    if (!child.waitForStarted(10000))
+        GTEST_SKIP() << "the flock tool is not available";
+    ASSERT_TRUE(PumpUntil([&] { return UpdateClaim::HolderOf(kSerial) != 0; }, 20s));
+    {
+        QFile f(claimFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray::number(child.processId()) + '\n');
+    }
+    ASSERT_EQ(UpdateClaim::HolderOf(kSerial), child.processId());
+
+    auto c = Controller();
+    ASSERT_TRUE(Discover(*c));
+    EXPECT_FALSE(c->IsConnected());
+    EXPECT_TRUE(c->Devices().entries.isEmpty());
+    const ClaimedPorts claimed = c->PortsUnderOtherUpdate();
+    ASSERT_EQ(claimed.size(), 1);
+    EXPECT_EQ(claimed[0].port, kPort);
+    EXPECT_EQ(claimed[0].serial, kSerial);
+    EXPECT_EQ(claimed[0].pid, child.processId());
+    const QString text = UnavailableText(child.processId());
+    EXPECT_EQ(c->LastStatusMessage(), text);
+    // The port was closed at once: the module sees no identification.
+    EXPECT_EQ(modules.Sim().RequestCount(kPort, 0x81), 0u);
+
+    // A direct connection is refused the same way, before identification.
+    EXPECT_EQ(c->ConnectToPort(kPort), text);
+    EXPECT_FALSE(c->IsConnected());
+    EXPECT_FALSE(c->AppIF().GetSerialIF()->IsOpen());
+    EXPECT_EQ(modules.Sim().RequestCount(kPort, 0x81), 0u);
+
+    // The claim ends with its process: the module is taken again.
+    child.closeWriteChannel();
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(10000));
+    ASSERT_TRUE(PumpUntil([&] { return UpdateClaim::HolderOf(kSerial) == 0; }, 20s));
+    ASSERT_TRUE(Discover(*c));
+    EXPECT_TRUE(c->IsConnected());
+    EXPECT_TRUE(c->PortsUnderOtherUpdate().isEmpty());
+    EXPECT_EQ(c->LastConnectedSerialNumber(), kSerial);
+}
+
+TEST_F(UpdateClaimProcessTest, SecondProcessLeavesAModuleUnderUpdateAcrossItsReboot)
+{
+    // The updating process: calyx-cli update on the module.
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.setStandardOutputFile(runtime.filePath("cli.log"));
+    child.setWorkingDirectory(VirtualModules::DemoDir());
+    child.start(QStringLiteral(CALYX_CLI_PROGRAM),
+                {QStringLiteral("--ports"), modules.Pattern(), QStringLiteral("--port"), QString::number(kPort),
+                 QStringLiteral("update"), QStringLiteral("--yes")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_TRUE(PumpUntil([&] { return UpdateClaim::HolderOf(kSerial) == child.processId() ||
+                                       child.state() == QProcess::NotRunning; }, 60s));
+    ASSERT_EQ(UpdateClaim::HolderOf(kSerial), child.processId()) << "the update did not start";
+
+    // The second process looks for modules whenever ports come and go, as a
+    // window does. While the module reboots the updating process is held
+    // (SIGSTOP), so that the second process surely finds the module back
+    // first; then it goes on.
+    auto c = Controller();
+    int passes = 0;
+    int takenDuringUpdate = 0;
+    QObject guard;
+    QObject::connect(c.get(), &CDeviceController::DiscoveryFinished, &guard, [&] {
+        ++passes;
+        if (c->IsConnected() && c->LastConnectedSerialNumber() == kSerial && child.state() != QProcess::NotRunning)
+            ++takenDuringUpdate;
+    });
+    c->StartHotPlugWatcher();
+    c->StartDiscovery();
+    const auto running = [&] { return child.state() != QProcess::NotRunning && !child.waitForFinished(2); };
+    ASSERT_TRUE(PumpUntil([&] { return !modules.Sim().IsPlugged(kPort) || !running(); }, 240s));
+    bool heldDuringReboot = false;
+    if (running()) {
+        heldDuringReboot = ::kill(pid_t(child.processId()), SIGSTOP) == 0;
+        EXPECT_TRUE(PumpUntil([&] { return modules.Sim().IsPlugged(kPort); }, 30s)) << "the module did not come back";
+        ASSERT_TRUE(PumpUntil([&] { return !c->IsDiscovering(); }, 30s));
+        ASSERT_TRUE(Discover(*c));
+        // The module is back and free, but its serial number is claimed.
+        EXPECT_FALSE(c->IsConnected());
+        const ClaimedPorts claimed = c->PortsUnderOtherUpdate();
+        ASSERT_EQ(claimed.size(), 1);
+        EXPECT_EQ(claimed[0].pid, child.processId());
+        EXPECT_EQ(c->LastStatusMessage(), UnavailableText(child.processId()));
+        ::kill(pid_t(child.processId()), SIGCONT);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !running(); }, 240s));
+    EXPECT_TRUE(heldDuringReboot) << "the update ended before the module rebooted";
+    QFile log(runtime.filePath("cli.log"));
+    log.open(QIODevice::ReadOnly);
+    const QString output = QString::fromLocal8Bit(log.readAll());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("Update Succeeded")) << output.toStdString();
+    EXPECT_GE(passes, 2);
+    EXPECT_EQ(takenDuringUpdate, 0);
+    EXPECT_TRUE(modules.Sim().Image(kPort, calyxsim::ImageKey::Application()).has_value());
+    EXPECT_EQ(modules.Sim().State(kPort).release.Text(), "1.1");
+
+    // Once the update has ended the module is free for the second process.
+    ASSERT_TRUE(PumpUntil([&] { return !c->IsDiscovering(); }, 30s));
+    ASSERT_TRUE(Discover(*c));
+    EXPECT_TRUE(c->IsConnected());
+    EXPECT_EQ(c->LastConnectedSerialNumber(), kSerial);
+}
+
+}
