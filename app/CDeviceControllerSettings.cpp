@@ -51,7 +51,7 @@ QString CDeviceController::SettingsRefusal(bool needReadable) const
     if (!ConfigBlockAttached())
         return Tr("The module type description defines no parameter block for the settings; nothing was written.");
     if (needReadable && !SettingsReadable())
-        return Tr("The module's settings could not be read; nothing was written.");
+        return Tr("The module's settings could not be read (%1); nothing was written.").arg(SettingsUnreadableCause());
     return QString();
 }
 
@@ -72,6 +72,16 @@ bool CDeviceController::SettingsReadable() const
     return IsConnected() && mEngine->mDataConfigEnabled && ConfigBlockAttached();
 }
 
+QString CDeviceController::SettingsUnreadableCause() const
+{
+    if (!IsConnected())
+        return Tr("no module is connected");
+    if (!ConfigBlockAttached())
+        return Tr("the module type description defines no parameter block for the settings");
+    const int failure = mEngine->ConfigurationReadFailure();
+    return failure != 0 ? ProtocolFailureText(failure) : FailureText(EngineStatus::kDataConfigDisabled);
+}
+
 CDeviceController::SettingsResult CDeviceController::WriteConfigWord()
 {
     int r = 0;
@@ -83,7 +93,7 @@ CDeviceController::SettingsResult CDeviceController::WriteConfigWord()
     const int readBack = mEngine->ReadConfiguration();
     QString message = Tr("Writing the settings to the module failed: %1.").arg(FailureText(r));
     if (readBack != 0)
-        message += QLatin1Char(' ') + Tr("The module's settings could not be read back.");
+        message += QLatin1Char(' ') + Tr("The module's settings could not be read back (%1).").arg(SettingsUnreadableCause());
     ShowStatus(message);
     return {false, message};
 }
@@ -109,7 +119,7 @@ CDeviceController::SettingsResult CDeviceController::SaveSettingsFile(const QStr
     if (!IsConnected() || !mConfigBlock) {
         note = Tr("No settings to save; the file holds none.");
     } else if (!SettingsReadable()) {
-        return Refuse(Tr("The module's settings could not be read; nothing was saved."));
+        return Refuse(Tr("The module's settings could not be read (%1); nothing was saved.").arg(SettingsUnreadableCause()));
     } else {
         block = mConfigBlock.get();
     }
