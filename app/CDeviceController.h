@@ -186,6 +186,10 @@ public:
     // The settings shown are the module's: the last configuration read
     // succeeded and the model's block is attached to the module description.
     bool SettingsReadable() const;
+    // Why the settings are not readable, in words for "could not be read (...)":
+    // the module stopped answering, refused the read, sent a malformed reply,
+    // or the module type description has no place for them.
+    QString SettingsUnreadableCause() const;
     // Stores value into the field of the settings file key and writes the
     // whole configuration word. Refused when not connected, when the settings
     // could not be read or while the link is busy.

@@ -52,7 +52,7 @@ QString CDeviceController::SettingsRefusal(bool needReadable) const
     if (!ConfigBlockAttached())
         return Tr("The module type description defines no parameter block for the settings; nothing was written.");
     if (needReadable && !SettingsReadable())
-        return Tr("The module's settings could not be read; nothing was written.");
+        return Tr("The module's settings could not be read (%1); nothing was written.").arg(SettingsUnreadableCause());
     return QString();
 }
 
@@ -73,6 +73,16 @@ bool CDeviceController::SettingsReadable() const
     return IsConnected() && mEngine->mDataConfigEnabled && ConfigBlockAttached();
 }
 
+QString CDeviceController::SettingsUnreadableCause() const
+{
+    if (!IsConnected())
+        return Tr("no module is connected");
+    if (!ConfigBlockAttached())
+        return Tr("the module type description defines no parameter block for the settings");
+    const int failure = mEngine->ConfigurationReadFailure();
+    return failure != 0 ? ProtocolFailureText(failure) : FailureText(EngineStatus::kDataConfigDisabled);
+}
+
 CDeviceController::SettingsResult CDeviceController::WriteConfigWord(const QByteArray& held)
 {
     int r = 0;
@@ -87,8 +97,8 @@ CDeviceController::SettingsResult CDeviceController::WriteConfigWord(const QByte
     if (readBack != 0) {
         if (held.size() == mConfigBlock->WordSize())
             mConfigBlock->DecodeWord(reinterpret_cast<const unsigned char*>(held.constData()));
-        message += QLatin1Char(' ') + Tr("The module's settings could not be read back; the page shows the "
-                                         "settings read last.");
+        message += QLatin1Char(' ') + Tr("The module's settings could not be read back (%1); the page shows the "
+                                         "settings read last.").arg(SettingsUnreadableCause());
     }
     ShowStatus(message);
     return {false, message};
@@ -115,7 +125,7 @@ QString CDeviceController::SaveRefusal() const
     if (!mConfigBlock)
         return Tr("The connected module has no settings to save. No file was written.");
     if (!SettingsReadable())
-        return Tr("The module's settings could not be read; nothing was saved.");
+        return Tr("The module's settings could not be read (%1); nothing was saved.").arg(SettingsUnreadableCause());
     return QString();
 }
 

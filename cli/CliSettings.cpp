@@ -51,7 +51,8 @@ int PrintSettings(CDeviceController& controller, const QString& key, bool json)
     }
     // Only values read from the module are shown as the module's.
     if (!controller.SettingsReadable()) {
-        Err(QStringLiteral("The module's settings could not be read; no values to show."));
+        Err(QStringLiteral("The module's settings could not be read (%1); no values to show.")
+                .arg(controller.SettingsUnreadableCause()));
         return kExitFailure;
     }
     QJsonObject settings;

@@ -79,7 +79,8 @@ int CConfigBlockIF::ReadWord(CModuleProtocol& protocol)
 {
     unsigned char word[4] = {0, 0, 0, 0};
     const int size = WordSize();
-    if (protocol.ReadBlock(mFpgaId, mBlockId, word, size) != 0)
+    mLastReadResult = protocol.ReadBlock(mFpgaId, mBlockId, word, size);
+    if (mLastReadResult != 0)
         return 0;
     DecodeWord(word);
     return size;

@@ -30,6 +30,9 @@ public:
     // Reads the word; returns its byte count, or 0 when the read failed (the
     // fields are then unchanged).
     virtual int ReadFromModule(CModuleProtocol& protocol) = 0;
+    // The protocol result of the last read of the word (0 after a successful
+    // read, or before any).
+    int LastReadResult() const { return mLastReadResult; }
     // Sends the whole word; returns the protocol result (0 on success).
     virtual int WriteToModule(CModuleProtocol& protocol) = 0;
 
@@ -88,4 +91,7 @@ protected:
     void LoadLayout(QSettings& settings);
     int ReadWord(CModuleProtocol& protocol);
     int WriteWord(CModuleProtocol& protocol) const;
+
+private:
+    int mLastReadResult = 0;
 };

@@ -45,6 +45,7 @@ int CCmdEngine::Identify()
         return kNoModuleInformation;
 
     mDataConfigEnabled = false;
+    mConfigReadFailure = 0;
     mConnected = true;
     mReportedType = 0;
 
@@ -200,7 +201,9 @@ void CCmdEngine::ReadInstalledVersions()
 
 int CCmdEngine::ReadConfiguration()
 {
-    const bool ok = mModule.ReadAllConfigBlocks(mProtocol);
+    int failure = 0;
+    const bool ok = mModule.ReadAllConfigBlocks(mProtocol, &failure);
+    mConfigReadFailure = failure;
     mDataConfigEnabled = ok;
     return ok ? kOk : kDataConfigDisabled;
 }

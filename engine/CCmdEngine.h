@@ -49,6 +49,9 @@ public:
     void LoadAssemblyCatalog(int type, CAssemblyCatalog& catalog);
     void ReadInstalledVersions();
     int ReadConfiguration();
+    // The protocol result that ended the last configuration read: 0 when it
+    // succeeded or failed without asking the module (no FPGA described).
+    int ConfigurationReadFailure() const { return mConfigReadFailure; }
     int WriteConfigHeader();
     void AttachConfigBlock(CConfigBlockIF* block);
     // True when the parameter block exists; writeResult, when given, gets the
@@ -85,6 +88,7 @@ private:
     void ReadLutRevisionInto(const CFpgaInfo& fpga, CLookupTableInfo& table);
 
     std::atomic<float> mProgressFraction{0.0f};
+    std::atomic<int> mConfigReadFailure{0};
     // The module type whose description mModule holds; -1 for none.
     int mDescribedType = -1;
     int mReportedType = 0;

@@ -1,6 +1,7 @@
 #include "engine/FailureText.h"
 
 #include "engine/StatusCodes.h"
+#include "link/CModuleProtocol.h"
 
 #include <QCoreApplication>
 
@@ -30,4 +31,23 @@ QString FailureText(int code)
     if (status != StatusCodeText(1))
         return status;
     return QCoreApplication::translate("MainWindow", "unknown failure (code %1)").arg(code);
+}
+
+QString ProtocolFailureText(int protocolResult)
+{
+    using P = CModuleProtocol;
+    switch (protocolResult) {
+    case P::kRejected:
+        return QCoreApplication::translate("MainWindow", "the module refused the request");
+    case P::kBadLength:
+    case P::kWrongReply:
+    case P::kCountMismatch:
+    case P::kChunkOverrun:
+    case P::kZeroChunkSize:
+        return QCoreApplication::translate("MainWindow", "the module's reply was malformed");
+    case P::kUnknownStatus:
+        return FailureText(EngineStatus::kFailure);
+    default:
+        return FailureText(EngineStatus::FromFpga(protocolResult));
+    }
 }

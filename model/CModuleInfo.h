@@ -87,7 +87,9 @@ public:
     CVersion* GetInstalledVersion(uint8_t fpgaId);
 
     void AttachConfigBlock(CConfigBlockIF* block);
-    bool ReadAllConfigBlocks(CModuleProtocol& protocol);
+    // failure, when given, gets the protocol result of the block read that
+    // failed (0 when none did: no FPGA, or every block was read).
+    bool ReadAllConfigBlocks(CModuleProtocol& protocol, int* failure = nullptr);
     bool WriteAllConfigBlocks(CModuleProtocol& protocol);
     // True when the block exists. writeResult, when given, gets the protocol
     // result of the write (0 also when no configuration block is attached).

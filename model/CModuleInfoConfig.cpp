@@ -82,15 +82,20 @@ void CModuleInfo::AttachConfigBlock(CConfigBlockIF* block)
         it->second.mConfigBlock = block;
 }
 
-bool CModuleInfo::ReadAllConfigBlocks(CModuleProtocol& protocol)
+bool CModuleInfo::ReadAllConfigBlocks(CModuleProtocol& protocol, int* failure)
 {
+    if (failure)
+        *failure = 0;
     if (mFpgas.empty())
         return false;
     for (auto& fpgaEntry : mFpgas) {
         for (auto& blockEntry : fpgaEntry.second.mParamBlocks) {
             CConfigBlockIF* block = blockEntry.second.mConfigBlock;
-            if (block && block->ReadFromModule(protocol) == 0)
+            if (block && block->ReadFromModule(protocol) == 0) {
+                if (failure)
+                    *failure = block->LastReadResult();
                 return false;
+            }
         }
     }
     return true;

@@ -142,45 +142,73 @@ TEST_F(BusyPortTest, DoctorExplainsAndExitsByReachability)
     EXPECT_TRUE(text.out.endsWith("No module can be reached.\n")) << text.out;
 }
 
-// A pty with mode 600 owned by root stands in for a port the user may not
-// open; calyx-cli runs as nobody.
-TEST(PermissionTest, AnotherUserIsToldWhyAndWhatToDo)
+// calyx-cli runs as nobody, against a pty whose owner, group and mode stand
+// in for a port of another user: the kernel decides whether nobody may open
+// it, as it does for a real port.
+class PermissionTest : public ::testing::Test
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to run calyx-cli as another user";
-    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
-    if (setpriv.isEmpty())
-        GTEST_SKIP() << "setpriv (util-linux) is not installed";
-    const passwd* nobody = ::getpwnam("nobody");
-    if (!nobody)
-        GTEST_SKIP() << "there is no user nobody";
-    // Every folder on the way to the program must be open to nobody.
-    for (QString dir = QFileInfo(QStringLiteral(CALYX_CLI_PROGRAM)).path(); dir != "/"; dir = QFileInfo(dir).path()) {
-        struct stat st{};
-        if (::stat(QFile::encodeName(dir).constData(), &st) != 0 || (st.st_mode & 0001) == 0)
-            GTEST_SKIP() << "nobody cannot reach calyx-cli through " << dir.toStdString();
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "needs root to run calyx-cli as another user";
+        setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (setpriv.isEmpty())
+            GTEST_SKIP() << "setpriv (util-linux) is not installed";
+        nobody = ::getpwnam("nobody");
+        if (!nobody)
+            GTEST_SKIP() << "there is no user nobody";
+        // Every folder on the way to the program must be open to nobody.
+        for (QString d = QFileInfo(QStringLiteral(CALYX_CLI_PROGRAM)).path(); d != "/"; d = QFileInfo(d).path()) {
+            struct stat st{};
+            if (::stat(QFile::encodeName(d).constData(), &st) != 0 || (st.st_mode & 0001) == 0)
+                GTEST_SKIP() << "nobody cannot reach calyx-cli through " << d.toStdString();
+        }
+        ASSERT_TRUE(pty.IsValid());
+        dir = QFileInfo(QString(pty.Pattern()).replace("%1", "3")).path();
+        ASSERT_EQ(::chmod(QFile::encodeName(dir).constData(), 0755), 0);
+        slave = QFile::symLinkTarget(dir + "/ttyACM3");
     }
 
-    PtyPair pty;
-    ASSERT_TRUE(pty.IsValid());
-    const QString dir = QFileInfo(QString(pty.Pattern()).replace("%1", "3")).path();
-    ASSERT_EQ(::chmod(QFile::encodeName(dir).constData(), 0755), 0);
-    const QString slave = QFile::symLinkTarget(dir + "/ttyACM3");
-    ASSERT_EQ(::chown(QFile::encodeName(slave).constData(), 0, 0), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(slave).constData(), 0600), 0);
-    const QStringList asNobody{setpriv, "--reuid=nobody", "--regid=" + QString::number(nobody->pw_gid), "--clear-groups", "--"};
+    // The port belongs to root and group, with mode.
+    void GivePort(gid_t group, mode_t mode)
+    {
+        ASSERT_EQ(::chown(QFile::encodeName(slave).constData(), 0, group), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(slave).constData(), mode), 0);
+    }
 
-    const CliRun list = RunCli({"list"}, pty.Pattern(), dir, asNobody);
+    // Runs calyx-cli as nobody with nobody's own group, and with that group as
+    // its only supplementary group when withGroup (else with none).
+    CliRun AsNobody(const QStringList& args, bool withGroup)
+    {
+        const QString gid = QString::number(nobody->pw_gid);
+        const QStringList prefix{setpriv, "--reuid=nobody", "--regid=" + gid,
+                                 withGroup ? "--groups=" + gid : QStringLiteral("--clear-groups"), "--"};
+        return RunCli(args, pty.Pattern(), dir, prefix);
+    }
+
+    QString setpriv;
+    const passwd* nobody = nullptr;
+    PtyPair pty;
+    QString dir;
+    QString slave;
+};
+
+// Mode 600, owned by root: only root may open the port.
+TEST_F(PermissionTest, AnotherUserIsToldWhyAndWhatToDo)
+{
+    GivePort(0, 0600);
+    const CliRun list = AsNobody({"list"}, false);
     EXPECT_EQ(list.exitCode, 1) << list.err;
     EXPECT_TRUE(list.err.contains("Port 3 (" + dir + "/ttyACM3) could not be opened: permission denied.")) << list.err;
     EXPECT_TRUE(list.err.contains("udev rule")) << list.err;
 
-    const CliRun info = RunCli({"info"}, pty.Pattern(), dir, asNobody);
+    const CliRun info = AsNobody({"info"}, false);
     EXPECT_EQ(info.exitCode, 1);
     EXPECT_TRUE(info.out.isEmpty()) << info.out;
     EXPECT_TRUE(info.err.contains("permission denied")) << info.err;
 
-    const CliRun doctor = RunCli({"--json", "--base", VirtualModules::DemoDir(), "doctor"}, pty.Pattern(), dir, asNobody);
+    const CliRun doctor = AsNobody({"--json", "--base", VirtualModules::DemoDir(), "doctor"}, false);
     EXPECT_EQ(doctor.exitCode, 1) << doctor.err;
     const QJsonObject report = doctor.Json();
     EXPECT_EQ(report["user"].toObject()["name"].toString(), "nobody");
@@ -191,6 +219,31 @@ TEST(PermissionTest, AnotherUserIsToldWhyAndWhatToDo)
     EXPECT_FALSE(ports[0].toObject()["canOpen"].toBool());
     const QJsonObject access = FindingOf(report, "access");
     EXPECT_TRUE(access["text"].toString().contains("nobody may not open")) << doctor.out;
+    EXPECT_EQ(report["unopenablePorts"].toArray().first().toObject()["kind"].toString(), "permission");
+}
+
+// Mode 640, group nobody's: the group may read the port but not write it, so
+// nobody cannot open it (a port is opened for reading and writing) and is told
+// how to give the group write access.
+TEST_F(PermissionTest, GroupThatMayOnlyReadCannotOpen)
+{
+    GivePort(nobody->pw_gid, 0640);
+    const CliRun list = AsNobody({"list"}, true);
+    EXPECT_EQ(list.exitCode, 1) << list.err;
+    EXPECT_TRUE(list.err.contains("Port 3 (" + dir + "/ttyACM3) could not be opened: permission denied.")) << list.err;
+    EXPECT_TRUE(list.err.contains("udev rule")) << list.err;
+
+    const CliRun doctor = AsNobody({"--json", "--base", VirtualModules::DemoDir(), "doctor"}, true);
+    EXPECT_EQ(doctor.exitCode, 1) << doctor.err;
+    const QJsonObject report = doctor.Json();
+    const QJsonArray ports = report["ports"].toArray();
+    ASSERT_EQ(ports.size(), 1) << doctor.out;
+    EXPECT_EQ(ports[0].toObject()["mode"].toString(), "0640");
+    EXPECT_FALSE(ports[0].toObject()["canOpen"].toBool()) << doctor.out;
+    const QJsonObject access = FindingOf(report, "access");
+    EXPECT_EQ(access["severity"].toString(), "problem") << doctor.out;
+    EXPECT_TRUE(access["text"].toString().contains("nobody may not open")) << doctor.out;
+    EXPECT_TRUE(access["fix"].toString().contains("MODE=\"0660\"")) << doctor.out;
     EXPECT_EQ(report["unopenablePorts"].toArray().first().toObject()["kind"].toString(), "permission");
 }
 

@@ -391,6 +391,37 @@ TEST_F(CliTest, UnreadableSettingsAreNeitherShownNorWrittenNorSaved)
     EXPECT_FALSE(QFile::exists(file));
 }
 
+// The refusal says why the read failed: a module that stops answering in the
+// middle of the read is told apart from a refusal and a malformed reply.
+TEST_F(CliTest, UnreadableSettingsNameTheCause)
+{
+    constexpr int kBeginBlockRead = 0x8C;
+    constexpr int kReadDataChunk = 0x89;
+    const struct
+    {
+        const char* what;
+        Fault fault;
+        const char* cause;
+    } cases[] = {
+        {"silent after the read began", Fault::Silence(kReadDataChunk), "the module did not answer in time"},
+        {"refused", Fault::Reject(kBeginBlockRead), "the module refused the request"},
+        {"malformed", Fault::BadLength(kBeginBlockRead, 0, -1), "the module's reply was malformed"},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.what);
+        modules.Sim().ClearFaults(kPort);
+        modules.Sim().ResetCounters(kPort);
+        modules.Sim().AddFault(kPort, t.fault);
+        const CliRun run = Cli("get");
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.out.isEmpty()) << run.out;
+        EXPECT_TRUE(run.err.contains(QStringLiteral("The module's settings could not be read (%1); no values to show.")
+                                         .arg(QLatin1String(t.cause))))
+            << run.err;
+        EXPECT_GT(modules.Sim().RequestCount(kPort, t.fault.code), 0u) << "the fault was met";
+    }
+}
+
 TEST_F(CliTest, LoadRefusesFilesWithoutTheModelsGroup)
 {
     ASSERT_EQ(Cli("set", {"outputAnalogAudio", "Ch 5+6"}).exitCode, 0);

@@ -120,7 +120,7 @@ TEST_F(ControllerSettingsTest, NothingIsWrittenOrSavedWhenTheSettingsCouldNotBeR
         status.clear();
         const auto r = t.run();
         EXPECT_FALSE(r.ok);
-        EXPECT_TRUE(r.message.contains("could not be read")) << r.message;
+        EXPECT_TRUE(r.message.contains("could not be read (the module refused the request)")) << r.message;
         EXPECT_EQ(status.value(0), r.message) << "refusals go to the status line";
     }
     EXPECT_EQ(Writes(), 0u);

@@ -650,6 +650,43 @@ TEST_F(ControllerTest, CancelledUpdateIsReportedAsFailed)
     EXPECT_NE(modules.Sim().State(3).release, Version(1, 1));
 }
 
+// The module stays away after its reboot and the wait for it would last two
+// minutes: cancelling, or tearing the controller down, ends the wait at once;
+// a cancelled update is reported as cancelled.
+TEST_F(ControllerTest, CancelOrTeardownDuringTheReconnectWaitEndsPromptly)
+{
+    for (const bool teardown : {false, true}) {
+        SCOPED_TRACE(teardown ? "teardown" : "cancel");
+        VirtualModules local;
+        auto options = local.Options(3, Model::Kite3g);
+        options.rebootDelayMs = 600000;
+        ASSERT_TRUE(local.Add(options));
+        auto c = std::make_unique<CDeviceController>(local.Pattern(), VirtualModules::DemoDir());
+        c->SetReconnectWait(1200, 100);
+        Recorder r(*c);
+        c->StartHotPlugWatcher();
+        ASSERT_TRUE(Discover(*c, r));
+        const auto texts = c->ReleaseTexts();
+        c->StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
+        ASSERT_TRUE(c->UpdateInProgress());
+        ASSERT_TRUE(PumpUntil([&] { return r.progress.contains("Reconnecting..."); }, 60s));
+        ASSERT_TRUE(local.Sim().WaitUnplugged(3, 10s));
+        // Bounds far below the two minutes of the wait, far above a prompt end.
+        const auto start = std::chrono::steady_clock::now();
+        if (teardown) {
+            c.reset();
+            EXPECT_LT(std::chrono::steady_clock::now() - start, 30s) << "the teardown sat out the wait";
+            continue;
+        }
+        c->CancelUpdate();
+        ASSERT_TRUE(PumpUntil([&] { return r.finished; }, 30s)) << "the cancel sat out the wait";
+        EXPECT_FALSE(r.succeeded);
+        EXPECT_EQ(r.final, "Update Failed: Error=-43") << r.progress.join(" | ").toStdString();
+        EXPECT_FALSE(r.progress.contains("Connected to the module."));
+        EXPECT_FALSE(c->UpdateInProgress());
+    }
+}
+
 // Teardown during a stage serves no events: nothing the stages queued
 // reaches the owner while the controller goes away.
 TEST_F(ControllerTest, TeardownDeliversNothingToTheOwner)

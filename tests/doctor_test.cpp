@@ -120,6 +120,9 @@ TEST(PortDoctorTest, WhoMayOpenANode)
         {"added, not logged in again", 0660, {stranger, "alice", {otherGroup}, {otherGroup, group}}, false, true, true,
          false, "log out and in again"},
         {"group active", 0660, {stranger, "alice", {otherGroup, group}, {otherGroup, group}}, true, true, true, true, ""},
+        // A port is opened for reading and writing: reading alone is not enough.
+        {"group may only read", 0640, {stranger, "alice", {otherGroup, group}, {otherGroup, group}}, false, false, true,
+         true, "MODE=\"0660\""},
         {"root", 0600, {0, "root", {otherGroup}, {otherGroup}}, true, true, false, false, ""},
     };
     for (const Case& c : cases) {

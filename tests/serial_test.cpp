@@ -68,10 +68,12 @@ TEST(PosixSerial, BytesMoveBothWays)
     serial.Write("\x80\x00\x03", 3);
     EXPECT_EQ(pty.Receive(3), QByteArray("\x80\x00\x03", 3));
 
-    // Bytes that arrive in pieces with short gaps make one read.
+    // Bytes that arrive in pieces with short gaps make one read: the first
+    // piece waits on the line, the second follows once the read has taken it.
+    pty.Send("ab");
+    ASSERT_TRUE(testsupport::WaitFor([&] { return pty.PendingForHost() == 2; }));
     std::thread module([&] {
-        pty.Send("ab");
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        testsupport::WaitFor([&] { return pty.PendingForHost() == 0; });
         pty.Send("cd");
     });
     char buffer[4] = {};

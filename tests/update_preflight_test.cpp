@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -103,6 +104,62 @@ TEST_P(UpdatePreflightTest, DamagedReleaseIsRefusedBeforeAnythingIsSent)
     const calyxsim::ModuleState state = modules.Sim().State(kPort);
     EXPECT_EQ(state.application, Version(1, 0));
     EXPECT_EQ(state.release, Version(1, 0));
+}
+
+// Sizes at the limit of their size field: exactly the limit is offered to the
+// user, one byte more is refused before anything is sent. The user declines
+// every offer, so nothing reaches the module either way.
+class UpdatePreflightBoundaryTest : public UpdatePreflightTest
+{
+};
+
+TEST_F(UpdatePreflightBoundaryTest, TheLimitIsAcceptedOneByteMoreIsRefused)
+{
+    const QDir kite3g(base.filePath("types/kite3g"));
+    CDeviceController c(modules.Pattern(), base.path());
+    QStringList status;
+    QObject::connect(&c, &CDeviceController::PostAppStatusMessage, [&](const QString& m) { status << m; });
+    c.ConnectToPort(kPort);
+    ASSERT_TRUE(c.IsConnected());
+    ASSERT_NE(c.CurrentRelease(), nullptr);
+    ASSERT_EQ(c.CurrentRelease()->mRelease, CVersion(1, 1));
+    modules.Sim().ResetCounters(kPort);
+
+    const struct
+    {
+        const char* file;
+        qint64 size;
+        bool accepted;
+    } cases[] = {
+        {"cncapp-1.1.bin", 65535, true},           // 16-bit size field
+        {"cncapp-1.1.bin", 65536, false},
+        {"fpga0-1.1.bin", 4294967295LL, true},     // 32-bit size field
+        {"fpga0-1.1.bin", 4294967296LL, false},
+        {"lut1-1.1.bin", 4294967295LL, true},
+        {"lut1-1.1.bin", 4294967296LL, false},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(std::string(t.file) + " of " + std::to_string(t.size) + " bytes");
+        const QString path = kite3g.filePath(QLatin1String(t.file));
+        const qint64 original = QFileInfo(path).size();
+        ASSERT_TRUE(Resize(path, t.size)); // sparse: no disk space is used
+        status.clear();
+        bool asked = false;
+        const auto texts = c.FillUpdateTab();
+        c.StartFirmwareUpdate(texts.installed, texts.desired, [&](const QString&) {
+            asked = true;
+            return false;
+        });
+        EXPECT_FALSE(c.mUpdateInProgress);
+        EXPECT_EQ(asked, t.accepted) << status.join(" | ");
+        const bool refused = !status.isEmpty() && status.last().startsWith("Update refused: ");
+        EXPECT_EQ(refused, !t.accepted) << status.join(" | ");
+        if (!t.accepted)
+            EXPECT_TRUE(status.last().contains(QStringLiteral("holds %1 bytes").arg(t.size))) << status.last();
+        ASSERT_TRUE(Resize(path, original));
+    }
+    for (const int code : kChangingRequests)
+        EXPECT_EQ(modules.Sim().RequestCount(kPort, code), 0u) << "request " << code;
 }
 
 // Release 1.1 of the first board gets its own module type description so

@@ -375,7 +375,13 @@ TEST_F(MainWindowTest, UpdateFromTheUpdateTabRefusesOtherCommandsUntilItEnds)
     auto* combo = Find<QComboBox>(w.get(), "mGlobalDeviceComboBox");
     EXPECT_EQ(bar->maximum(), 320);
     // At line speed the transfers outlast several ticks of the progress timer.
-    modules.Sim().UpdateOptions(3, [](calyxsim::ModuleOptions& o) { o.throttle = true; });
+    // The module then stays busy for seconds at the end of each transfer,
+    // when all of it has been sent: many ticks see the finished transfer.
+    modules.Sim().UpdateOptions(3, [](calyxsim::ModuleOptions& o) {
+        o.throttle = true;
+        o.endBusyCount = 20;
+        o.busyIntervalMs = 150;
+    });
     int highest = 0;
     // While the module reboots the window shows the unknown page: follow the bars of every page.
     for (QProgressBar* b : w->findChildren<QProgressBar*>("mUpdateProgressProgressBar"))
@@ -407,6 +413,7 @@ TEST_F(MainWindowTest, UpdateFromTheUpdateTabRefusesOtherCommandsUntilItEnds)
     EXPECT_EQ(message->text(), "Update Succeeded");
     EXPECT_EQ(bar->value(), 0);
     EXPECT_GT(highest, 0) << "the bar followed the transfers";
+    EXPECT_EQ(highest, 320) << "a finished transfer fills the bar";
     EXPECT_EQ(modules.Sim().State(3).application, Version(1, 1));
     EXPECT_EQ(w->VisiblePage()->InstalledVersionEdit()->text(), "1.1");
     EXPECT_TRUE(w->close());

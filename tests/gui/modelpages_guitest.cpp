@@ -138,6 +138,42 @@ TEST_F(ModelPagesTest, Moth2PageShowsTheModuleAndWritesCodes)
     w->close();
 }
 
+// Every MOTH2 list writes its own field of the configuration word and no
+// other: from the factory word (all zero) each choice sets exactly its bits,
+// and choosing the first entry again clears them.
+TEST_F(ModelPagesTest, EveryMoth2ListWritesItsOwnField)
+{
+    auto w = Open(Model::Moth2, "mMoth2Widget");
+    ASSERT_EQ(Word().toHex(), QByteArray("00000000"));
+    const struct
+    {
+        const char* combo;
+        int index;
+        const char* word; // bytes 0..3
+    } cases[] = {
+        {"mVideoSDFormatComboBox", 1, "04000000"},      // byte 0, bit 2
+        {"mVideoProtocolComboBox", 2, "00020000"},      // byte 1, bits 0-1
+        {"mVideoColorSpaceComboBox", 3, "000c0000"},    // byte 1, bits 2-3
+        {"mVideoDeepColorComboBox", 2, "00200000"},     // byte 1, bits 4-5
+        {"mVideoColorRangeComboBox", 2, "00800000"},    // byte 1, bits 6-7
+        {"mAudioHdmiChannelComboBox", 2, "00000200"},   // byte 2, bits 0-1
+        {"mAudioAnalogChannelComboBox", 3, "00000c00"}, // byte 2, bits 2-3
+        {"mVideoScalingComboBox", 2, "00002000"},       // byte 2, bits 4-5
+        {"mVideoFrameRateComboBox", 1, "0000000f"},     // byte 3, bits 0-3: VESA, code 15
+        {"mVideoStandardComboBox", 2, "00000090"},      // byte 3, bits 4-7: WUXGA, code 9
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.combo);
+        auto* combo = Page<QComboBox>(w.get(), t.combo);
+        ASSERT_NE(combo, nullptr);
+        Choose(combo, t.index);
+        EXPECT_EQ(Word().toHex(), QByteArray(t.word));
+        Choose(combo, 0);
+        EXPECT_EQ(Word().toHex(), QByteArray("00000000"));
+    }
+    w->close();
+}
+
 TEST_F(ModelPagesTest, UnreadableSettingsDisableTheListsAndHideTheStatus)
 {
     struct Case
