@@ -101,6 +101,12 @@ bool ParseFault(const QStringList& w, Fault* fault)
         if (w.size() < 4 || w.size() > 5 || !Decimal(w[3], &value, 1) || (w.size() > 4 && !Decimal(w[4], &replug, 0)))
             return false;
         *fault = Fault::UnplugAfterChunk(value, replug);
+    } else if (name == QLatin1String("fpgachunk")) {
+        int status = Fault::kBadFpgaWriteStatus;
+        if (w.size() < 4 || w.size() > 6 || !Decimal(w[3], &value, 1) || (w.size() > 4 && !Hex(w[4], &status, 0xFF))
+            || (w.size() > 5 && !Decimal(w[5], &nth, 0)))
+            return false;
+        *fault = Fault::FailFpgaChunk(value, status, nth);
     } else if (name == QLatin1String("shortread")) {
         if (w.size() > 4 || (w.size() > 3 && !Decimal(w[3], &value, 0, 0xFFFF)))
             return false;
@@ -179,6 +185,14 @@ ControlResult ExecuteControl(Simulator& sim, const QString& line)
         }
         QString error;
         return sim.SetInput(port, pairs, &error) ? Ok(trimmed) : Error(error);
+    }
+    if (command == QLatin1String("reappear")) {
+        int to = 0;
+        if (w.size() != 3 || !Decimal(w[2], &to))
+            return Error(QStringLiteral("usage: reappear N PORT"));
+        return sim.UpdateOptions(port, [to](ModuleOptions& o) { o.reappearOn = to; })
+            ? Ok(trimmed)
+            : Error(QStringLiteral("no module on port %1").arg(port));
     }
     if (command == QLatin1String("counts")) {
         if (w.size() != 2)

@@ -19,8 +19,11 @@
 //       silence [CODE [K]]          no reply (to anything, or to CODE)
 //       unplug CHUNK [REPLUG_MS]    vanish when chunk CHUNK of a transfer arrives; come back after REPLUG_MS
 //       shortread [MAX]             chunk read replies carry at most MAX bytes (default: half of what was asked)
+//       fpgachunk CHUNK [S [K]]     answer chunk CHUNK of an FPGA image with status S (default fa) and drop
+//                                   the transfer (every FPGA image, or only the K-th to reach that chunk)
 //   clear N                     remove every fault switch of module N
 //   protocol N V                answer protocol version V
+//   reappear N PORT             from now on come back from a reboot on PORT (once no other module holds it)
 //   counts N                    print the request counters of module N
 //   input N KEY=VALUE ...       set the simulated input signal of module N (keys of its model,
 //                               see sim/Kite3dStatusRegs.h)

@@ -28,6 +28,8 @@ constexpr std::chrono::milliseconds kDrainGrace{250};
 constexpr std::chrono::milliseconds kDrainMinimum{50};
 // Shortest sleep between two looks at a module that has something due.
 constexpr std::chrono::microseconds kMinSleep{200};
+// How often a module due to reappear looks whether its port is free.
+constexpr std::chrono::milliseconds kPortTakenRetry{10};
 
 QString DefaultPattern()
 {
@@ -57,6 +59,8 @@ struct Simulator::Port
     TimePoint drainFrom;
     bool sawWaiting = false; // the reply was seen waiting in the host's input queue
     int replugMs = -1;                   // reappearance delay of that departure
+    uint64_t departure = 0;              // order of the last unplug, for finding the module that was last on a port
+    int waitingFor = -1;                 // port taken by another module that it waits for
     TimePoint wake = TimePoint::max();
 
     bool Plugged() const { return master >= 0; }
@@ -83,8 +87,25 @@ QString Simulator::PortPath(int port) const
 
 Simulator::Port* Simulator::Find(int port) const
 {
-    const auto it = mPorts.find(port);
-    return it != mPorts.end() ? it->second.get() : nullptr;
+    Port* last = nullptr;
+    for (const auto& [home, p] : mPorts) {
+        if (p->module->Port() != port)
+            continue;
+        if (p->Plugged())
+            return p.get();
+        if (!last || p->departure > last->departure)
+            last = p.get();
+    }
+    return last;
+}
+
+Simulator::Port* Simulator::PluggedAt(int port, const Port* except) const
+{
+    for (const auto& [home, p] : mPorts) {
+        if (p.get() != except && p->Plugged() && p->module->Port() == port)
+            return p.get();
+    }
+    return nullptr;
 }
 
 bool Simulator::AddModule(const ModuleOptions& options, QString* error)
@@ -97,7 +118,7 @@ bool Simulator::AddModule(const ModuleOptions& options, QString* error)
     bool running = false;
     {
         std::lock_guard<std::mutex> lock(mMutex);
-        if (mPorts.count(options.port)) {
+        if (mPorts.count(options.port) || Find(options.port)) {
             if (error)
                 *error = QStringLiteral("port %1 is already played").arg(options.port);
             return false;
@@ -435,6 +456,8 @@ bool Simulator::DoPlug(Port& p, QString* error)
         Emit(QStringLiteral("error port %1: %2").arg(number).arg(why));
         return false;
     };
+    if (PluggedAt(number, &p))
+        return fail(QStringLiteral("the port is held by another module"));
     int master = -1;
     int slave = -1;
     char name[256] = {};
@@ -501,10 +524,34 @@ void Simulator::DoUnplug(Port& p, const char* why)
     p.ptyName.clear();
     p.outBuf.clear();
     p.drainUntil.reset();
+    p.departure = ++mDepartures;
     p.module->PowerDown();
     for (const QString& e : p.module->TakeEvents())
         Emit(e);
     Emit(QStringLiteral("unplugged %1").arg(p.module->Port()));
+}
+
+bool Simulator::Reappear(Port& p, TimePoint now)
+{
+    const int from = p.module->Port();
+    const int reappearOn = p.module->Options().reappearOn;
+    const int to = reappearOn >= 0 ? reappearOn : from;
+    // The port name is made only once the module holding it has left and
+    // removed it, so two modules that trade ports never share a name.
+    if (PluggedAt(to, &p)) {
+        if (p.waitingFor != to)
+            Emit(QStringLiteral("waiting %1 for port %2").arg(from).arg(to));
+        p.waitingFor = to;
+        p.wake = now + kPortTakenRetry;
+        return false;
+    }
+    p.waitingFor = -1;
+    p.replugAt.reset();
+    if (to != from) {
+        p.module->MutableOptions().port = to;
+        Emit(QStringLiteral("moved %1 to %2").arg(from).arg(to));
+    }
+    return DoPlug(p, nullptr);
 }
 
 void Simulator::Service(Port& p, TimePoint now)
@@ -517,8 +564,7 @@ void Simulator::Service(Port& p, TimePoint now)
             p.wake = *p.replugAt;
             return;
         }
-        p.replugAt.reset();
-        if (!DoPlug(p, nullptr))
+        if (!Reappear(p, now))
             return;
     }
 

@@ -3,7 +3,11 @@
 // Plays one or more virtual modules on pseudo-terminals. Each module appears
 // as a port: a symlink named by the port pattern (e.g. <dir>/ttyACM3) that
 // points at the slave side of its pty, and exists exactly while the module is
-// plugged in. All modules run on one simulator thread (poll() on the pty
+// plugged in. A module may come back from a reboot on another port
+// (ModuleOptions::reappearOn); it then waits until no other module holds that
+// port, so two modules can swap their ports. Methods taking a port number
+// address the module plugged in there, else the one that was there last.
+// All modules run on one simulator thread (poll() on the pty
 // masters); every public method is thread-safe and may be called from any
 // thread except from inside the event handler.
 
@@ -106,6 +110,11 @@ private:
     struct Port;
 
     Port* Find(int port) const;
+    // The plugged module on `port` other than `except`, if any.
+    Port* PluggedAt(int port, const Port* except) const;
+    // Plugs a module in after its time away, on its reappearance port once
+    // that is free; false while it waits or when the port could not be made.
+    bool Reappear(Port& p, TimePoint now);
     bool RunOnThread(const std::function<void()>& op);
     void Wake();
     void ThreadMain();
@@ -128,6 +137,7 @@ private:
     std::function<void(const QString&)> mEventHandler;
     std::deque<QString> mPendingEvents;
     uint64_t mOpsDone = 0;
+    uint64_t mDepartures = 0;
 };
 
 }

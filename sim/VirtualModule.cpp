@@ -350,7 +350,7 @@ void VirtualModule::Handle(const QByteArray& request, TimePoint at)
     std::optional<int> status;
     mShortRead.reset();
     for (Fault& f : mFaults) {
-        if (f.spent || f.kind == Fault::Kind::UnplugAfterChunk)
+        if (f.spent || f.kind == Fault::Kind::UnplugAfterChunk || f.kind == Fault::Kind::FailFpgaChunk)
             continue;
         if (f.code >= 0 && f.code != code)
             continue;
@@ -368,6 +368,7 @@ void VirtualModule::Handle(const QByteArray& request, TimePoint at)
         case Fault::Kind::Silence: silence = true; break;
         case Fault::Kind::ShortRead: mShortRead = f.value; break;
         case Fault::Kind::UnplugAfterChunk: break;
+        case Fault::Kind::FailFpgaChunk: break;
         }
     }
     if (silence)
@@ -677,6 +678,33 @@ bool VirtualModule::UnplugNow(Plan* plan)
     return false;
 }
 
+bool VirtualModule::FailChunkNow(Plan* plan)
+{
+    if (mTransfer.kind != TransferKind::Fpga)
+        return false;
+    const int chunk = mTransfer.chunks + 1;
+    for (Fault& f : mFaults) {
+        if (f.kind != Fault::Kind::FailFpgaChunk || f.spent || f.value != chunk)
+            continue;
+        ++f.seen;
+        if (f.nth > 0) {
+            if (f.seen != f.nth)
+                continue;
+            f.spent = true;
+        }
+        Event(QStringLiteral("fail %1 %2 chunk %3 status %4")
+                  .arg(mOptions.port)
+                  .arg(mTransfer.imageKey)
+                  .arg(chunk)
+                  .arg(f.status & 0xFF, 2, 16, QLatin1Char('0')));
+        // The chunk is not written and the image stays incomplete.
+        Abandon();
+        plan->reply = Reply(kWriteDataChunk + kReplyOffset, static_cast<uint8_t>(f.status));
+        return true;
+    }
+    return false;
+}
+
 VirtualModule::Plan VirtualModule::WriteChunk(const QByteArray& req)
 {
     const uint8_t replyCode = kWriteDataChunk + kReplyOffset;
@@ -692,6 +720,8 @@ VirtualModule::Plan VirtualModule::WriteChunk(const QByteArray& req)
         plan.reply = Reply(replyCode, kStatusBadArgument);
         return plan;
     }
+    if (FailChunkNow(&plan))
+        return plan;
     mTransfer.data.append(req.mid(5, static_cast<int>(n)));
     mTransfer.done += n;
     ++mTransfer.chunks;

@@ -48,6 +48,7 @@ struct ModuleOptions
     int endBusyCount = 2;   // busy replies before the end reply of a firmware transfer
     int busyIntervalMs = 100;
     int protocolVersion = 1;
+    int reappearOn = -1;    // port it comes back on after a reboot or a timed replug; -1: its own
     // Identity overrides, applied over the factory or stored state at start.
     std::optional<QString> name;
     std::optional<QString> board;
@@ -70,6 +71,7 @@ struct Fault
         BadLength,        // the reply's length field is off by `value`
         Silence,          // no reply at all; the request has no effect
         UnplugAfterChunk, // vanish, without replying, when chunk `value` of a transfer arrives
+        FailFpgaChunk,    // answer chunk `value` of an FPGA image transfer with `status`; the transfer is dropped
         ShortRead,        // chunk read replies carry at most `value` bytes (0: half of what was asked)
     };
 
@@ -78,6 +80,7 @@ struct Fault
     int nth = 0;       // 0: every matching request; k > 0: only the k-th one after the fault was set
     int value = 0;
     int replugMs = -1; // UnplugAfterChunk: reappear after this delay; -1: stay away until plugged
+    int status = 0;    // FailFpgaChunk: the status byte of the failing chunk's reply
 
     int seen = 0;      // matching requests so far
     bool spent = false;
@@ -94,6 +97,16 @@ struct Fault
         return f;
     }
     static Fault ShortRead(int maxBytes = 0) { return Make(Kind::ShortRead, 0x89, 0, maxBytes); }
+    // A flash write that fails: the module answers an FPGA image's chunk with
+    // an FPGA error status (0xFA, 0xF9 or 0xF8). nth counts the FPGA transfers
+    // that reach that chunk (0: every one).
+    static Fault FailFpgaChunk(int chunk, int status = kBadFpgaWriteStatus, int nth = 0)
+    {
+        Fault f = Make(Kind::FailFpgaChunk, -1, nth, chunk);
+        f.status = status;
+        return f;
+    }
+    static constexpr int kBadFpgaWriteStatus = 0xFA;
 
 private:
     static Fault Make(Kind kind, int code, int nth, int value)
@@ -261,6 +274,7 @@ private:
     Plan ReadChunk(const QByteArray& req);
     Plan EndTransfer();
     bool UnplugNow(Plan* plan);
+    bool FailChunkNow(Plan* plan);
     void Abandon();
 
     QByteArray Reply(uint8_t code, uint8_t status, const QByteArray& payload = QByteArray()) const;

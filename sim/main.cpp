@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <poll.h>
 #include <sys/signalfd.h>
@@ -53,10 +54,17 @@ const char* kUsage =
     "                        moth2 keys: video=on|off format=NAME line=0..7 rate=0..15 2k=on|off audio=2|8;\n"
     "                        kite3d keys: below\n"
     "  --dipswitch on|off    control switch of a Kite-3D module (default on)\n"
+    "  --reappear-on N       come back from a reboot on port N, as soon as no other module\n"
+    "                        holds it (two modules given each other's port swap ports)\n"
+    "  --fail-fpga-chunk K[:S]  answer chunk K of every FPGA image with status S (hex, default\n"
+    "                        fa; f9 and f8 are the other FPGA write errors) and drop the transfer\n"
     "\n"
     "Events are printed one per line (\"plugged 3 /dev/pts/5\", \"unplugged 3\", ...).\n"
     "Control commands on stdin: plug N, unplug N, reg N ADDR VALUE, fault N NAME [ARGS],\n"
-    "clear N, protocol N V, counts N, input N K=V [K=V ...], dipswitch N on|off, quit.\n"
+    "clear N, protocol N V, counts N, input N K=V [K=V ...], dipswitch N on|off,\n"
+    "reappear N PORT, quit. Faults: busy COUNT [CODE [K]], status S CODE [K], reject CODE [K],\n"
+    "badlength CODE [K [DELTA]], silence [CODE [K]], unplug CHUNK [REPLUG_MS], shortread [MAX],\n"
+    "fpgachunk CHUNK [S [K]] (N is the port the module is on now).\n"
     "\n"
     "Input keys of a Kite-3D (input 3 sdi2=off, --input format1=720p50,format2=720p50):\n";
 
@@ -100,6 +108,7 @@ int main(int argc, char** argv)
     ModuleOptions defaults;
     std::vector<ModuleOptions> modules;
     std::vector<Model> models;
+    std::map<size_t, std::vector<Fault>> startFaults; // by module index
     for (int i = 0; i < args.size(); ++i) {
         const QString& opt = args[i];
         if (opt == QLatin1String("--help") || opt == QLatin1String("-h")) {
@@ -164,6 +173,28 @@ int main(int argc, char** argv)
                 target.input += value.split(QLatin1Char(','), Qt::SkipEmptyParts);
             else
                 target.input.append(QStringLiteral("switch=%1").arg(value));
+        } else if (opt == QLatin1String("--reappear-on") || opt == QLatin1String("--fail-fpga-chunk")) {
+            if (modules.empty())
+                return Usage(QStringLiteral("%1 belongs to one module: give it after --port").arg(opt));
+            if (opt == QLatin1String("--reappear-on")) {
+                if (!ToInt(value, 0, 1 << 20, &target.reappearOn))
+                    return Usage(QStringLiteral("bad port number %1").arg(value));
+            } else {
+                const QStringList parts = value.split(QLatin1Char(':'));
+                int chunk = 0;
+                bool ok = parts.size() <= 2 && ToInt(parts[0], 1, 1 << 30, &chunk);
+                int status = Fault::kBadFpgaWriteStatus;
+                if (ok && parts.size() == 2) {
+                    QString hex = parts[1];
+                    if (hex.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+                        hex = hex.mid(2);
+                    status = hex.toInt(&ok, 16);
+                    ok = ok && status >= 0 && status <= 0xFF;
+                }
+                if (!ok)
+                    return Usage(QStringLiteral("bad chunk fault %1 (CHUNK or CHUNK:STATUS)").arg(value));
+                startFaults[modules.size() - 1].push_back(Fault::FailFpgaChunk(chunk, status));
+            }
         } else if (opt == QLatin1String("--serial")) {
             target.serial = value;
         } else if (opt == QLatin1String("--name")) {
@@ -220,6 +251,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "calyx-sim: %s\n", error.toLocal8Bit().constData());
             return 1;
         }
+        for (const Fault& fault : startFaults[i])
+            sim.AddFault(modules[i].port, fault);
     }
     QString error;
     if (!sim.Start(&error)) {
