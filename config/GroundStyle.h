@@ -4,9 +4,10 @@
 // status colour rule are made for a light window; on a dark desktop theme
 // the window's background is dark, and the same colours would be black on
 // dark grey. These functions give the style a widget on the window's
-// background gets for the style its form or the status rule gives it.
-// Texts drawn over the module pictures keep their colours: the pictures are
-// light on every desktop.
+// background gets for the style its form or the status rule gives it. The
+// status texts beside the module drawings lie on that background too (the
+// pictures are transparent around the drawing); the white captions on the
+// drawing keep their colour.
 
 #include <QString>
 

@@ -338,9 +338,9 @@ void DevicePage::ApplyLabelViews(const LabelViews& views)
             SetTextIfDifferent(label, view.text);
         }
         if (!view.styleSheet.isEmpty()) {
-            // The tabs lie on the window's own background, the overlays on the picture.
-            const bool onWindow = mGroupBox && mGroupBox->isAncestorOf(label);
-            const QString style = onWindow ? GroundStyle::ForGround(view.styleSheet, DarkGround()) : view.styleSheet;
+            // Status texts lie on the window's own background: beside the
+            // module drawing, where the picture is transparent, and in the tabs.
+            const QString style = GroundStyle::ForGround(view.styleSheet, DarkGround());
             if (label->styleSheet() != style)
                 label->setStyleSheet(style);
         }

@@ -4,6 +4,8 @@
 #include "app/DeviceSettingsFile.h"
 #include "app/RunMode.h"
 #include "config/CConfigBlockIF.h"
+#include "config/GroundStyle.h"
+#include "config/LabelGeometry.h"
 #include "engine/CCmdEngine.h"
 #include "pages/DevicePage.h"
 #include "pages/Kite3dPage.h"
@@ -16,12 +18,14 @@
 #include "ui_MainWindow.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMutexLocker>
 #include <QProgressBar>
+#include <QStyle>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -50,6 +54,7 @@ MainWindow::MainWindow(const MainWindowOptions& options, QWidget* parent)
 
     ui->setupUi(this);
     connect(ui->mGlobalDeviceComboBox, &QComboBox::activated, this, &MainWindow::MainWindowDeviceSelect);
+    FitDeviceListPopup();
 
     // The form was designed without a menu bar.
     mMenuBarHeight = menuBar()->sizeHint().height();
@@ -72,6 +77,7 @@ MainWindow::MainWindow(const MainWindowOptions& options, QWidget* parent)
     RegisterPage(new KitePage(*this, ui->mKiteWidget));
 
     ui->mGlobalOfflineStatusLabel->setStyleSheet(QStringLiteral("color: rgb(153,0,0)"));
+    AdaptToGround();
     ui->mGlobalOfflineStatusLabel->hide();
 
     if (gRunMode == 3)
@@ -641,4 +647,36 @@ void MainWindow::PokeRegister()
         break;
     }
     RefreshDevicePage();
+}
+
+void MainWindow::FitDeviceListPopup()
+{
+    // The list opens as wide as its longest entry (module names are long).
+    QComboBox* combo = ui->mGlobalDeviceComboBox;
+    const auto fit = [combo] {
+        QAbstractItemView* view = combo->view();
+        const int chrome = 2 * view->frameWidth() + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        QVector<int> entries;
+        entries << view->sizeHintForColumn(0) + chrome;
+        view->setMinimumWidth(LabelGeometry::PopupWidth(combo->width(), entries));
+    };
+    QAbstractItemModel* model = combo->model();
+    connect(model, &QAbstractItemModel::rowsInserted, combo, fit);
+    connect(model, &QAbstractItemModel::dataChanged, combo, fit);
+    connect(model, &QAbstractItemModel::modelReset, combo, fit);
+}
+
+void MainWindow::AdaptToGround()
+{
+    // The status line's colours and the register panel's grey fields on a
+    // dark desktop theme.
+    const QColor window = palette().color(QPalette::Window);
+    const bool dark = GroundStyle::IsDark(window.red(), window.green(), window.blue());
+    QList<QWidget*> widgets = ui->mRegisterGroupBox->findChildren<QWidget*>();
+    widgets << ui->mGlobalOfflineStatusLabel;
+    for (QWidget* widget : widgets) {
+        const QString style = GroundStyle::ForGround(widget->styleSheet(), dark);
+        if (widget->styleSheet() != style)
+            widget->setStyleSheet(style);
+    }
 }

@@ -8,7 +8,12 @@
 #include "app/CDeviceController.h"
 #include "pages/DevicePage.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QColor>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPalette>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QStackedWidget>
@@ -16,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <random>
 #include <set>
@@ -126,6 +132,54 @@ std::set<QString> Faults(const QWidget* page)
                 }
             }
         }
+    }
+    return faults;
+}
+
+// Relative luminance and contrast ratio of two colours (1 to 21).
+double Luminance(const QColor& c)
+{
+    const auto channel = [](int v) {
+        const double x = v / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+double Contrast(const QColor& a, const QColor& b)
+{
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The palette of a dark desktop theme.
+QPalette DarkPalette()
+{
+    QPalette p(QColor(53, 53, 53), QColor(53, 53, 53));
+    p.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    p.setColor(QPalette::Text, QColor(230, 230, 230));
+    p.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    p.setColor(QPalette::Base, QColor(35, 35, 35));
+    return p;
+}
+
+// Texts on the window's own background whose colour is too close to it.
+// The white captions belong on the module drawing, not on the window.
+std::set<QString> Illegible(const QWidget* page)
+{
+    std::set<QString> faults;
+    const QColor ground = page->palette().color(QPalette::Window);
+    for (QLabel* label : page->findChildren<QLabel*>()) {
+        if (!Shown(label, page) || !ShowsText(label) || label->styleSheet().contains(QLatin1String("white")))
+            continue;
+        label->ensurePolished();
+        const QColor text = label->palette().color(QPalette::WindowText);
+        const double contrast = Contrast(text, ground);
+        if (contrast < 3.0)
+            faults.insert(QStringLiteral("%1 in %2 on %3: contrast %4")
+                              .arg(Describe(label), text.name(), ground.name())
+                              .arg(contrast, 0, 'f', 1));
     }
     return faults;
 }
@@ -273,6 +327,87 @@ TEST_F(PageTextsTest, UnknownPageTextsFit)
     PrintGrowth(growth);
     Report(faults);
     w->close();
+}
+
+TEST_F(PageTextsTest, StatusTextsStayLegibleOnLightAndDarkDesktops)
+{
+    struct Case
+    {
+        Model model;
+        int pageType;
+    };
+    const Case cases[] = {{Model::Kite3g, 1}, {Model::Moth2, 2}, {Model::Kite3d, 3}};
+    const QPalette light = QApplication::palette();
+    for (const bool dark : {false, true}) {
+        QApplication::setPalette(dark ? DarkPalette() : light);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QStringLiteral("page %1, %2").arg(c.pageType).arg(dark ? "dark" : "light").toStdString());
+            VirtualModules own;
+            ASSERT_TRUE(own.Add(kPort, c.model));
+            auto w = MakeWindow(own);
+            ASSERT_TRUE(WaitUntil([&] {
+                return w->CurrentPageType() == c.pageType && w->Controller().IsConnected() &&
+                       !w->Controller().IsDiscovering() && w->VisiblePage()->HeaderLabel()->text().startsWith("Version:");
+            }));
+            DevicePage* page = w->VisiblePage();
+            std::set<QString> faults = Illegible(page);
+            // Agreeing (blue), disagreeing (dark red) and inactive (black) texts.
+            for (const unsigned char value : {0x00, 0xFF, 0x5A, 0xA5}) {
+                StatusRegisters regs;
+                regs.fill(value);
+                page->RenderStatus(regs);
+                const std::set<QString> now = Illegible(page);
+                faults.insert(now.cbegin(), now.cend());
+            }
+            Report(faults);
+            w->close();
+        }
+    }
+    QApplication::setPalette(light);
+}
+
+TEST_F(PageTextsTest, EditableInfoFieldsLookEditable)
+{
+    for (const int mode : {0, 2}) {
+        RunModeGuard guard(mode);
+        auto w = MakeWindow(modules);
+        ASSERT_TRUE(WaitUntil([&] { return !w->Controller().IsDiscovering(); }));
+        DevicePage* page = w->VisiblePage();
+        for (QLineEdit* edit : {page->InfoTypeEdit(), page->InfoAssemblyEdit(), page->InfoSerialEdit()}) {
+            SCOPED_TRACE(edit->objectName().toStdString());
+            EXPECT_EQ(edit->isReadOnly(), mode < 2);
+            // Read-only fields keep the grey of the form, editable ones lose it.
+            EXPECT_EQ(edit->styleSheet().contains(QLatin1String("243")), edit->isReadOnly());
+        }
+        EXPECT_TRUE(page->InstalledVersionEdit()->styleSheet().contains(QLatin1String("243")));
+        w->close();
+    }
+}
+
+TEST_F(PageTextsTest, TheDeviceListOpensWideEnoughForItsEntries)
+{
+    // A desktop with a large font: the open list draws its entries in it,
+    // the closed box keeps the window's font.
+    const QFont font = QApplication::font();
+    QFont large = font;
+    large.setPointSize(16);
+    QApplication::setFont(large);
+    calyxsim::ModuleOptions options = modules.Options(kPort, Model::Kite3g);
+    options.name = QStringLiteral("WWWWWWWW");
+    ASSERT_TRUE(modules.Add(options));
+    auto w = MakeWindow(modules);
+    ASSERT_TRUE(WaitUntil([&] { return w->Controller().IsConnected() && !w->Controller().IsDiscovering(); }));
+    auto* combo = w->findChild<QComboBox*>(QStringLiteral("mGlobalDeviceComboBox"));
+    ASSERT_EQ(combo->count(), 1);
+    EXPECT_EQ(combo->itemText(0), "Port:3 (WWWWWWWW)");
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    ASSERT_TRUE(WaitUntil([&] { return view->isVisible(); }));
+    const int entry = std::max(view->sizeHintForColumn(0), view->fontMetrics().horizontalAdvance(combo->itemText(0)));
+    EXPECT_GE(view->viewport()->width(), entry);
+    combo->hidePopup();
+    w->close();
+    QApplication::setFont(font);
 }
 
 }
