@@ -16,12 +16,12 @@
 
 #include <QAction>
 #include <QColor>
+#include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPalette>
-#include <QComboBox>
-#include <QFontMetrics>
 #include <QPixmap>
-#include <QEvent>
 #include <QSignalBlocker>
 
 #include <algorithm>

@@ -111,13 +111,13 @@ protected:
     // applied, when the page is shown and when a label's text changed.
     void FitTextLabels();
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // Whether the window's own background is dark (a dark desktop theme).
     bool DarkGround() const;
     // The form styles of the tabs' widgets for the ground (GroundStyle):
     // at set-up and whenever the palette changes.
     void AdaptToGround();
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
     PageContext& Context() { return mContext; }
     static void SetTextIfDifferent(QLineEdit* edit, const QString& text);
