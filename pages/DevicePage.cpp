@@ -7,6 +7,8 @@
 #include "config/CConfigBlockIF.h"
 #include "config/ConfigBlocks.h"
 #include "config/SettingsListText.h"
+#include "config/GroundStyle.h"
+#include "config/LabelGeometry.h"
 #include "engine/CCmdEngine.h"
 #include "engine/IdentityText.h"
 #include "pages/IdentityFieldInput.h"
@@ -17,14 +19,17 @@
 #include "ui_UpdateTab.h"
 
 #include <QAction>
+#include <QColor>
 #include <QComboBox>
+#include <QEvent>
 #include <QFontMetrics>
+#include <QLineEdit>
+#include <QPalette>
 #include <QPixmap>
-#include <QSet>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 
-#include <functional>
+#include <algorithm>
 
 DevicePage::DevicePage(PageContext& context, QWidget* container)
     : QWidget(container)
@@ -71,6 +76,7 @@ void DevicePage::SetupCommonWidgets(const QString& modelWord)
     for (QLineEdit* e : {mInfoUi->mInfoTypeLineEdit, mInfoUi->mInfoAssemblyLineEdit, mInfoUi->mInfoSnLineEdit})
         e->setReadOnly(!manufacturing);
     SetupIdentityInput();
+    AdaptToGround();
 
     mGroupBox->setCurrentIndex(mContext.CurrentTabIndex());
 
@@ -380,25 +386,169 @@ void DevicePage::ApplyLabelViews(const LabelViews& views)
         } else {
             SetTextIfDifferent(label, view.text);
         }
-        if (!view.styleSheet.isEmpty() && label->styleSheet() != view.styleSheet)
-            label->setStyleSheet(view.styleSheet);
+        if (!view.styleSheet.isEmpty()) {
+            // Status texts lie on the window's own background: beside the
+            // module drawing, where the picture is transparent, and in the tabs.
+            const QString style = GroundStyle::ForGround(view.styleSheet, DarkGround());
+            if (label->styleSheet() != style)
+                label->setStyleSheet(style);
+        }
         if (label->isHidden() == view.visible)
             label->setVisible(view.visible);
     }
-    // Placement reads the final texts; a label placed behind another placed
-    // label waits until that one has moved (chains such as select label, then
-    // its 3D suffix).
-    QSet<QString> placed;
-    const std::function<void(const QString&)> place = [&](const QString& name) {
-        if (placed.contains(name))
-            return;
-        placed.insert(name);
-        const auto it = views.constFind(name);
-        if (it == views.cend() || it.value().besideLabel.isEmpty())
-            return;
-        place(it.value().besideLabel);
-        PlaceBesideText(findChild<QLabel*>(it.value().besideLabel), findChild<QLabel*>(name), it.value().besideGap);
-    };
-    for (auto it = views.cbegin(); it != views.cend(); ++it)
-        place(it.key());
+    // Placement and room for the texts are settled together, on the final
+    // texts of every label.
+    mPlacements.clear();
+    for (auto it = views.cbegin(); it != views.cend(); ++it) {
+        if (!it.value().besideLabel.isEmpty())
+            mPlacements.insert(it.key(), {it.value().besideLabel, it.value().besideGap});
+    }
+    FitTextLabels();
+}
+
+// ---------------------------------------------------------------------------
+// Room for the texts
+
+namespace
+{
+
+bool IsTextLabel(const QLabel* label)
+{
+    return label->pixmap().isNull() && !label->property("calyxPicture").isValid() && !label->wordWrap();
+}
+
+// The room a label's text needs, frame and margins included: its advance
+// and whatever of its glyphs reaches beyond.
+QSize TextRoom(QLabel* label)
+{
+    label->ensurePolished();
+    const QString text = label->text();
+    if (text.isEmpty())
+        return QSize();
+    const QFontMetrics fm = label->fontMetrics();
+    const QRect ink = fm.boundingRect(text);
+    const int width = std::max(fm.horizontalAdvance(text), ink.right() + 1) - std::min(0, ink.left());
+    const QRect contents = label->contentsRect();
+    return QSize(width + label->width() - contents.width(), fm.height() + label->height() - contents.height());
+}
+
+LabelGeometry::Anchor AnchorOf(const QLabel* label)
+{
+    const Qt::Alignment a = label->alignment();
+    if (a & Qt::AlignRight)
+        return LabelGeometry::Anchor::Right;
+    if (a & Qt::AlignHCenter)
+        return LabelGeometry::Anchor::Centre;
+    return LabelGeometry::Anchor::Left;
+}
+
+}
+
+void DevicePage::FitTextLabels()
+{
+    // The labels of one parent share their coordinates.
+    QHash<QWidget*, QVector<QLabel*>> groups;
+    for (QLabel* label : findChildren<QLabel*>()) {
+        if (IsTextLabel(label))
+            groups[label->parentWidget()].push_back(label);
+    }
+    for (auto group = groups.cbegin(); group != groups.cend(); ++group) {
+        QWidget* parent = group.key();
+        if (parent != this)
+            parent->installEventFilter(this);
+        QVector<LabelGeometry::Item> items;
+        for (QLabel* label : group.value()) {
+            // Every fit starts from the box of the form.
+            QVariant form = label->property("calyxFormGeometry");
+            if (!form.isValid()) {
+                form = label->geometry();
+                label->setProperty("calyxFormGeometry", form);
+            }
+            LabelGeometry::Item item;
+            item.name = label->objectName();
+            item.box = form.toRect();
+            item.anchor = AnchorOf(label);
+            item.text = TextRoom(label);
+            item.advance = label->fontMetrics().horizontalAdvance(label->text());
+            item.visible = !label->isHidden();
+            const auto placement = mPlacements.constFind(item.name);
+            if (placement != mPlacements.cend()) {
+                item.behind = placement.value().first;
+                item.behindGap = placement.value().second;
+            }
+            items.push_back(item);
+        }
+        // The tab pages get their size only when their tab widget is laid
+        // out; the page itself has its size from the form.
+        const QRect area = parent == this ? rect() : QRect();
+        const QVector<QRect> boxes = LabelGeometry::Fit(items, area);
+        for (int i = 0; i < boxes.size(); ++i) {
+            QLabel* label = group.value().at(i);
+            if (label->geometry() != boxes[i])
+                label->setGeometry(boxes[i]);
+        }
+    }
+}
+
+bool DevicePage::event(QEvent* event)
+{
+    const bool result = QWidget::event(event);
+    switch (event->type()) {
+    case QEvent::PaletteChange:
+    case QEvent::ApplicationPaletteChange:
+        AdaptToGround();
+        break;
+    default:
+        break;
+    }
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::LayoutRequest:
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+        FitTextLabels();
+        break;
+    default:
+        break;
+    }
+    return result;
+}
+
+bool DevicePage::eventFilter(QObject* watched, QEvent* event)
+{
+    // A label of a tab changed its text.
+    if (event->type() == QEvent::LayoutRequest && watched != this)
+        FitTextLabels();
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------
+// Colours on the window's background
+
+bool DevicePage::DarkGround() const
+{
+    const QColor window = palette().color(QPalette::Window);
+    return GroundStyle::IsDark(window.red(), window.green(), window.blue());
+}
+
+void DevicePage::AdaptToGround()
+{
+    if (!mGroupBox)
+        return;
+    const bool dark = DarkGround();
+    for (QWidget* widget : mGroupBox->findChildren<QWidget*>()) {
+        // Every change starts from the style of the form.
+        QVariant form = widget->property("calyxFormStyle");
+        if (!form.isValid()) {
+            form = widget->styleSheet();
+            widget->setProperty("calyxFormStyle", form);
+        }
+        if (form.toString().isEmpty())
+            continue;
+        const auto* edit = qobject_cast<QLineEdit*>(widget);
+        const QString style = edit ? GroundStyle::FieldStyle(form.toString(), !edit->isReadOnly(), dark)
+                                   : GroundStyle::ForGround(form.toString(), dark);
+        if (widget->styleSheet() != style)
+            widget->setStyleSheet(style);
+    }
 }

@@ -2,6 +2,8 @@
 
 #include "config/StatusView.h"
 
+#include <QHash>
+#include <QPair>
 #include <QWidget>
 
 #include <memory>
@@ -104,6 +106,19 @@ protected:
     // visibility and style sheet first, then placement beside other texts.
     void ApplyLabelViews(const LabelViews& views);
 
+    // Gives every text label of the page the room its text needs in the
+    // fonts of this desktop (LabelGeometry::Fit): runs after the views were
+    // applied, when the page is shown and when a label's text changed.
+    void FitTextLabels();
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // Whether the window's own background is dark (a dark desktop theme).
+    bool DarkGround() const;
+    // The form styles of the tabs' widgets for the ground (GroundStyle):
+    // at set-up and whenever the palette changes.
+    void AdaptToGround();
+
     PageContext& Context() { return mContext; }
     static void SetTextIfDifferent(QLineEdit* edit, const QString& text);
     static void SetTextIfDifferent(QLabel* label, const QString& text);
@@ -119,4 +134,6 @@ private:
     std::unique_ptr<Ui::InfoTabUi> mInfoUi;
     QTabWidget* mGroupBox = nullptr;
     QLabel* mHeaderLabel = nullptr;
+    // The label each placed label follows, and the gap, by label name.
+    QHash<QString, QPair<QString, int>> mPlacements;
 };

@@ -6,6 +6,8 @@
 #include "app/SupportReport.h"
 #include "app/UnavailablePorts.h"
 #include "config/CConfigBlockIF.h"
+#include "config/GroundStyle.h"
+#include "config/LabelGeometry.h"
 #include "engine/CCmdEngine.h"
 #include "pages/DevicePage.h"
 #include "pages/Kite3dPage.h"
@@ -17,6 +19,7 @@
 
 #include "ui_MainWindow.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -28,6 +31,7 @@
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTimer>
 
 namespace
@@ -56,6 +60,7 @@ MainWindow::MainWindow(const MainWindowOptions& options, QWidget* parent)
     connect(ui->mGlobalDeviceComboBox, &QComboBox::activated, this, &MainWindow::MainWindowDeviceSelect);
     mHelpMenu->addAction(ui->mSaveSupportReportAction);
     connect(ui->mSaveSupportReportAction, &QAction::triggered, this, &MainWindow::SaveSupportReport);
+    FitDeviceListPopup();
 
     // The form was designed without a menu bar.
     mMenuBarHeight = menuBar()->sizeHint().height();
@@ -78,6 +83,7 @@ MainWindow::MainWindow(const MainWindowOptions& options, QWidget* parent)
     RegisterPage(new KitePage(*this, ui->mKiteWidget));
 
     ui->mGlobalOfflineStatusLabel->setStyleSheet(QStringLiteral("color: rgb(153,0,0)"));
+    AdaptToGround();
     ui->mGlobalOfflineStatusLabel->hide();
 
     if (gRunMode == 3)
@@ -688,4 +694,36 @@ void MainWindow::PokeRegister()
         return;
     }
     RefreshDevicePage();
+}
+
+void MainWindow::FitDeviceListPopup()
+{
+    // The list opens as wide as its longest entry (module names are long).
+    QComboBox* combo = ui->mGlobalDeviceComboBox;
+    const auto fit = [combo] {
+        QAbstractItemView* view = combo->view();
+        const int chrome = 2 * view->frameWidth() + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        QVector<int> entries;
+        entries << view->sizeHintForColumn(0) + chrome;
+        view->setMinimumWidth(LabelGeometry::PopupWidth(combo->width(), entries));
+    };
+    QAbstractItemModel* model = combo->model();
+    connect(model, &QAbstractItemModel::rowsInserted, combo, fit);
+    connect(model, &QAbstractItemModel::dataChanged, combo, fit);
+    connect(model, &QAbstractItemModel::modelReset, combo, fit);
+}
+
+void MainWindow::AdaptToGround()
+{
+    // The status line's colours and the register panel's grey fields on a
+    // dark desktop theme.
+    const QColor window = palette().color(QPalette::Window);
+    const bool dark = GroundStyle::IsDark(window.red(), window.green(), window.blue());
+    QList<QWidget*> widgets = ui->mRegisterGroupBox->findChildren<QWidget*>();
+    widgets << ui->mGlobalOfflineStatusLabel;
+    for (QWidget* widget : widgets) {
+        const QString style = GroundStyle::ForGround(widget->styleSheet(), dark);
+        if (widget->styleSheet() != style)
+            widget->setStyleSheet(style);
+    }
 }

@@ -94,6 +94,8 @@ private:
     void ReadPreferences();
     void WritePreferences();
     void ShiftBelowMenuBar();
+    void FitDeviceListPopup();
+    void AdaptToGround();
     void RegisterPage(DevicePage* page);
     void WireController();
     void WireRegisterPanel();

@@ -101,11 +101,11 @@ TEST_F(Kite3dPageTest, FramePackedLaysOutThePairAndPlacesTheSuffix)
     for (const auto& [select, suffix] : {std::pair{"mImageHdmiOutSelectLabel", "mImageHdmiOut3dModeLabel"},
                                          std::pair{"mImageSdiOutSelectLabel", "mImageSdiOut3dModeLabel"}}) {
         const QLabel* s = Find(select);
-        EXPECT_EQ(Find(suffix)->x(), s->x() + s->fontMetrics().boundingRect(s->text()).width()) << suffix;
+        EXPECT_EQ(Find(suffix)->x(), s->x() + s->fontMetrics().horizontalAdvance(s->text())) << suffix;
     }
     const QLabel* protocol = Find("mImageHdmiOutProtocolLabel");
     EXPECT_EQ(Find("mImageHdmiOutSelectLabel")->x(),
-              protocol->x() + protocol->fontMetrics().boundingRect(protocol->text()).width() + 4);
+              protocol->x() + protocol->fontMetrics().horizontalAdvance(protocol->text()) + 4);
 }
 
 TEST_F(Kite3dPageTest, ControlSwitchDisablesAndReenablesTheLists)

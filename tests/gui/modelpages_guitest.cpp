@@ -106,7 +106,7 @@ TEST_F(ModelPagesTest, KitePageShowsTheModuleAndWritesChoices)
     EXPECT_EQ(crop->text(), "Crop-On");
     EXPECT_FALSE(crop->isHidden());
     auto* protocolLabel = Page<QLabel>(w.get(), "mImageHdmiProtocolLabel");
-    EXPECT_EQ(crop->x(), protocolLabel->x() + protocolLabel->fontMetrics().boundingRect(protocolLabel->text()).width() + 4);
+    EXPECT_EQ(crop->x(), protocolLabel->x() + protocolLabel->fontMetrics().horizontalAdvance(protocolLabel->text()) + 4);
     w->close();
 }
 

@@ -1,6 +1,8 @@
 // Writes a picture of the main window for each module in the device list
 // (or of the page without a module), as the program shows them. Runs the
-// real window; meant for the offscreen platform.
+// real window; meant for the offscreen platform. With --dark the window
+// runs with the dark palette of a dark desktop theme; QT_SCALE_FACTOR scales
+// it as on a high-density screen.
 #include "app/CDeviceController.h"
 #include "app/RunMode.h"
 #include "catalog/CatalogNames.h"
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPalette>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
@@ -52,6 +55,32 @@ QString FileName(int index, MainWindow& w)
     return QStringLiteral("%1-%2.png").arg(index).arg(type);
 }
 
+// The palette of a dark desktop theme.
+QPalette DarkPalette()
+{
+    QPalette p;
+    const QColor window(53, 53, 53);
+    const QColor base(35, 35, 35);
+    const QColor text(230, 230, 230);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, window);
+    p.setColor(QPalette::ToolTipBase, base);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, window);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::BrightText, Qt::red);
+    p.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    p.setColor(QPalette::HighlightedText, Qt::black);
+    p.setColor(QPalette::PlaceholderText, QColor(140, 140, 140));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(127, 127, 127));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(127, 127, 127));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(127, 127, 127));
+    return p;
+}
+
 }
 
 int main(int argc, char* argv[])
@@ -64,12 +93,16 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Orvex Calyx"));
     const QStringList args = QApplication::arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: calyx-screenshots OUTPUT_DIR [-d]\n");
+        std::fprintf(stderr, "usage: calyx-screenshots OUTPUT_DIR [-d] [--dark]\n");
         return 2;
     }
     const QDir out(args.at(1));
     QDir().mkpath(out.path());
     gRunMode = args.contains(QStringLiteral("-d")) ? 3 : 0;
+    if (args.contains(QStringLiteral("--dark"))) {
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        QApplication::setPalette(DarkPalette());
+    }
 
     MainWindowOptions options;
     options.watchHotPlug = false;
