@@ -13,6 +13,7 @@
 #include "link/HotPlugWatcher.h"
 #include "link/Log.h"
 #include "threads/DiscoverThread.h"
+#include "threads/StatusReadThread.h"
 #include "threads/UpdateThreads.h"
 
 #include <QCoreApplication>
@@ -79,6 +80,8 @@ CDeviceController::CDeviceController(const QString& portPattern, const QString& 
     connect(mDiscoverThread, &DiscoverThread::PostAppStatusMessage, this, &CDeviceController::ShowStatusMessage);
     connect(mDiscoverThread, &DiscoverThread::PostDeviceAddedList, this, &CDeviceController::PostDeviceAddedList);
     connect(mDiscoverThread, &QThread::finished, this, &CDeviceController::DiscoverModuleComplete);
+    mStatusRead = new StatusReadThread(this);
+    connect(mStatusRead, &QThread::finished, this, &CDeviceController::OnStatusReadFinished);
 
     mReconnectThread = new ReconnectThread(this, this);
     mStages = {new UpdateCNCAppThread(this, this), mReconnectThread, new SetConfigHeaderThread(this, this),
@@ -105,6 +108,8 @@ CDeviceController::~CDeviceController()
 {
     mShuttingDown = true;
     mCancel = true;
+    // A worker waiting for a module that does not answer gives up at once.
+    mAppIF->SerialLink().InterruptWaits();
     WaitForWorkers();
     CloseModuleLink();
     // The module description must not point at the block once it is gone.
@@ -118,6 +123,7 @@ void CDeviceController::WaitForWorkers()
     // dies with it, and nothing reaches an owner that is going away. A stage
     // that waits for this thread gives up on the cancel flag.
     mDiscoverThread->wait();
+    mStatusRead->wait();
     for (UpdateStageThread* t : mStages)
         t->wait();
 }
@@ -198,6 +204,12 @@ bool CDeviceController::IsConnected() const
 
 void CDeviceController::CloseModuleLink()
 {
+    // (The reconnect stage closes the link on its own thread: no status read
+    // runs then, and the answer state is the owner's.)
+    if (QThread::currentThread() == thread()) {
+        StopStatusRead();
+        mAnswer.Disconnected();
+    }
     mAppIF->ModuleDisconnected();
     mEngine->mConnected = false;
     mAppIF->GetSerialIF()->Close();
@@ -215,6 +227,7 @@ QString CDeviceController::ConnectToPort(int port)
 
 QString CDeviceController::DoConnectToPort(int port)
 {
+    StopStatusRead();
     {
         std::lock_guard<std::mutex> lock(mReconnectMutex);
         mConnectingOnOwner = true;
@@ -232,6 +245,9 @@ QString CDeviceController::ConnectAndIdentify(int port)
     if (!mAppIF->GetSerialIF()->Open(port)) {
         text = Tr("No Device");
     } else {
+        // A module that answers until it is found otherwise (the page is
+        // filled while it is identified).
+        mAnswer.Connected(port);
         const int r = mEngine->Identify();
         mLastConnectResult = r;
         switch (r) {
@@ -259,12 +275,15 @@ QString CDeviceController::ConnectAndIdentify(int port)
             break;
         }
     }
+    if (!IsConnected())
+        mAnswer.Disconnected();
     ShowStatus(text);
     return text;
 }
 
 void CDeviceController::MainWindowDeviceSelect(int index)
 {
+    StopSeekingUpdatedModule();
     SelectDevice(index);
 }
 
@@ -298,6 +317,7 @@ bool CDeviceController::LinkBusy(QString* reason) const
 
 bool CDeviceController::RefuseWhileBusy()
 {
+    StopStatusRead();
     QString reason;
     if (!LinkBusy(&reason))
         return false;
@@ -383,6 +403,7 @@ void CDeviceController::DiscoverModuleComplete()
             });
         }
     }
+    SeekUpdatedModuleLater();
     emit DiscoveryFinished();
 }
 
@@ -669,7 +690,7 @@ int CDeviceController::UpdateMinutes() const
 void CDeviceController::StartFirmwareUpdate(const QString& installedText, const QString& desiredText,
                                             const ConfirmFn& confirm)
 {
-    if (RefuseWhileBusy())
+    if (RefuseWhileBusy() || RefuseWhileNotAnswering())
         return;
     if (!IsConnected()) {
         mLastUpdateError = EngineStatus::kNotConnected;
@@ -729,6 +750,7 @@ void CDeviceController::StartFirmwareUpdate(const QString& installedText, const 
         mArrivalBeforeRelease = false;
     }
     mCancel = false;
+    mSeekUpdatedModule = false;
     mUpdatePort = mAppIF->SerialLink().OpenPortNumber();
     {
         QMutexLocker lock(&mSharedMutex);
@@ -760,6 +782,9 @@ void CDeviceController::PostThreadDone()
         return;
     }
     mUpdateThreadQueue.clear();
+    // The module of a failed update may come back by itself (or answer
+    // again): discovery looks for it until it is back or the user picks one.
+    mSeekUpdatedModule = !mLastUpdateSucceeded && !mShuttingDown;
     mDevices.enabled = true;
     emit DeviceListChanged();
     emit UpdateChainFinished(mLastUpdateSucceeded, FinalUpdateMessage());
@@ -787,6 +812,7 @@ int CDeviceController::UpdateTimerTarget(int currentValue, int maximum)
 QString CDeviceController::WriteIdentity(int (CCmdEngine::*write)(const QString&), const char* failure,
                                          const QString& text)
 {
+    StopStatusRead();
     QString busy;
     if (LinkBusy(&busy)) {
         ShowStatus(busy);
@@ -794,7 +820,10 @@ QString CDeviceController::WriteIdentity(int (CCmdEngine::*write)(const QString&
     }
     if (!IsConnected())
         return QString();
+    if (mAnswer.NotAnswering())
+        return mAnswer.RefusalText();
     const int r = (mEngine.get()->*write)(text);
+    ApplyAnswerChange(mAnswer.RecordExchange(r));
     return r == 0 ? QString() : Tr(failure).arg(r) + ErrorCause(r);
 }
 
@@ -832,11 +861,14 @@ QString CDeviceController::InfoSetModuleTypeId(const QString& text)
     const int type = ModuleTypeIdFromText(text);
     if (type > 9 || type < 0)
         return Tr("Invalid value for module type ID (%1)").arg(text);
+    StopStatusRead();
     QString busy;
     if (LinkBusy(&busy)) {
         ShowStatus(busy);
         return busy;
     }
+    if (mAnswer.NotAnswering())
+        return mAnswer.RefusalText();
     if (!mCurrentRelease)
         return Tr("No release assembly is available for the selected module type.");
     const int r = mEngine->ConfigureModule(type, mCurrentRelease->mRelease);
@@ -863,12 +895,14 @@ int CDeviceController::StatusRegisterCountOfPage(int pageType)
 
 int CDeviceController::ReadStatusRegisters(int count)
 {
-    if (RefuseWhileBusy())
+    if (RefuseWhileBusy() || RefuseWhileNotAnswering())
         return EngineStatus::kNotConnected;
     count = std::clamp(count, 0, kStatusRegisterCount);
     if (count == 0)
         return 0;
     const int r = mEngine->ReadDeviceMemory(kStatusInterface, kStatusDevice, 0, mStatusRegisters.data(), count);
+    if (IsConnected())
+        ApplyAnswerChange(mAnswer.RecordStatusRead(r));
     if (r == 0)
         emit StatusRegistersRead();
     return r;
@@ -876,12 +910,15 @@ int CDeviceController::ReadStatusRegisters(int count)
 
 bool CDeviceController::StatusTick(int pageType)
 {
+    StopStatusRead();
     if (!IsConnected() || LinkBusy())
         return false;
     const int count = StatusRegisterCountOfPage(pageType);
-    // As the page refresh: the result is ignored, the page draws what the mirror holds.
-    if (count > 0)
-        mEngine->ReadDeviceMemory(kStatusInterface, kStatusDevice, 0, mStatusRegisters.data(), count);
+    // The page draws what the mirror holds; a module that does not answer is
+    // not asked (its page shows no status).
+    if (count > 0 && !mAnswer.NotAnswering())
+        ApplyAnswerChange(mAnswer.RecordStatusRead(
+            mEngine->ReadDeviceMemory(kStatusInterface, kStatusDevice, 0, mStatusRegisters.data(), count)));
     emit StatusRegistersRead();
     return true;
 }
@@ -893,7 +930,9 @@ int CDeviceController::PokeRegister(const QString& addressText, const QString& v
     const uint value = valueText.toUInt(&valueOk, 16);
     if (!addressOk || !valueOk || address > 63 || !IsConnected())
         return kInvalidRegisterInput;
-    if (RefuseWhileBusy())
+    if (RefuseWhileBusy() || RefuseWhileNotAnswering())
         return EngineStatus::kNotConnected;
-    return mEngine->WriteRegister(kStatusInterface, kStatusDevice, address, static_cast<unsigned char>(value & 0xFF));
+    const int r = mEngine->WriteRegister(kStatusInterface, kStatusDevice, address, static_cast<unsigned char>(value & 0xFF));
+    ApplyAnswerChange(mAnswer.RecordExchange(r));
+    return r;
 }

@@ -46,6 +46,8 @@ QString CDeviceController::SettingsRefusal(bool needReadable) const
         return busy;
     if (!IsConnected())
         return Tr("No module is connected.");
+    if (mAnswer.NotAnswering())
+        return mAnswer.RefusalText();
     if (!mConfigBlock)
         return Tr("The connected module has no settings.");
     if (!ConfigBlockAttached())
@@ -57,6 +59,7 @@ QString CDeviceController::SettingsRefusal(bool needReadable) const
 
 int CDeviceController::RefreshConfiguration()
 {
+    StopStatusRead();
     QString busy;
     if (LinkBusy(&busy)) {
         ShowStatus(busy);
@@ -64,7 +67,11 @@ int CDeviceController::RefreshConfiguration()
     }
     if (!IsConnected())
         return EngineStatus::kNotConnected;
-    return mEngine->ReadConfiguration();
+    if (mAnswer.NotAnswering())
+        return mAnswer.LastFailure();
+    const int r = mEngine->ReadConfiguration();
+    ApplyAnswerChange(mAnswer.RecordExchange(r));
+    return r;
 }
 
 bool CDeviceController::SettingsReadable() const
@@ -74,11 +81,16 @@ bool CDeviceController::SettingsReadable() const
 
 CDeviceController::SettingsResult CDeviceController::WriteConfigWord()
 {
+    StopStatusRead();
     int r = 0;
     if (!mEngine->WriteConfigBlock(mConfigBlock->mFpgaId, mConfigBlock->mBlockId, &r))
         r = EngineStatus::kFailure;
+    ApplyAnswerChange(mAnswer.RecordExchange(r));
     if (r == 0)
         return {true, QString()};
+    // A module that stopped answering is not asked again.
+    if (mAnswer.NotAnswering())
+        return {false, mAnswer.RefusalText()};
     // The module may or may not have taken the word: show what it holds.
     const int readBack = mEngine->ReadConfiguration();
     QString message = Tr("Writing the settings to the module failed: %1.").arg(FailureText(r));

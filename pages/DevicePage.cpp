@@ -1,6 +1,7 @@
 #include "pages/DevicePage.h"
 
 #include "app/CDeviceController.h"
+#include "app/ModuleAnswerState.h"
 #include "app/RunMode.h"
 #include "catalog/CatalogNames.h"
 #include "config/CConfigBlockIF.h"
@@ -186,7 +187,7 @@ void DevicePage::InfoSetPushButtonChanged()
 {
     CDeviceController& c = mContext.Controller();
     QString reason;
-    if (ControllerAccess::LinkBusy(c, &reason)) {
+    if (ControllerAccess::ActionRefused(c, &reason)) {
         mContext.PostAppStatusMessage(reason);
         return;
     }
@@ -352,4 +353,17 @@ void DevicePage::ApplyLabelViews(const LabelViews& views)
     };
     for (auto it = views.cbegin(); it != views.cend(); ++it)
         place(it.key());
+}
+
+// ---------------------------------------------------------------------------
+// A module that does not answer
+
+void DevicePage::SetModuleAnswering(bool answering)
+{
+    for (QPushButton* b : {mInfoUi->mInfoSetNamePushButton, mInfoUi->mInfoSetTypePushButton,
+                           mInfoUi->mInfoSetAssemblyPushButton, mInfoUi->mInfoSetSnPushButton})
+        if (b->isEnabled() != answering)
+            b->setEnabled(answering);
+    if (!answering)
+        ApplyLabelViews(ModuleAnswerState::NotAnsweringViews());
 }

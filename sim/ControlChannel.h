@@ -19,7 +19,8 @@
 //       silence [CODE [K]]          no reply (to anything, or to CODE)
 //       unplug CHUNK [REPLUG_MS]    vanish when chunk CHUNK of a transfer arrives; come back after REPLUG_MS
 //       shortread [MAX]             chunk read replies carry at most MAX bytes (default: half of what was asked)
-//   clear N                     remove every fault switch of module N
+//       trickle DIV [CODE [K]]      replies (to CODE) leave at 1/DIV of the 38400 baud line rate
+//   clear N                     remove every fault switch of module N (lifts a silence)
 //   protocol N V                answer protocol version V
 //   counts N                    print the request counters of module N
 //   input N KEY=VALUE ...       set the simulated input signal of module N (keys of its model,

@@ -66,6 +66,7 @@ struct Fault
         Silence,          // no reply at all; the request has no effect
         UnplugAfterChunk, // vanish, without replying, when chunk `value` of a transfer arrives
         ShortRead,        // chunk read replies carry at most `value` bytes (0: half of what was asked)
+        Trickle,          // replies leave at 1/`value` of the 38400 baud line rate
     };
 
     Kind kind = Kind::Busy;
@@ -89,6 +90,7 @@ struct Fault
         return f;
     }
     static Fault ShortRead(int maxBytes = 0) { return Make(Kind::ShortRead, 0x89, 0, maxBytes); }
+    static Fault Trickle(int divisor, int code = -1, int nth = 0) { return Make(Kind::Trickle, code, nth, divisor); }
 
 private:
     static Fault Make(Kind kind, int code, int nth, int value)
@@ -178,7 +180,9 @@ public:
 
     // Control.
     void AddFault(const Fault& fault) { mFaults.push_back(fault); }
-    void ClearFaults() { mFaults.clear(); }
+    // Removes every fault switch; busy replies of a busy fault that have not
+    // begun to go out are dropped (the module is no longer busy).
+    void ClearFaults();
     const std::vector<Fault>& Faults() const { return mFaults; }
     void SetRegister(int address, uint8_t value);
     void SetMemory(uint8_t interface, uint8_t device, uint32_t address, uint8_t value);
@@ -232,6 +236,8 @@ private:
         QByteArray bytes;
         int sent = 0;
         std::optional<Departure> departure;
+        int slowdown = 1; // line time of a byte in units of kByteTime (above 1: a trickle)
+        bool fromFault = false; // a busy reply of a busy fault
     };
 
     // The outcome of one request.
@@ -247,7 +253,7 @@ private:
     void Handle(const QByteArray& request, TimePoint at);
     Plan Execute(const QByteArray& request);
     bool AvailableInSafeBoot(uint8_t code) const;
-    void Enqueue(TimePoint at, const Plan& plan, int stormBusy, int lengthDelta, uint8_t code);
+    void Enqueue(TimePoint at, const Plan& plan, int stormBusy, int lengthDelta, uint8_t code, int slowdown);
 
     Plan BeginFirmware(const QByteArray& req);
     Plan BeginBlock(const QByteArray& req, bool write);
