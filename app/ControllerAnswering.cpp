@@ -12,6 +12,7 @@
 #include "threads/DiscoverThread.h"
 #include "threads/StatusReadThread.h"
 
+#include <QFile>
 #include <QThread>
 #include <QTimer>
 
@@ -107,8 +108,9 @@ void CDeviceController::SeekUpdatedModuleLater()
         mSeekUpdatedModule = false;
         return;
     }
-    // Another module is shown: the user has one to work with.
-    if (IsConnected())
+    // Another module is shown: the user has one to work with. A module that
+    // is gone is found by the discovery its arrival starts.
+    if (IsConnected() || mUpdatePort < 0 || !QFile::exists(mAppIF->SerialLink().PortPath(mUpdatePort)))
         return;
     QTimer::singleShot(kSeekAfterFailedUpdateMs, this, [this] {
         if (mSeekUpdatedModule && !IsConnected() && !LinkBusy() && !mShuttingDown)
