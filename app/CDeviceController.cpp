@@ -209,6 +209,8 @@ void CDeviceController::CloseModuleLink()
     if (QThread::currentThread() == thread()) {
         StopStatusRead();
         mAnswer.Disconnected();
+        mFreshSettings = false;
+        mFreshRegisters = false;
     }
     mAppIF->ModuleDisconnected();
     mEngine->mConnected = false;
@@ -916,7 +918,9 @@ bool CDeviceController::StatusTick(int pageType)
     const int count = StatusRegisterCountOfPage(pageType);
     // The page draws what the mirror holds; a module that does not answer is
     // not asked (its page shows no status).
-    if (count > 0 && !mAnswer.NotAnswering())
+    if (mFreshRegisters)
+        mFreshRegisters = false; // read with the settings when the module answered again
+    else if (count > 0 && !mAnswer.NotAnswering())
         ApplyAnswerChange(mAnswer.RecordStatusRead(
             mEngine->ReadDeviceMemory(kStatusInterface, kStatusDevice, 0, mStatusRegisters.data(), count)));
     emit StatusRegistersRead();

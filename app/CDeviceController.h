@@ -407,6 +407,11 @@ private:
     int mStatusReadPageType = kNoPage;
     ModuleAnswerState mAnswer;
     bool mSeekUpdatedModule = false; // a failed update's module is looked for until it is back
+    // The read that found the module answering again also read its
+    // configuration: the refresh that follows takes both without asking it again.
+    bool mFreshSettings = false;
+    bool mFreshRegisters = false;
+    int mRecoveryConfigResult = 0;
 
     // The five update stages in the order of a full chain.
     enum Stage : int { kStageApplication, kStageReconnect, kStageConfiguration, kStageFpga, kStageCleanup, kStageCount };

@@ -69,6 +69,10 @@ int CDeviceController::RefreshConfiguration()
         return EngineStatus::kNotConnected;
     if (mAnswer.NotAnswering())
         return mAnswer.LastFailure();
+    if (mFreshSettings) {
+        mFreshSettings = false;
+        return mRecoveryConfigResult;
+    }
     const int r = mEngine->ReadConfiguration();
     ApplyAnswerChange(mAnswer.RecordExchange(r));
     return r;
@@ -115,6 +119,8 @@ CDeviceController::SettingsResult CDeviceController::SaveSettingsFile(const QStr
     QString busy;
     if (LinkBusy(&busy))
         return Refuse(busy);
+    if (mAnswer.NotAnswering())
+        return Refuse(mAnswer.RefusalText());
     const QString group = DeviceSettingsFile::GroupName(static_cast<int>(mEngine->mModule.mTypeId));
     CConfigBlockIF* block = nullptr;
     QString note;

@@ -30,7 +30,12 @@ bool CDeviceController::StartStatusRead(int pageType)
     if (count <= 0)
         return false;
     mStatusReadPageType = pageType;
-    mStatusRead->Prepare(mEngine.get(), &mAppIF->SerialLink(), count, kStatusReadTimeoutMs);
+    mFreshSettings = false;
+    mFreshRegisters = false;
+    // While the module does not answer, the read that finds it answering
+    // again also reads its settings, so that the page comes back without an
+    // exchange on this thread.
+    mStatusRead->Prepare(mEngine.get(), &mAppIF->SerialLink(), count, kStatusReadTimeoutMs, mAnswer.NotAnswering());
     mStatusRead->start();
     return true;
 }
@@ -56,13 +61,23 @@ void CDeviceController::OnStatusReadFinished()
     }
     if (!IsConnected() || mShuttingDown)
         return;
-    const int r = mStatusRead->Result();
+    int r = mStatusRead->Result();
+    // A configuration read that times out or stays busy: still not answering.
+    if (r == 0 && mStatusRead->ReadConfiguration()
+        && ModuleAnswerState::MeansNotAnswering(mStatusRead->ConfigurationResult()))
+        r = mStatusRead->ConfigurationResult();
     if (r == 0) {
         const auto& regs = mStatusRead->Registers();
         std::copy(regs.begin(), regs.begin() + mStatusRead->Count(), mStatusRegisters.begin());
         emit StatusRegistersRead();
     }
-    ApplyAnswerChange(mAnswer.RecordStatusRead(r));
+    const ModuleAnswerState::Change change = mAnswer.RecordStatusRead(r);
+    if (change == ModuleAnswerState::Change::AnsweringAgain && mStatusRead->ReadConfiguration()) {
+        mFreshSettings = true;
+        mFreshRegisters = true;
+        mRecoveryConfigResult = mStatusRead->ConfigurationResult();
+    }
+    ApplyAnswerChange(change);
     emit StatusReadFinished(r == 0);
     // A module that does not answer is asked again soon, so that its page
     // comes back quickly once it answers.

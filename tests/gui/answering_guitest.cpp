@@ -3,11 +3,14 @@
 // state, and everything comes back by itself once the module answers again.
 #include "GuiTestSupport.h"
 
+#include "support/VirtualModules.h"
+
 #include "app/CDeviceController.h"
 #include "link/CPosixSerialIF.h"
 #include "pages/DevicePage.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -31,6 +34,7 @@ protected:
     void SetUp() override
     {
         ClearPreferences();
+        mode = std::make_unique<RunModeGuard>(2); // updates without the question
         ASSERT_TRUE(modules.Add(kPort, Model::Kite3g));
         w = MakeWindow(modules);
         ASSERT_TRUE(WaitUntil([&] {
@@ -53,6 +57,7 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return StatusLine() == kNotAnswering; }));
     }
 
+    std::unique_ptr<RunModeGuard> mode;
     VirtualModules modules;
     std::unique_ptr<MainWindow> w;
 };
@@ -102,6 +107,30 @@ TEST_F(AnsweringTest, ASettingsChangeIsRefusedWhileTheModuleDoesNotAnswer)
     EXPECT_EQ(StatusLine(), kNotAnswering);
     for (const int code : {0x8B, 0x98})
         EXPECT_EQ(modules.Sim().RequestCount(kPort, code), 0u) << std::hex << code;
+}
+
+TEST_F(AnsweringTest, AFailedUpdateKeepsItsMessageAndFindsTheModuleOnceItAnswers)
+{
+    CDeviceController& c = w->Controller();
+    QTest::mouseClick(Visible<QPushButton>("mUpdatePushButton"), Qt::LeftButton);
+    ASSERT_TRUE(c.UpdateInProgress());
+    ASSERT_TRUE(modules.Sim().WaitRequestCount(kPort, 0x88, 3, 60s));
+    modules.Sim().AddFault(kPort, Fault::Silence());
+    ASSERT_TRUE(WaitUntil([&] { return !c.UpdateInProgress(); }, 120s));
+    const auto failed = [&] {
+        return w->VisiblePage()->UpdateMessageLabel()->text().startsWith("Update Failed: Error=");
+    };
+    // The discovery after the update does not find the silent module: the
+    // page that replaces the module's keeps the message.
+    ASSERT_TRUE(WaitUntil([&] { return !c.IsConnected() && !c.IsDiscovering(); }, 60s));
+    EXPECT_TRUE(WaitUntil(failed, 5s)) << w->VisiblePage()->UpdateMessageLabel()->text().toStdString();
+    EXPECT_TRUE(c.SeekingUpdatedModule());
+
+    // Found again by itself once it answers, showing what it now holds.
+    modules.Sim().ClearFaults(kPort);
+    ASSERT_TRUE(WaitUntil([&] { return c.IsConnected() && !c.IsDiscovering(); }, 60s));
+    EXPECT_TRUE(WaitUntil([&] { return w->VisiblePage()->HeaderLabel()->text().startsWith("Version:"); }, 10s));
+    EXPECT_EQ(w->VisiblePage()->InstalledVersionEdit()->text(), c.ReleaseTexts().installed);
 }
 
 TEST_F(AnsweringTest, ClosingDuringASilentStatusReadReleasesTheModule)
