@@ -20,6 +20,10 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 
+// Longest drain of the input: a module that keeps sending (a stream of busy
+// replies) would otherwise hold a purge for as long as it sends.
+constexpr int kPurgeLimitMs = 500;
+
 int MsUntil(Clock::time_point deadline)
 {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -212,7 +216,9 @@ void CPosixSerialIF::Purge()
     if (!IsOpen())
         return;
     unsigned char sink[4096];
-    while (!mInterrupted) {
+    // What still arrives after kPurgeLimitMs goes to the next read.
+    const auto limit = Clock::now() + std::chrono::milliseconds(kPurgeLimitMs);
+    while (!mInterrupted && Clock::now() < limit) {
         pollfd p{mHandle, POLLIN, 0};
         const int r = ::poll(&p, 1, kDrainWaitMs);
         if (r < 0 && errno == EINTR)
