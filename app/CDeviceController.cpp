@@ -17,6 +17,7 @@
 #include "link/HotPlugWatcher.h"
 #include "link/Log.h"
 #include "threads/DiscoverThread.h"
+#include "threads/StatusReadThread.h"
 #include "threads/UpdateThreads.h"
 
 #include <QCoreApplication>
@@ -83,6 +84,8 @@ CDeviceController::CDeviceController(const QString& portPattern, const QString& 
     connect(mDiscoverThread, &DiscoverThread::PostAppStatusMessage, this, &CDeviceController::ShowStatusMessage);
     connect(mDiscoverThread, &DiscoverThread::PostDeviceAddedList, this, &CDeviceController::PostDeviceAddedList);
     connect(mDiscoverThread, &QThread::finished, this, &CDeviceController::DiscoverModuleComplete);
+    mStatusRead = new StatusReadThread(this);
+    connect(mStatusRead, &QThread::finished, this, &CDeviceController::OnStatusReadFinished);
 
     mReconnectThread = new ReconnectThread(this, this);
     mStages = {new UpdateCNCAppThread(this, this), mReconnectThread, new SetConfigHeaderThread(this, this),
@@ -110,6 +113,8 @@ CDeviceController::~CDeviceController()
 {
     mShuttingDown = true;
     mCancel = true;
+    // A worker waiting for a module that does not answer gives up at once.
+    mAppIF->SerialLink().InterruptWaits();
     WaitForWorkers();
     CloseModuleLink();
     // The module description must not point at the block once it is gone.
@@ -124,6 +129,7 @@ void CDeviceController::WaitForWorkers()
     // dies with it, and nothing reaches an owner that is going away. A stage
     // that waits for this thread gives up on the cancel flag.
     mDiscoverThread->wait();
+    mStatusRead->wait();
     for (UpdateStageThread* t : mStages)
         t->wait();
 }
@@ -204,6 +210,14 @@ bool CDeviceController::IsConnected() const
 
 void CDeviceController::CloseModuleLink()
 {
+    // (The reconnect stage closes the link on its own thread: no status read
+    // runs then, and the answer state is the owner's.)
+    if (QThread::currentThread() == thread()) {
+        StopStatusRead();
+        mAnswer.Disconnected();
+        mFreshSettings = false;
+        mFreshRegisters = false;
+    }
     mAppIF->ModuleDisconnected();
     mEngine->mConnected = false;
     mAppIF->GetSerialIF()->Close();
@@ -221,6 +235,7 @@ QString CDeviceController::ConnectToPort(int port)
 
 QString CDeviceController::DoConnectToPort(int port)
 {
+    StopStatusRead();
     {
         std::lock_guard<std::mutex> lock(mReconnectMutex);
         mConnectingOnOwner = true;
@@ -245,6 +260,9 @@ QString CDeviceController::ConnectAndIdentify(int port)
         mAppIF->GetSerialIF()->Close();
         text = UnavailablePorts::UnderUpdateText(claimedSerial, holder);
     } else {
+        // A module that answers until it is found otherwise (the page is
+        // filled while it is identified).
+        mAnswer.Connected(port);
         const int r = mEngine->Identify();
         mLastConnectResult = r;
         switch (r) {
@@ -283,12 +301,15 @@ QString CDeviceController::ConnectAndIdentify(int port)
             break;
         }
     }
+    if (!IsConnected())
+        mAnswer.Disconnected();
     ShowStatus(text);
     return text;
 }
 
 void CDeviceController::MainWindowDeviceSelect(int index)
 {
+    StopSeekingUpdatedModule();
     SelectDevice(index);
 }
 
@@ -322,6 +343,7 @@ bool CDeviceController::LinkBusy(QString* reason) const
 
 bool CDeviceController::RefuseWhileBusy()
 {
+    StopStatusRead();
     QString reason;
     if (!LinkBusy(&reason))
         return false;
@@ -428,6 +450,7 @@ void CDeviceController::DiscoverModuleComplete()
             });
         }
     }
+    SeekUpdatedModuleLater();
     emit DiscoveryFinished();
 }
 
@@ -714,7 +737,7 @@ int CDeviceController::UpdateMinutes() const
 void CDeviceController::StartFirmwareUpdate(const QString& installedText, const QString& desiredText,
                                             const ConfirmFn& confirm)
 {
-    if (RefuseWhileBusy())
+    if (RefuseWhileBusy() || RefuseWhileNotAnswering())
         return;
     if (!IsConnected()) {
         mLastUpdateError = EngineStatus::kNotConnected;
@@ -785,6 +808,7 @@ void CDeviceController::StartFirmwareUpdate(const QString& installedText, const 
         mArrivalBeforeRelease = false;
     }
     mCancel = false;
+    mSeekUpdatedModule = false;
     mUpdatePort = mAppIF->SerialLink().OpenPortNumber();
     {
         QMutexLocker lock(&mSharedMutex);
@@ -817,6 +841,9 @@ void CDeviceController::PostThreadDone()
     }
     mUpdateThreadQueue.clear();
     mUpdateClaim.Release();
+    // The module of a failed update may come back by itself (or answer
+    // again): discovery looks for it until it is back or the user picks one.
+    mSeekUpdatedModule = !mLastUpdateSucceeded && !mShuttingDown;
     mDevices.enabled = true;
     emit DeviceListChanged();
     emit UpdateChainFinished(mLastUpdateSucceeded, FinalUpdateMessage());
@@ -843,6 +870,7 @@ int CDeviceController::UpdateTimerTarget(int currentValue, int maximum)
 
 QString CDeviceController::WriteIdentity(IdentityText::Field field, const QString& text)
 {
+    StopStatusRead();
     QString busy;
     if (LinkBusy(&busy)) {
         ShowStatus(busy);
@@ -854,6 +882,8 @@ QString CDeviceController::WriteIdentity(IdentityText::Field field, const QStrin
         return problem;
     if (!IsConnected())
         return QString();
+    if (mAnswer.NotAnswering())
+        return mAnswer.RefusalText();
     CModuleInfo& module = mEngine->mModule;
     QString* stored = nullptr;
     int (CCmdEngine::*write)(const QString&) = nullptr;
@@ -877,6 +907,7 @@ QString CDeviceController::WriteIdentity(IdentityText::Field field, const QStrin
     }
     const QString before = *stored;
     const int r = (mEngine.get()->*write)(text);
+    ApplyAnswerChange(mAnswer.RecordExchange(r));
     if (r == 0)
         return QString();
     // The engine keeps the rejected text: show what the module holds (read
@@ -921,11 +952,14 @@ QString CDeviceController::InfoSetModuleTypeId(const QString& text)
     int type = 0;
     if (!InputChecks::ModuleTypeFromText(text, &type))
         return Tr("Invalid value for module type ID (%1)").arg(text);
+    StopStatusRead();
     QString busy;
     if (LinkBusy(&busy)) {
         ShowStatus(busy);
         return busy;
     }
+    if (mAnswer.NotAnswering())
+        return mAnswer.RefusalText();
     if (!mCurrentRelease)
         return Tr("No release assembly is available for the selected module type.");
     const int r = mEngine->ConfigureModule(type, mCurrentRelease->mRelease);
@@ -952,12 +986,14 @@ int CDeviceController::StatusRegisterCountOfPage(int pageType)
 
 int CDeviceController::ReadStatusRegisters(int count)
 {
-    if (RefuseWhileBusy())
+    if (RefuseWhileBusy() || RefuseWhileNotAnswering())
         return EngineStatus::kNotConnected;
     count = std::clamp(count, 0, kStatusRegisterCount);
     if (count == 0)
         return 0;
     const int r = mEngine->ReadDeviceMemory(kStatusInterface, kStatusDevice, 0, mStatusRegisters.data(), count);
+    if (IsConnected())
+        ApplyAnswerChange(mAnswer.RecordStatusRead(r));
     if (r == 0)
         emit StatusRegistersRead();
     return r;
@@ -965,12 +1001,17 @@ int CDeviceController::ReadStatusRegisters(int count)
 
 bool CDeviceController::StatusTick(int pageType)
 {
+    StopStatusRead();
     if (!IsConnected() || LinkBusy())
         return false;
     const int count = StatusRegisterCountOfPage(pageType);
-    // As the page refresh: the result is ignored, the page draws what the mirror holds.
-    if (count > 0)
-        mEngine->ReadDeviceMemory(kStatusInterface, kStatusDevice, 0, mStatusRegisters.data(), count);
+    // The page draws what the mirror holds; a module that does not answer is
+    // not asked (its page shows no status).
+    if (mFreshRegisters)
+        mFreshRegisters = false; // read with the settings when the module answered again
+    else if (count > 0 && !mAnswer.NotAnswering())
+        ApplyAnswerChange(mAnswer.RecordStatusRead(
+            mEngine->ReadDeviceMemory(kStatusInterface, kStatusDevice, 0, mStatusRegisters.data(), count)));
     emit StatusRegistersRead();
     return true;
 }
@@ -980,9 +1021,11 @@ int CDeviceController::PokeRegister(const QString& addressText, const QString& v
     unsigned address = 0, value = 0;
     if (!InputChecks::RegisterWriteProblem(addressText, valueText, &address, &value).isEmpty() || !IsConnected())
         return kInvalidRegisterInput;
-    if (RefuseWhileBusy())
+    if (RefuseWhileBusy() || RefuseWhileNotAnswering())
         return EngineStatus::kNotConnected;
-    return mEngine->WriteRegister(kStatusInterface, kStatusDevice, address, static_cast<unsigned char>(value));
+    const int r = mEngine->WriteRegister(kStatusInterface, kStatusDevice, address, static_cast<unsigned char>(value));
+    ApplyAnswerChange(mAnswer.RecordExchange(r));
+    return r;
 }
 
 QString CDeviceController::PokeRegisterProblem(const QString& addressText, const QString& valueText) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ModuleAnswerState.h"
 #include "catalog/CAssemblyCatalog.h"
 #include "engine/IdentityText.h"
 #include "link/PortFailure.h"
@@ -27,6 +28,7 @@ class DiscoverThread;
 class HotPlugWatcher;
 class QThread;
 class ReconnectThread;
+class StatusReadThread;
 class UpdateStageThread;
 
 // The modules found by the last discovery pass, as the device list shows them.
@@ -174,6 +176,30 @@ public:
     int PokeRegister(const QString& addressText, const QString& valueText);
     // Why PokeRegister would write nothing for that input; empty when it would write.
     QString PokeRegisterProblem(const QString& addressText, const QString& valueText) const;
+
+    // --- Whether the module answers (ControllerAnswering.cpp) -------------------
+    // Every reply of a status read in the background is awaited this long at
+    // most, so that a silent module is reported within a tick and this.
+    static constexpr int kStatusReadTimeoutMs = 1000;
+    // Pause before the next read while the module does not answer.
+    static constexpr int kNotAnsweringRetryMs = 200;
+    // Pause between discovery passes looking for the module of a failed update.
+    static constexpr int kSeekAfterFailedUpdateMs = 2000;
+    // One status timer tick off this thread: connected, no discovery pass or
+    // update, no read pending and a page type with status registers → starts
+    // a read of them and returns true; otherwise false without touching the
+    // link. The result arrives as StatusReadFinished (registers read) and
+    // ModuleAnsweringChanged on this thread.
+    bool StartStatusRead(int pageType);
+    bool StatusReadPending() const;
+    const ModuleAnswerState& AnswerState() const { return mAnswer; }
+    // The refusal text of an action on a module that does not answer; empty
+    // while it answers.
+    QString NotAnsweringRefusal() const { return mAnswer.RefusalText(); }
+    // The user acted on the device list: a failed update's module is no
+    // longer looked for.
+    void StopSeekingUpdatedModule() { mSeekUpdatedModule = false; }
+    bool SeekingUpdatedModule() const { return mSeekUpdatedModule; }
 
     // --- Settings of the connected model (CDeviceControllerSettings.cpp) -------
     struct SettingsResult
@@ -328,6 +354,10 @@ signals:
     void ConfigBlockReplaced();
     // StatusRegisters() holds fresh values.
     void StatusRegistersRead();
+    // A status read started by StartStatusRead ended (registers or not).
+    void StatusReadFinished(bool registersRead);
+    // The module stopped answering or answers again (the status line says so).
+    void ModuleAnsweringChanged(bool answering);
     // SelectDevice finished: the owner refreshes the page (index -1: no device).
     void DeviceSelected(int index);
     void ModuleIdentified();
@@ -337,6 +367,16 @@ signals:
     void DiscoveryFinished();
 
 private:
+    // Takes the link back from a status read in the background: it is
+    // interrupted and its result dropped. Only on the owner's thread.
+    void StopStatusRead();
+    void OnStatusReadFinished();
+    // A status read's or another exchange's result into the answer state,
+    // with the status line and ModuleAnsweringChanged on a change.
+    void ApplyAnswerChange(ModuleAnswerState::Change change);
+    // Refuses (with the message) an action on a module that does not answer.
+    bool RefuseWhileNotAnswering();
+    void SeekUpdatedModuleLater();
     void OnModuleIdentified();
     void DoOnModuleTypeKnown();
     void DetachConfigBlock();
@@ -392,6 +432,17 @@ private:
     bool mConnectingOnOwner = false; // the owner's thread identifies a module (under mReconnectMutex)
     bool mArrivalBeforeRelease = false;
     HotPlugWatcher* mHotPlugWatcher = nullptr;
+
+    StatusReadThread* mStatusRead = nullptr;
+    bool mStatusReadDropped = false; // the running read was taken back; its result goes nowhere
+    int mStatusReadPageType = kNoPage;
+    ModuleAnswerState mAnswer;
+    bool mSeekUpdatedModule = false; // a failed update's module is looked for until it is back
+    // The read that found the module answering again also read its
+    // configuration: the refresh that follows takes both without asking it again.
+    bool mFreshSettings = false;
+    bool mFreshRegisters = false;
+    int mRecoveryConfigResult = 0;
 
     // The five update stages in the order of a full chain.
     enum Stage : int { kStageApplication, kStageReconnect, kStageConfiguration, kStageFpga, kStageCleanup, kStageCount };

@@ -47,6 +47,8 @@ QString CDeviceController::SettingsRefusal(bool needReadable) const
         return busy;
     if (!IsConnected())
         return Tr("No module is connected.");
+    if (mAnswer.NotAnswering())
+        return mAnswer.RefusalText();
     if (!mConfigBlock)
         return Tr("The connected module has no settings.");
     if (!ConfigBlockAttached())
@@ -58,6 +60,7 @@ QString CDeviceController::SettingsRefusal(bool needReadable) const
 
 int CDeviceController::RefreshConfiguration()
 {
+    StopStatusRead();
     QString busy;
     if (LinkBusy(&busy)) {
         ShowStatus(busy);
@@ -65,7 +68,15 @@ int CDeviceController::RefreshConfiguration()
     }
     if (!IsConnected())
         return EngineStatus::kNotConnected;
-    return mEngine->ReadConfiguration();
+    if (mAnswer.NotAnswering())
+        return mAnswer.LastFailure();
+    if (mFreshSettings) {
+        mFreshSettings = false;
+        return mRecoveryConfigResult;
+    }
+    const int r = mEngine->ReadConfiguration();
+    ApplyAnswerChange(mAnswer.RecordExchange(r));
+    return r;
 }
 
 bool CDeviceController::SettingsReadable() const
@@ -85,15 +96,26 @@ QString CDeviceController::SettingsUnreadableCause() const
 
 CDeviceController::SettingsResult CDeviceController::WriteConfigWord(const QByteArray& held)
 {
+    StopStatusRead();
     int r = 0;
     if (!mEngine->WriteConfigBlock(mConfigBlock->mFpgaId, mConfigBlock->mBlockId, &r))
         r = EngineStatus::kFailure;
+    ApplyAnswerChange(mAnswer.RecordExchange(r));
     if (r == 0)
         return {true, QString()};
+    QString message = Tr("Writing the settings to the module failed: %1.").arg(FailureText(r));
+    // A module that stopped answering is not asked again: the page shows the
+    // word it held before.
+    if (mAnswer.NotAnswering()) {
+        if (held.size() == mConfigBlock->WordSize())
+            mConfigBlock->DecodeWord(reinterpret_cast<const unsigned char*>(held.constData()));
+        message += QLatin1Char(' ') + mAnswer.RefusalText();
+        ShowStatus(message);
+        return {false, message};
+    }
     // The module may or may not have taken the word: show what it holds,
     // or, when it cannot be read, the word it held before.
     const int readBack = mEngine->ReadConfiguration();
-    QString message = Tr("Writing the settings to the module failed: %1.").arg(FailureText(r));
     if (readBack != 0) {
         if (held.size() == mConfigBlock->WordSize())
             mConfigBlock->DecodeWord(reinterpret_cast<const unsigned char*>(held.constData()));
@@ -120,6 +142,8 @@ QString CDeviceController::SaveRefusal() const
     QString busy;
     if (LinkBusy(&busy))
         return busy;
+    if (mAnswer.NotAnswering())
+        return mAnswer.RefusalText();
     if (!IsConnected())
         return Tr("No module is connected: there are no settings to save. No file was written.");
     if (!mConfigBlock)

@@ -25,6 +25,18 @@
 // of exchanges. The last four lines are gui_stall_ms_status=,
 // gui_stall_ms_setting=, gui_stall_ms_identify= and gui_stall_ms_update=.
 //
+// Then a module that misbehaves while its page is shown, each case with a
+// window of its own: healthy and idle; silent (every request unanswered,
+// lifted after a while); 300, 3,000 and 30,000 busy replies before every
+// status read; replies trickling at a tenth of the line rate; unplugged in the
+// middle of a status read (and plugged again). Per case: the largest stall
+// and the time in stalls over 100 ms while the fault lasts, the time to the
+// "not answering" message (unplug: to the removal shown), the time from
+// lifting the fault to the page shown live again, and the time to close the
+// window (during a pending status read where the case has one). One line per
+// case: case_<name>= stall_ms unusable_ms message_ms recover_ms close_ms (-1:
+// did not happen).
+//
 // Usage: bench_gui [demo installation folder]
 #include "app/CDeviceController.h"
 #include "link/CModuleProtocol.h"
@@ -205,10 +217,13 @@ public:
         mLastCpu = ThreadCpuMs();
         mMaxMs = 0;
         mMaxCpuMs = 0;
+        mUnusableMs = 0;
         mBeats = 0;
         mApp.ResetLongest();
     }
     double StallMs() const { return mMaxMs; }
+    // Time in stalls over 100 ms since the last Reset.
+    double UnusableMs() const { return mUnusableMs; }
     double StallCpuMs() const { return mMaxCpuMs; }
     long Beats() const { return mBeats; }
 
@@ -218,6 +233,8 @@ private:
         const auto now = Clock::now();
         const double cpu = ThreadCpuMs();
         const double stall = std::max(0.0, Ms(now - mLast) - kHeartbeatMs);
+        if (stall > 100)
+            mUnusableMs += stall;
         if (stall > mMaxMs) {
             mMaxMs = stall;
             mMaxCpuMs = cpu - mLastCpu;
@@ -242,6 +259,7 @@ private:
     double mLastCpu = 0;
     double mMaxMs = 0;
     double mMaxCpuMs = 0;
+    double mUnusableMs = 0;
     long mBeats = 0;
     std::map<QString, double> mByEvent;
 };
@@ -377,6 +395,139 @@ void Report(const char* name, const QString& what, Watchdog& dog, TimedApplicati
     std::printf("  requests: %s\n", qPrintable(RequestCounts(sim)));
 }
 
+
+// --- A module that misbehaves -------------------------------------------------
+
+struct CaseFigures
+{
+    const char* name = "";
+    double stallMs = -1;
+    double unusableMs = -1;
+    double messageMs = -1;
+    double recoverMs = -1;
+    double closeMs = -1;
+};
+
+struct FaultCase
+{
+    const char* name;
+    // Switches the misbehaviour on; empty for the healthy module.
+    std::function<void(calyxsim::Simulator&)> apply;
+    bool unplug = false;
+};
+
+QString StatusLineOf(MainWindow& w)
+{
+    auto* label = w.findChild<QLabel*>(QStringLiteral("mGlobalStatusLabel"));
+    return label ? label->text() : QString();
+}
+
+// The page shows the module live: connected, answering, lists enabled.
+bool ShownLive(MainWindow& w)
+{
+    CDeviceController& c = w.Controller();
+    if (!c.IsConnected() || c.IsDiscovering() || c.AnswerState().NotAnswering())
+        return false;
+    auto* combo = w.VisiblePage()->findChild<QComboBox*>(QStringLiteral("mOutputProtocolComboBox"));
+    return combo && combo->isEnabled() && w.VisiblePage()->HeaderLabel()->text().startsWith("Version:");
+}
+
+CaseFigures RunFaultCase(calyxsim::Simulator& sim, const MainWindowOptions& options, Watchdog& dog,
+                         TimedApplication& app, const FaultCase& fc)
+{
+    constexpr auto kObserve = 8s;
+    CaseFigures f;
+    f.name = fc.name;
+    sim.ClearFaults(kPort);
+    if (!sim.IsPlugged(kPort))
+        sim.Plug(kPort);
+    auto window = std::make_unique<BenchWindow>(options);
+    window->show();
+    if (!WaitUntil([&] { return ShownLive(*window); }, 30s)) {
+        std::printf("%s: the module was not shown: %s\n", fc.name, qPrintable(StatusLineOf(*window)));
+        return f;
+    }
+    Serve(1500ms);
+    CDeviceController& c = window->Controller();
+    const auto notAnswering = [&] { return StatusLineOf(*window).contains(QStringLiteral("not answering")); };
+    const auto removalShown = [&] { return !c.IsConnected() && !c.IsDiscovering(); };
+
+    dog.Reset();
+    const auto start = Clock::now();
+    if (fc.unplug) {
+        // Unplugged while a status read waits for its reply.
+        sim.AddFault(kPort, calyxsim::Fault::Silence());
+        const uint64_t reads = sim.RequestCount(kPort, kStatusReadCode);
+        WaitUntil([&] { return sim.RequestCount(kPort, kStatusReadCode) > reads; }, 5s);
+        Serve(100ms);
+        sim.Unplug(kPort);
+    } else if (fc.apply) {
+        fc.apply(sim);
+    }
+    if (fc.apply || fc.unplug) {
+        if (WaitUntil([&] { return fc.unplug ? removalShown() : notAnswering(); }, kObserve))
+            f.messageMs = Ms(Clock::now() - start);
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(kObserve - (Clock::now() - start));
+    if (left.count() > 0)
+        Serve(left);
+    f.stallMs = dog.StallMs();
+    f.unusableMs = dog.UnusableMs();
+    std::printf("%s: status line \"%s\"\n", fc.name, qPrintable(StatusLineOf(*window)));
+    std::printf("  largest stall %.1f ms, %.0f ms in stalls over 100 ms; longest event %.1f ms: %s\n", f.stallMs,
+                f.unusableMs, app.LongestMs(), qPrintable(app.Longest()));
+    std::printf("  requests: %s\n", qPrintable(RequestCounts(sim)));
+
+    // Lifted: the module answers again (or is plugged in again).
+    if (fc.apply || fc.unplug) {
+        const auto lifted = Clock::now();
+        sim.ClearFaults(kPort);
+        if (fc.unplug)
+            sim.Plug(kPort);
+        if (WaitUntil([&] { return ShownLive(*window); }, 60s))
+            f.recoverMs = Ms(Clock::now() - lifted);
+        std::printf("  after lifting: \"%s\"\n", qPrintable(StatusLineOf(*window)));
+        Serve(500ms);
+    }
+
+    // Closed, where the case has one during a pending status read.
+    if (fc.apply && !fc.unplug) {
+        fc.apply(sim);
+        const uint64_t reads = sim.RequestCount(kPort, kStatusReadCode);
+        WaitUntil([&] { return sim.RequestCount(kPort, kStatusReadCode) > reads && c.StatusReadPending(); }, 10s);
+        Serve(50ms);
+        std::printf("  closing with a status read %s\n", c.StatusReadPending() ? "pending" : "not pending");
+    }
+    const auto closing = Clock::now();
+    window->close();
+    window.reset();
+    f.closeMs = Ms(Clock::now() - closing);
+    sim.ClearFaults(kPort);
+    return f;
+}
+
+std::vector<CaseFigures> RunFaultCases(calyxsim::Simulator& sim, const MainWindowOptions& options, Watchdog& dog,
+                                       TimedApplication& app)
+{
+    using calyxsim::Fault;
+    const auto busy = [](int n) {
+        return [n](calyxsim::Simulator& s) { s.AddFault(kPort, Fault::Busy(n, kStatusReadCode)); };
+    };
+    const FaultCase cases[] = {
+        {"healthy", {}},
+        {"silent", [](calyxsim::Simulator& s) { s.AddFault(kPort, Fault::Silence()); }},
+        {"busy_300", busy(300)},
+        {"busy_3000", busy(3000)},
+        {"busy_30000", busy(30000)},
+        {"trickle_10", [](calyxsim::Simulator& s) { s.AddFault(kPort, Fault::Trickle(10)); }},
+        {"unplug_read", {}, true},
+    };
+    std::vector<CaseFigures> figures;
+    for (const FaultCase& fc : cases)
+        figures.push_back(RunFaultCase(sim, options, dog, app, fc));
+    return figures;
+}
+
 }
 
 int main(int argc, char* argv[])
@@ -416,7 +567,8 @@ int main(int argc, char* argv[])
     MainWindowOptions windowOptions;
     windowOptions.portPattern = sim.Pattern();
     windowOptions.baseDir = demoDir;
-    BenchWindow window(windowOptions);
+    auto firstWindow = std::make_unique<BenchWindow>(windowOptions);
+    BenchWindow& window = *firstWindow;
     window.show();
     CDeviceController& c = window.Controller();
     Watchdog dog(app);
@@ -528,8 +680,19 @@ int main(int argc, char* argv[])
     }
 
     window.close();
+    firstWindow.reset();
+    const std::vector<CaseFigures> cases = RunFaultCases(sim, windowOptions, dog, app);
     std::printf("goals: status and setting <= 50 ms, identify <= 150 ms\n");
+    std::printf("goals of the fault cases: stall <= 100 ms, message <= 3000 ms, recover <= 2000 ms, close < 1000 ms\n");
+    std::printf("%-14s %10s %12s %11s %11s %9s\n", "case", "stall_ms", "unusable_ms", "message_ms", "recover_ms",
+                "close_ms");
+    for (const CaseFigures& f : cases)
+        std::printf("%-14s %10.1f %12.1f %11.0f %11.0f %9.0f\n", f.name, f.stallMs, f.unusableMs, f.messageMs,
+                    f.recoverMs, f.closeMs);
     for (const Phase* p : {&status, &setting, &identify, &update})
         std::printf("gui_stall_ms_%s=%.1f\n", p->name, p->stallMs);
+    for (const CaseFigures& f : cases)
+        std::printf("case_%s=%.1f %.1f %.0f %.0f %.0f\n", f.name, f.stallMs, f.unusableMs, f.messageMs, f.recoverMs,
+                    f.closeMs);
     return 0;
 }

@@ -20,6 +20,7 @@ QString FailureText(int code)
     case -24: text = QT_TRANSLATE_NOOP("MainWindow", "the module refused to reboot"); break;
     case -25: text = QT_TRANSLATE_NOOP("MainWindow", "the FPGA did not accept its image (status 0xF9)"); break;
     case -26: text = QT_TRANSLATE_NOOP("MainWindow", "the FPGA did not accept its image (status 0xF8)"); break;
+    case -27: text = QT_TRANSLATE_NOOP("MainWindow", "the module stayed busy"); break;
     case -40: text = QT_TRANSLATE_NOOP("MainWindow", "no release is selected for the module"); break;
     case -42: text = QT_TRANSLATE_NOOP("MainWindow", "the release names an FPGA that the module type lacks"); break;
     case -43: text = QT_TRANSLATE_NOOP("MainWindow", "the update was cancelled"); break;

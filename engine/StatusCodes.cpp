@@ -14,6 +14,7 @@ int FromStandard(int r)
     case P::kOk: return kOk;
     case P::kRejected: case P::kBadLength: case P::kWrongReply: return kBadReply;
     case P::kTimeout: return kTimeout;
+    case P::kStayedBusy: return kModuleBusy;
     default: return kFailure;
     }
 }
@@ -41,6 +42,7 @@ int FromFirmware(int r)
     case P::kNoMemory: return kNoMemory;
     case P::kRejected: case P::kBadLength: case P::kWrongReply: case P::kZeroChunkSize: return kBadReply;
     case P::kTimeout: return kTimeout;
+    case P::kStayedBusy: return kModuleBusy;
     default: return kFailure;
     }
 }

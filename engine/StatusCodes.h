@@ -29,6 +29,7 @@ enum Code : int {
     kRebootRejected = -24,
     kFpgaStatusF9 = -25,
     kFpgaStatusF8 = -26,
+    kModuleBusy = -27, // the module kept answering busy beyond the request's time limit
     kNoReleaseSelected = -40,
     kMissingFpga = -42,
     kUpdateCancelled = -43, // the update was cancelled (program closing)

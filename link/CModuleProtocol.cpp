@@ -204,9 +204,9 @@ int CModuleProtocol::ReadReplyHeader(unsigned char header[4], int expectedCode)
         }
         mBusyTicks += 2;
         ReportProgress();
-        if (mClock() - busySince > kBusyTimeLimitMs) {
-            qCDebug(lcProtocol, "busy for more than %lld ms", static_cast<long long>(kBusyTimeLimitMs));
-            return Fail(command, kTimeout);
+        if (mClock() - busySince > mBusyLimitMs) {
+            qCDebug(lcProtocol, "busy for more than %lld ms", static_cast<long long>(mBusyLimitMs));
+            return Fail(command, kStayedBusy);
         }
         if (ReadBytes(header, 4) < 4)
             return Fail(command, kTimeout);
@@ -621,6 +621,13 @@ int CModuleProtocol::FirmwareTransfer(uint8_t code, const std::vector<uint8_t>& 
                                       std::istream& stream, uint32_t size,
                                       const std::function<uint32_t(uint32_t chunks)>& steps)
 {
+    // Erasing flash before the image and committing it after may take minutes.
+    struct LongBusy
+    {
+        int64_t& limit;
+        ~LongBusy() { limit = kShortBusyTimeLimitMs; }
+    } longBusy{mBusyLimitMs};
+    mBusyLimitMs = kBusyTimeLimitMs;
     ResetProgress();
     unsigned chunkSize = 0;
     const int result = BeginTransfer(code, payload.data(), static_cast<int>(payload.size()), purge,

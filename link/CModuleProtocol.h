@@ -45,6 +45,8 @@ public:
         kModuleErrorFA = -19,
         kModuleErrorF9 = -20,
         kModuleErrorF8 = -21,
+        // The module kept answering busy beyond the request's busy time limit.
+        kStayedBusy = -22,
     };
 
     // Command codes; a reply carries the code plus 0x40, or 0xFF when rejected.
@@ -95,6 +97,13 @@ public:
     // slowest model's whole update is estimated at 12 minutes; no single
     // erase takes longer than that.
     static constexpr int64_t kBusyTimeLimitMs = 12 * 60 * 1000;
+    // Busy time limit of every other request (status and register reads,
+    // settings and identity writes, identification). Longer than the 2.5 s a
+    // silent line is given for one reply header, so a module that needs a
+    // little more than that and says so with busy replies still gets through;
+    // short enough that a module stuck in busy replies is reported within
+    // seconds instead of holding its link for minutes.
+    static constexpr int64_t kShortBusyTimeLimitMs = 3000;
 
     // Whether a command drains stale input before it writes its request.
     enum class PurgeFirst : bool { No = false, Yes = true };
@@ -115,6 +124,8 @@ public:
 
     // Reply reader: on 0 the final reply's header is in header and its payload waits.
     int ReadReplyHeader(unsigned char header[4], int expectedCode);
+    // The busy time limit of the requests sent now.
+    int64_t BusyTimeLimitMs() const { return mBusyLimitMs; }
 
     // Progress accounting.
     void ResetProgress();
@@ -187,6 +198,8 @@ private:
     CSerialIF* mSerial;
     CProgressIF* mProgress;
     Clock mClock;
+    // kBusyTimeLimitMs while a firmware transfer runs, else kShortBusyTimeLimitMs.
+    int64_t mBusyLimitMs = kShortBusyTimeLimitMs;
     uint32_t mBusyTicks = 0;
     uint32_t mStepsDone = 0;
     uint32_t mStepsTotal = 0;

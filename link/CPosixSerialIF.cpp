@@ -3,11 +3,13 @@
 #include "link/Log.h"
 #include "link/PortPattern.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -17,6 +19,10 @@ namespace
 {
 
 using Clock = std::chrono::steady_clock;
+
+// Longest drain of the input: a module that keeps sending (a stream of busy
+// replies) would otherwise hold a purge for as long as it sends.
+constexpr int kPurgeLimitMs = 500;
 
 int MsUntil(Clock::time_point deadline)
 {
@@ -43,13 +49,34 @@ bool ConfigureLine(int fd)
 }
 
 CPosixSerialIF::CPosixSerialIF(const QString& pattern)
-    : mPattern(pattern.isEmpty() ? PortPattern::Current() : pattern)
+    : mWakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+    , mPattern(pattern.isEmpty() ? PortPattern::Current() : pattern)
 {
 }
 
 CPosixSerialIF::~CPosixSerialIF()
 {
     Close();
+    if (mWakeFd >= 0)
+        ::close(mWakeFd);
+}
+
+void CPosixSerialIF::InterruptWaits()
+{
+    mInterrupted = true;
+    if (mWakeFd >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(mWakeFd, &one, sizeof one);
+    }
+}
+
+void CPosixSerialIF::ResumeWaits()
+{
+    if (mWakeFd >= 0) {
+        uint64_t value = 0;
+        [[maybe_unused]] const ssize_t n = ::read(mWakeFd, &value, sizeof value);
+    }
+    mInterrupted = false;
 }
 
 void CPosixSerialIF::PrepareDiscovery()
@@ -122,21 +149,25 @@ int CPosixSerialIF::Read(void* buffer, int count)
         return n > 0 ? static_cast<int>(n) : 0;
     }
 
-    const auto total = Clock::now()
-        + std::chrono::milliseconds(kTotalTimeoutConstantMs + static_cast<long long>(kTotalTimeoutMultiplierMs) * count);
-    while (got < count) {
+    long long totalMs = kTotalTimeoutConstantMs + static_cast<long long>(kTotalTimeoutMultiplierMs) * count;
+    if (mReadTimeoutCapMs > 0)
+        totalMs = std::min<long long>(totalMs, mReadTimeoutCapMs);
+    const auto total = Clock::now() + std::chrono::milliseconds(totalMs);
+    while (got < count && !mInterrupted) {
         int wait = MsUntil(total);
         if (got > 0)
             wait = std::min(wait, kIntervalTimeoutMs);
-        pollfd p{mHandle, POLLIN, 0};
-        const int r = ::poll(&p, 1, wait);
+        pollfd p[2] = {{mHandle, POLLIN, 0}, {mWakeFd, POLLIN, 0}};
+        const int r = ::poll(p, mWakeFd >= 0 ? 2 : 1, wait);
         if (r < 0) {
             if (errno == EINTR)
                 continue;
             break;
         }
-        if (r == 0)
+        if (r == 0 || mInterrupted)
             break;
+        if (!(p[0].revents & (POLLIN | POLLERR | POLLHUP | POLLNVAL)))
+            continue;
         const ssize_t n = ::read(mHandle, out + got, static_cast<size_t>(count - got));
         if (n > 0) {
             got += static_cast<int>(n);
@@ -159,7 +190,7 @@ void CPosixSerialIF::Write(const void* buffer, int count)
     int sent = 0;
     const auto total = Clock::now()
         + std::chrono::milliseconds(kTotalTimeoutConstantMs + static_cast<long long>(kTotalTimeoutMultiplierMs) * count);
-    while (sent < count) {
+    while (sent < count && !mInterrupted) {
         const ssize_t n = ::write(mHandle, in + sent, static_cast<size_t>(count - sent));
         if (n > 0) {
             sent += static_cast<int>(n);
@@ -171,9 +202,9 @@ void CPosixSerialIF::Write(const void* buffer, int count)
             break;
         if (!mUseTimeouts)
             break;
-        pollfd p{mHandle, POLLOUT, 0};
-        const int r = ::poll(&p, 1, MsUntil(total));
-        if (r == 0 || (r < 0 && errno != EINTR) || (p.revents & (POLLERR | POLLHUP | POLLNVAL)))
+        pollfd p[2] = {{mHandle, POLLOUT, 0}, {mWakeFd, POLLIN, 0}};
+        const int r = ::poll(p, mWakeFd >= 0 ? 2 : 1, MsUntil(total));
+        if (r == 0 || (r < 0 && errno != EINTR) || (p[0].revents & (POLLERR | POLLHUP | POLLNVAL)) || mInterrupted)
             break;
     }
     if (sent < count)
@@ -185,7 +216,9 @@ void CPosixSerialIF::Purge()
     if (!IsOpen())
         return;
     unsigned char sink[4096];
-    for (;;) {
+    // What still arrives after kPurgeLimitMs goes to the next read.
+    const auto limit = Clock::now() + std::chrono::milliseconds(kPurgeLimitMs);
+    while (!mInterrupted && Clock::now() < limit) {
         pollfd p{mHandle, POLLIN, 0};
         const int r = ::poll(&p, 1, kDrainWaitMs);
         if (r < 0 && errno == EINTR)

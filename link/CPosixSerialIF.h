@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <atomic>
+
 // Serial link over a POSIX tty (CDC-ACM device or pseudo-terminal): raw mode,
 // 38400 baud 8N1 without flow control, exclusive open (TIOCEXCL and flock),
 // and the module time-outs: a read or write of n bytes gives up after
@@ -43,7 +45,19 @@ public:
     // False selects zero time-outs (reads and writes return at once).
     void SetUseTimeouts(bool use) { mUseTimeouts = use; }
 
+    // Shortens the total time-out of every read to at most ms (0: the
+    // standard time-outs). Set by the thread that owns the link.
+    void SetReadTimeoutCap(int ms) { mReadTimeoutCapMs = ms; }
+    // Any thread: makes a read, write or purge in progress on the owning
+    // thread return at once, and every later one until ResumeWaits().
+    void InterruptWaits();
+    void ResumeWaits();
+    bool WaitsInterrupted() const { return mInterrupted; }
+
 private:
+    int mWakeFd = -1; // eventfd that wakes a poll on InterruptWaits()
+    std::atomic<bool> mInterrupted{false};
+    int mReadTimeoutCapMs = 0;
     int mHandle = -1;
     bool mUseTimeouts = true;
     int mLastOpenError = 0;

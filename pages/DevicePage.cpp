@@ -2,6 +2,7 @@
 
 #include "app/CDeviceController.h"
 #include "app/InputChecks.h"
+#include "app/ModuleAnswerState.h"
 #include "app/RunMode.h"
 #include "catalog/CatalogNames.h"
 #include "config/CConfigBlockIF.h"
@@ -217,7 +218,7 @@ void DevicePage::InfoSetPushButtonChanged()
 {
     CDeviceController& c = mContext.Controller();
     QString reason;
-    if (ControllerAccess::LinkBusy(c, &reason)) {
+    if (ControllerAccess::ActionRefused(c, &reason)) {
         mContext.PostAppStatusMessage(reason);
         return;
     }
@@ -551,4 +552,17 @@ void DevicePage::AdaptToGround()
         if (widget->styleSheet() != style)
             widget->setStyleSheet(style);
     }
+}
+
+// ---------------------------------------------------------------------------
+// A module that does not answer
+
+void DevicePage::SetModuleAnswering(bool answering)
+{
+    for (QPushButton* b : {mInfoUi->mInfoSetNamePushButton, mInfoUi->mInfoSetTypePushButton,
+                           mInfoUi->mInfoSetAssemblyPushButton, mInfoUi->mInfoSetSnPushButton})
+        if (b->isEnabled() != answering)
+            b->setEnabled(answering);
+    if (!answering)
+        ApplyLabelViews(ModuleAnswerState::NotAnsweringViews());
 }

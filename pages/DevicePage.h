@@ -66,6 +66,10 @@ public:
     QLineEdit* InfoAssemblyEdit() const;
     QLineEdit* InfoSerialEdit() const;
 
+    // Whether the module answers: the Info tab's Set buttons work only while
+    // it does, and the status pictures show no live state while it does not.
+    void SetModuleAnswering(bool answering);
+
     // Moves `widget` so that its left edge lies `gap` pixels behind the end
     // of `label`'s text, keeping its vertical position.
     static void PlaceBesideText(const QLabel* label, QWidget* widget, int gap);

@@ -111,6 +111,10 @@ bool ParseFault(const QStringList& w, Fault* fault)
         if (w.size() > 4 || (w.size() > 3 && !Decimal(w[3], &value, 0, 0xFFFF)))
             return false;
         *fault = Fault::ShortRead(value);
+    } else if (name == QLatin1String("trickle")) {
+        if (w.size() < 4 || w.size() > 6 || !Decimal(w[3], &value, 1, 100000) || !CodeAndNth(w, 4, false, &code, &nth))
+            return false;
+        *fault = Fault::Trickle(value, code, nth);
     } else {
         return false;
     }

@@ -21,7 +21,8 @@
 //       shortread [MAX]             chunk read replies carry at most MAX bytes (default: half of what was asked)
 //       fpgachunk CHUNK [S [K]]     answer chunk CHUNK of an FPGA image with status S (default fa) and drop
 //                                   the transfer (every FPGA image, or only the K-th to reach that chunk)
-//   clear N                     remove every fault switch of module N
+//       trickle DIV [CODE [K]]      replies (to CODE) leave at 1/DIV of the 38400 baud line rate
+//   clear N                     remove every fault switch of module N (lifts a silence)
 //   protocol N V                answer protocol version V
 //   reappear N PORT             from now on come back from a reboot on PORT (once no other module holds it)
 //   counts N                    print the request counters of module N

@@ -227,9 +227,10 @@ TimePoint VirtualModule::Advance(TimePoint now, QByteArray* out)
                 wake = std::min(wake, o.due);
                 break;
             }
-            if (mOptions.throttle) {
+            if (mOptions.throttle || o.slowdown > 1) {
                 while (o.sent < o.bytes.size()) {
-                    const TimePoint end = std::max(o.due, mLineOutFree) + std::chrono::duration_cast<Clock::duration>(kByteTime);
+                    const TimePoint end = std::max(o.due, mLineOutFree)
+                        + std::chrono::duration_cast<Clock::duration>(kByteTime * std::max(1, o.slowdown));
                     if (end > now) {
                         wake = std::min(wake, end);
                         break;
@@ -345,6 +346,7 @@ void VirtualModule::Handle(const QByteArray& request, TimePoint at)
 
     int storm = 0;
     int lengthDelta = 0;
+    int slowdown = 1;
     bool silence = false;
     bool reject = false;
     std::optional<int> status;
@@ -367,6 +369,7 @@ void VirtualModule::Handle(const QByteArray& request, TimePoint at)
         case Fault::Kind::BadLength: lengthDelta += f.value; break;
         case Fault::Kind::Silence: silence = true; break;
         case Fault::Kind::ShortRead: mShortRead = f.value; break;
+        case Fault::Kind::Trickle: slowdown = std::max(slowdown, f.value); break;
         case Fault::Kind::UnplugAfterChunk: break;
         case Fault::Kind::FailFpgaChunk: break;
         }
@@ -383,15 +386,16 @@ void VirtualModule::Handle(const QByteArray& request, TimePoint at)
         plan = Execute(request);
     if (ShapeOf(code).length == 0)
         storm = 0; // no reply code to be busy with
-    Enqueue(at, plan, storm, lengthDelta, code);
+    Enqueue(at, plan, storm, lengthDelta, code, slowdown);
 }
 
-void VirtualModule::Enqueue(TimePoint at, const Plan& plan, int stormBusy, int lengthDelta, uint8_t code)
+void VirtualModule::Enqueue(TimePoint at, const Plan& plan, int stormBusy, int lengthDelta, uint8_t code,
+                            int slowdown)
 {
     for (int i = 0; i < stormBusy; ++i)
-        mOut.push_back({at, BusyReply(code + kReplyOffset), 0, std::nullopt});
+        mOut.push_back({at, BusyReply(code + kReplyOffset), 0, std::nullopt, slowdown, true});
     for (const auto& [delay, bytes] : plan.busy)
-        mOut.push_back({at + delay, bytes, 0, std::nullopt});
+        mOut.push_back({at + delay, bytes, 0, std::nullopt, slowdown});
     QByteArray reply = plan.reply;
     if (!reply.isEmpty() && lengthDelta != 0) {
         const int length = (U16(reply, 1) + lengthDelta) & 0xFFFF;
@@ -399,7 +403,14 @@ void VirtualModule::Enqueue(TimePoint at, const Plan& plan, int stormBusy, int l
         reply[2] = static_cast<char>(length & 0xFF);
     }
     if (!reply.isEmpty() || plan.departure)
-        mOut.push_back({at + plan.replyDelay, reply, 0, plan.departure});
+        mOut.push_back({at + plan.replyDelay, reply, 0, plan.departure, slowdown});
+}
+
+void VirtualModule::ClearFaults()
+{
+    mFaults.clear();
+    mOut.erase(std::remove_if(mOut.begin(), mOut.end(), [](const Output& o) { return o.fromFault && o.sent == 0; }),
+               mOut.end());
 }
 
 bool VirtualModule::AvailableInSafeBoot(uint8_t code) const

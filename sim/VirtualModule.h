@@ -73,6 +73,7 @@ struct Fault
         UnplugAfterChunk, // vanish, without replying, when chunk `value` of a transfer arrives
         FailFpgaChunk,    // answer chunk `value` of an FPGA image transfer with `status`; the transfer is dropped
         ShortRead,        // chunk read replies carry at most `value` bytes (0: half of what was asked)
+        Trickle,          // replies leave at 1/`value` of the 38400 baud line rate
     };
 
     Kind kind = Kind::Busy;
@@ -107,6 +108,7 @@ struct Fault
         return f;
     }
     static constexpr int kBadFpgaWriteStatus = 0xFA;
+    static Fault Trickle(int divisor, int code = -1, int nth = 0) { return Make(Kind::Trickle, code, nth, divisor); }
 
 private:
     static Fault Make(Kind kind, int code, int nth, int value)
@@ -196,7 +198,9 @@ public:
 
     // Control.
     void AddFault(const Fault& fault) { mFaults.push_back(fault); }
-    void ClearFaults() { mFaults.clear(); }
+    // Removes every fault switch; busy replies of a busy fault that have not
+    // begun to go out are dropped (the module is no longer busy).
+    void ClearFaults();
     const std::vector<Fault>& Faults() const { return mFaults; }
     void SetRegister(int address, uint8_t value);
     void SetMemory(uint8_t interface, uint8_t device, uint32_t address, uint8_t value);
@@ -250,6 +254,8 @@ private:
         QByteArray bytes;
         int sent = 0;
         std::optional<Departure> departure;
+        int slowdown = 1; // line time of a byte in units of kByteTime (above 1: a trickle)
+        bool fromFault = false; // a busy reply of a busy fault
     };
 
     // The outcome of one request.
@@ -266,7 +272,7 @@ private:
     void HandleReplay(const QByteArray& request, TimePoint at);
     Plan Execute(const QByteArray& request);
     bool AvailableInSafeBoot(uint8_t code) const;
-    void Enqueue(TimePoint at, const Plan& plan, int stormBusy, int lengthDelta, uint8_t code);
+    void Enqueue(TimePoint at, const Plan& plan, int stormBusy, int lengthDelta, uint8_t code, int slowdown);
 
     Plan BeginFirmware(const QByteArray& req);
     Plan BeginBlock(const QByteArray& req, bool write);

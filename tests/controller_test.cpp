@@ -4,6 +4,7 @@
 #include "app/RunMode.h"
 #include "config/CConfigBlockIF.h"
 #include "engine/CCmdEngine.h"
+#include "engine/StatusCodes.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
 #include "support/VirtualModules.h"
@@ -874,6 +875,119 @@ TEST_F(ControllerTest, FailedConfigurationReportsItsCode)
     ASSERT_TRUE(Update(*c, r));
     EXPECT_TRUE(r.progress.contains("Module configure FAILED!")) << r.progress.join(" | ");
     EXPECT_EQ(r.final, "Update Failed: Error=-13") << "the code of the refused module type request";
+}
+
+}
+
+namespace
+{
+
+TEST(ModuleAnswerStateTest, StatusReadsAndTimeOutsDecideWhetherTheModuleAnswers)
+{
+    using C = ModuleAnswerState::Change;
+    const struct
+    {
+        const char* step;
+        bool statusRead; // else another exchange
+        int code;
+        C change;
+        bool notAnswering;
+    } steps[] = {
+        {"a read that works", true, 0, C::None, false},
+        {"a write the module refuses", false, EngineStatus::kBadReply, C::None, false},
+        {"a status read the module refuses", true, EngineStatus::kBadReply, C::StoppedAnswering, true},
+        {"another failed read", true, EngineStatus::kTimeout, C::None, true},
+        {"a read that works again", true, 0, C::AnsweringAgain, false},
+        {"a write that times out", false, EngineStatus::kTimeout, C::StoppedAnswering, true},
+        {"a module stuck in busy replies", true, EngineStatus::kModuleBusy, C::None, true},
+    };
+    ModuleAnswerState state;
+    EXPECT_EQ(state.RecordStatusRead(EngineStatus::kTimeout), C::None) << "no module";
+    EXPECT_FALSE(state.NotAnswering());
+    state.Connected(4);
+    for (const auto& s : steps) {
+        EXPECT_EQ(s.statusRead ? state.RecordStatusRead(s.code) : state.RecordExchange(s.code), s.change) << s.step;
+        EXPECT_EQ(state.NotAnswering(), s.notAnswering) << s.step;
+        EXPECT_EQ(state.RefusalText().isEmpty(), !s.notAnswering) << s.step;
+    }
+    EXPECT_EQ(state.RefusalText(), "The module on port 4 is not answering: it stays busy.");
+    EXPECT_EQ(ModuleAnswerState::NotAnsweringText(4, EngineStatus::kTimeout), "The module on port 4 is not answering.");
+    EXPECT_EQ(ModuleAnswerState::NotAnsweringText(2, EngineStatus::kBadReply),
+              "The module on port 2 is not answering (the module's reply was malformed or a refusal).");
+    EXPECT_EQ(ModuleAnswerState::AnsweringAgainText(4), "The module on port 4 is answering again.");
+    state.Disconnected();
+    EXPECT_FALSE(state.NotAnswering());
+    state.Connected(5);
+    EXPECT_FALSE(state.NotAnswering()) << "a new module answers";
+}
+
+TEST_F(ControllerTest, ASilentModuleIsReportedRefusedAndFoundAnsweringAgain)
+{
+    ASSERT_TRUE(modules.Add(3, Model::Kite3g));
+    auto c = Make();
+    Recorder r(*c);
+    ASSERT_TRUE(Discover(*c, r));
+    ASSERT_TRUE(c->IsConnected());
+    QList<bool> changes;
+    int finished = 0;
+    QObject::connect(c.get(), &CDeviceController::ModuleAnsweringChanged, [&](bool a) { changes << a; });
+    QObject::connect(c.get(), &CDeviceController::StatusReadFinished, [&] { ++finished; });
+
+    // A read of a healthy module ends with its registers; no second read while one is pending.
+    ASSERT_TRUE(c->StartStatusRead(1));
+    EXPECT_FALSE(c->StartStatusRead(1));
+    ASSERT_TRUE(PumpUntil([&] { return finished == 1 && !c->StatusReadPending(); }));
+    EXPECT_TRUE(changes.isEmpty());
+
+    modules.Sim().AddFault(3, Fault::Silence());
+    ASSERT_TRUE(c->StartStatusRead(1));
+    ASSERT_TRUE(PumpUntil([&] { return !changes.isEmpty(); }));
+    EXPECT_EQ(changes, QList<bool>{false});
+    EXPECT_EQ(r.status.last(), "The module on port 3 is not answering.");
+    EXPECT_TRUE(c->IsConnected()) << "the link stays, so that it is found answering again";
+
+    // Every action is refused at once, with the same text, and nothing is sent.
+    ASSERT_TRUE(PumpUntil([&] { return !c->StatusReadPending(); }));
+    modules.Sim().ResetCounters(3);
+    const QString refusal = "The module on port 3 is not answering.";
+    EXPECT_EQ(c->WriteSetting("_outputVideoMode", 1).message, refusal);
+    EXPECT_EQ(c->RevertSettings().message, refusal);
+    EXPECT_EQ(c->InfoSetModuleName("X"), refusal);
+    EXPECT_EQ(c->PokeRegister("3", "1"), EngineStatus::kNotConnected);
+    EXPECT_NE(c->RefreshConfiguration(), 0);
+    EXPECT_EQ(r.status.last(), refusal);
+    c->StartFirmwareUpdate("1.0", "1.1", [](const QString&) { return true; });
+    EXPECT_FALSE(c->UpdateInProgress());
+    for (const int code : {0x8B, 0x8C, 0x98, 0x9D, 0x86})
+        EXPECT_EQ(modules.Sim().RequestCount(3, code), 0u) << std::hex << code;
+
+    // Asked again by itself; once it answers it is said so.
+    modules.Sim().ClearFaults(3);
+    ASSERT_TRUE(PumpUntil([&] { return changes.size() == 2; }));
+    EXPECT_EQ(changes.last(), true);
+    EXPECT_EQ(r.status.last(), "The module on port 3 is answering again.");
+    EXPECT_TRUE(c->WriteSetting("_outputVideoMode", 1).ok);
+}
+
+TEST_F(ControllerTest, AStatusReadStuckInBusyRepliesIsBounded)
+{
+    calyxsim::ModuleOptions o = modules.Options(3, Model::Kite3g);
+    o.throttle = true; // 100000 busy replies are minutes of line time
+    ASSERT_TRUE(modules.Add(o));
+    auto c = Make();
+    Recorder r(*c);
+    ASSERT_TRUE(Discover(*c, r));
+    modules.Sim().AddFault(3, Fault::Busy(100000, 0x9E));
+    QList<bool> changes;
+    QObject::connect(c.get(), &CDeviceController::ModuleAnsweringChanged, [&](bool a) { changes << a; });
+    ASSERT_TRUE(c->StartStatusRead(1));
+    ASSERT_TRUE(PumpUntil([&] { return !changes.isEmpty(); }, 30s));
+    EXPECT_EQ(r.status.last(), "The module on port 3 is not answering: it stays busy.");
+    // The module is asked again meanwhile; an action takes the link back
+    // from that read and is refused.
+    ASSERT_TRUE(PumpUntil([&] { return c->StatusReadPending(); }));
+    EXPECT_EQ(c->InfoSetModuleName("X"), "The module on port 3 is not answering: it stays busy.");
+    EXPECT_EQ(modules.Sim().RequestCount(3, 0x98), 0u);
 }
 
 }

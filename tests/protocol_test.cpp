@@ -300,10 +300,58 @@ TEST_F(ProtocolTest, BusyRepliesAreBoundedInTime)
     const int64_t start = serial.NowMs();
     serial.Script(storm(1000, false));
     std::istringstream again(std::string(8, 'F'));
-    EXPECT_EQ(protocol.UpdateFpga(2, 0, 0, again, 8), P::kTimeout);
+    EXPECT_EQ(protocol.UpdateFpga(2, 0, 0, again, 8), P::kStayedBusy);
     EXPECT_GT(serial.PendingArrivals(), 0) << "read the whole storm";
     EXPECT_LE(serial.NowMs() - start, P::kBusyTimeLimitMs + 2000);
     EXPECT_EQ(serial.mWrites.size(), 1);
+}
+
+TEST_F(ProtocolTest, BusyRepliesOutsideFirmwareTransfersAreBoundedInSeconds)
+{
+    unsigned char out[8] = {};
+    const unsigned char word[4] = {1, 2, 3, 4};
+    // Busy replies every second, then the real reply.
+    const auto storm = [](int code, int replies, const QByteArray& answer) {
+        std::vector<FakeSerial::Piece> pieces;
+        for (int i = 0; i < replies; ++i)
+            pieces.push_back({1000, FakeSerial::Reply(code, 0x02)});
+        pieces.push_back({1000, answer});
+        return pieces;
+    };
+    const struct
+    {
+        const char* name;
+        std::function<int(P&)> request;
+        int replyCode;
+        QByteArray answer;
+    } cases[] = {
+        {"status registers", [&](P& p) { return p.ReadDeviceMemory(1, 0, 0, out, 4); }, 0xDE,
+         FakeSerial::Reply(0xDE, 0, Bytes({4, 1, 2, 3, 4}))},
+        {"module name", [&](P& p) { return p.SetModuleName("KITE"); }, 0xD8, FakeSerial::Reply(0xD8)},
+        {"settings word", [&](P& p) { return p.WriteBlock(0, 0, word, 4); }, 0xCB,
+         FakeSerial::Reply(0xCB, 0, Bytes({0, 64}))},
+    };
+    for (const auto& c : cases) {
+        for (const int replies : {2, 60}) {
+            FakeSerial line;
+            line.Open(3);
+            P p(&line, nullptr);
+            p.SetClock([&line] { return line.NowMs(); });
+            line.Script(storm(c.replyCode, replies, c.answer));
+            line.Script(FakeSerial::Reply(0xC8));
+            line.Script(FakeSerial::Reply(0xCA));
+            if (replies == 2) {
+                // Within the bound the request gets through ...
+                EXPECT_EQ(c.request(p), 0) << c.name;
+                continue;
+            }
+            // ... beyond it the request fails, saying that the module stayed busy.
+            EXPECT_EQ(c.request(p), P::kStayedBusy) << c.name;
+            EXPECT_LE(line.NowMs(), P::kShortBusyTimeLimitMs + 2000) << c.name;
+            EXPECT_EQ(line.mWrites.size(), 1) << c.name;
+            EXPECT_EQ(p.BusyTimeLimitMs(), P::kShortBusyTimeLimitMs);
+        }
+    }
 }
 
 TEST_F(ProtocolTest, BusyThenSilenceTimesOut)

@@ -139,6 +139,50 @@ TEST_F(SimControlTest, CommandsReachTheModule)
     EXPECT_TRUE(ExecuteControl(*sim, "quit").quit);
 }
 
+TEST_F(SimControlTest, TrickleAndSilenceAreSwitchedOnAndLifted)
+{
+    for (const char* bad : {"fault 3 trickle", "fault 3 trickle 0", "fault 3 trickle x", "fault 3 trickle 10 zz"})
+        EXPECT_FALSE(ExecuteControl(*sim, bad).ok) << bad;
+    // A trickling line still carries the whole reply.
+    ASSERT_TRUE(ExecuteControl(*sim, "fault 3 trickle 10 80").ok);
+    EXPECT_EQ(host.Exchange(Request(0x80)), Bytes({0xC0, 0, 5, 0, 1}));
+    ASSERT_TRUE(ExecuteControl(*sim, "clear 3").ok);
+
+    // A silence lasts until it is lifted.
+    ASSERT_TRUE(ExecuteControl(*sim, "fault 3 silence").ok);
+    const uint64_t before = sim->RequestCount(kPort, 0x80);
+    host.Write(Request(0x80));
+    ASSERT_TRUE(sim->WaitRequestCount(kPort, 0x80, before + 1, 5s));
+    host.Write(Request(0x80));
+    ASSERT_TRUE(sim->WaitRequestCount(kPort, 0x80, before + 2, 5s));
+    ASSERT_TRUE(ExecuteControl(*sim, "clear 3").ok);
+    EXPECT_EQ(host.Exchange(Request(0x80)), Bytes({0xC0, 0, 5, 0, 1})) << "the silenced requests got no reply";
+}
+
+TEST_F(SimControlTest, LiftingABusyFaultEndsItsBusyReplies)
+{
+    // Ten thousand busy replies 0 ms apart would take seconds on a real line;
+    // lifting the fault leaves at most the one going out.
+    ASSERT_TRUE(sim->UpdateOptions(kPort, [](calyxsim::ModuleOptions& o) { o.throttle = true; }));
+    ASSERT_TRUE(ExecuteControl(*sim, "fault 3 busy 10000 81").ok);
+    host.Write(Request(0x81));
+    const QByteArray first = host.Read(6);
+    ASSERT_EQ(first.size(), 6);
+    EXPECT_EQ(StatusOf(first), 2);
+    ASSERT_TRUE(ExecuteControl(*sim, "clear 3").ok);
+    // What follows the busy replies still queued is the real reply.
+    QByteArray rest;
+    for (int i = 0; i < 20000 && !rest.endsWith(QByteArray::fromHex("c10009")); ++i) {
+        const QByteArray chunk = host.Read(1);
+        if (chunk.isEmpty())
+            break;
+        rest += chunk;
+    }
+    EXPECT_TRUE(rest.endsWith(QByteArray::fromHex("c10009")));
+    // (60000 bytes of busy replies were queued: seconds of line time.)
+    EXPECT_LT(rest.size(), 6 * 2000) << "busy replies went on after the fault was lifted";
+}
+
 #ifdef CALYX_SIM_PROGRAM
 
 // Reads lines from the program until one starts with prefix (or the deadline).

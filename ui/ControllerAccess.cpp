@@ -19,6 +19,21 @@ bool LinkBusy(const CDeviceController& c, QString* reason)
     return c.LinkBusy(reason);
 }
 
+bool ActionRefused(const CDeviceController& c, QString* reason)
+{
+    if (c.LinkBusy(reason))
+        return true;
+    const QString refusal = c.NotAnsweringRefusal();
+    if (reason)
+        *reason = refusal;
+    return !refusal.isEmpty();
+}
+
+bool StartStatusRead(CDeviceController& c, int pageType)
+{
+    return c.StartStatusRead(pageType);
+}
+
 bool StatusTick(CDeviceController& c, int pageType)
 {
     return c.StatusTick(pageType);

@@ -19,8 +19,13 @@ struct Result
 
 // True while a discovery pass or an update stage owns the serial link.
 bool LinkBusy(const CDeviceController& c, QString* reason = nullptr);
+// An action on the module may not go to it now: the link is owned
+// elsewhere or the module does not answer; reason gets the text to show.
+bool ActionRefused(const CDeviceController& c, QString* reason = nullptr);
 // Reads the status registers of a page type when the link is free.
 bool StatusTick(CDeviceController& c, int pageType);
+// The status timer's tick: starts a status read off the GUI thread.
+bool StartStatusRead(CDeviceController& c, int pageType);
 StatusRegisters Registers(const CDeviceController& c);
 // Reads the configuration word; 0 on success.
 int RefreshConfiguration(CDeviceController& c);

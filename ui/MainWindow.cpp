@@ -229,14 +229,21 @@ void MainWindow::WireController()
     connect(c, &CDeviceController::ModuleIdentified, this, &MainWindow::OnModuleIdentified);
     connect(c, &CDeviceController::DeviceSelected, this, [this](int index) {
         if (index < 0 && mCurrentPageType != 4) {
+            DevicePage* before = VisiblePage();
             ui->mUnknownWidget->show();
             ui->mKiteWidget->hide();
             ui->mMoth2Widget->hide();
             ui->mKite3dWidget->hide();
             mCurrentPageType = 4;
+            CarryUpdateMessage(before);
         }
         RefreshDevicePage();
     });
+    // A status read off the GUI thread ended; the page draws the registers.
+    connect(c, &CDeviceController::StatusReadFinished, this, [this] { ShowDeviceStatus(); });
+    // The module stopped answering (the page shows no live state and takes no
+    // changes) or answers again (read again as after identification).
+    connect(c, &CDeviceController::ModuleAnsweringChanged, this, [this] { RefreshDevicePage(); }, Qt::QueuedConnection);
     connect(c, &CDeviceController::UpdateStarted, this, [this] {
         mUpdateTimer->start(kUpdateIntervalMs);
         mStatusTimer->stop();
@@ -448,11 +455,25 @@ void MainWindow::ShowDevicePage(int type)
 {
     if (type == mCurrentPageType)
         return;
+    DevicePage* before = VisiblePage();
     const auto it = mPages.find(type);
     QWidget* shown = (it != mPages.end() ? it->second : mPages.at(0))->parentWidget();
     for (QWidget* container : {ui->mUnknownWidget, ui->mKiteWidget, ui->mMoth2Widget, ui->mKite3dWidget})
         container->setVisible(container == shown);
     mCurrentPageType = type;
+    CarryUpdateMessage(before);
+}
+
+void MainWindow::CarryUpdateMessage(DevicePage* before)
+{
+    // The update message (a failed update's final one above all) stays in
+    // view when another page replaces the one that showed it.
+    DevicePage* now = VisiblePage();
+    if (before == now)
+        return;
+    QMutexLocker lock(&mUpdateMutex);
+    if (now->UpdateMessageLabel()->text() != before->UpdateMessageLabel()->text())
+        now->UpdateMessageLabel()->setText(before->UpdateMessageLabel()->text());
 }
 
 void MainWindow::OnModuleIdentified()
@@ -471,24 +492,33 @@ void MainWindow::RefreshDevicePage()
                                 ControllerAccess::RefreshConfiguration(*mController) == 0 &&
                                 mController->SettingsReadable();
     VisiblePage()->FillPage(controlEnabled);
+    VisiblePage()->SetModuleAnswering(!mController || !mController->AnswerState().NotAnswering());
     RefreshDeviceStatus();
 }
 
 void MainWindow::RefreshDeviceStatus()
 {
-    if (mController) {
-        // Refused without touching the link while it is owned elsewhere.
+    // Refused without touching the link while it is owned elsewhere.
+    if (mController)
         ControllerAccess::StatusTick(*mController, mCurrentPageType);
+    ShowDeviceStatus();
+}
+
+void MainWindow::ShowDeviceStatus()
+{
+    if (mController)
         VisiblePage()->RenderStatus(ControllerAccess::Registers(*mController));
-    }
     if (gRunMode == 3 && ui->mAutoUpdateCheckBox->isChecked())
         ShowAllRegisters();
 }
 
 void MainWindow::StatusTimer()
 {
+    // The registers are read off the GUI thread (a module that does not
+    // answer must not freeze the window); the page draws them when they
+    // arrive. Nothing happens while a read is still pending.
     if (mController && mController->IsConnected() && !ControllerAccess::LinkBusy(*mController))
-        RefreshDeviceStatus();
+        ControllerAccess::StartStatusRead(*mController, mCurrentPageType);
 }
 
 void MainWindow::StartStatusTimer()
@@ -586,6 +616,11 @@ void MainWindow::Open()
 {
     if (RefusedWhileBusy())
         return;
+    // A module that does not answer cannot take the file's settings.
+    if (mController && mController->AnswerState().NotAnswering()) {
+        PostAppStatusMessage(mController->NotAnsweringRefusal());
+        return;
+    }
     const QString name = QFileDialog::getOpenFileName(this, tr("Select Setup File"));
     if (name.isEmpty())
         return;

@@ -56,6 +56,8 @@ public:
 
     // The status half of the refresh cycle.
     void RefreshDeviceStatus();
+    // Draws the status registers read last on the visible page.
+    void ShowDeviceStatus();
     // Makes the page of a module type visible (the unknown page for a type
     // without a page of its own).
     void ShowDevicePage(int type);
@@ -101,6 +103,8 @@ private:
     void WireRegisterPanel();
     void FillDeviceList();
     void OnModuleIdentified();
+    // Shows the update message of the page that was visible on the visible one.
+    void CarryUpdateMessage(DevicePage* before);
     void ShowRegisterHex(const QString& addressText, QLabel* label);
     void ShowAllRegisters();
     // Refuses a command while the link is owned elsewhere; true if refused.

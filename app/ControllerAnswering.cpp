@@ -1,0 +1,134 @@
+// Status reads in the background and whether the module answers: a module
+// that is silent, stays busy or trickles holds the status read's thread, never
+// the owner's. One user of the link at a time: a status read runs only while
+// no discovery pass, update or other read does, and every use of the link on
+// the owner's thread first takes it back (the read is interrupted and its
+// result dropped).
+#include "app/CDeviceController.h"
+
+#include "engine/CCmdEngine.h"
+#include "engine/StatusCodes.h"
+#include "link/Log.h"
+#include "threads/DiscoverThread.h"
+#include "threads/StatusReadThread.h"
+
+#include <QFile>
+#include <QThread>
+#include <QTimer>
+
+bool CDeviceController::StatusReadPending() const
+{
+    return mStatusRead->isRunning() || mStatusReadDropped;
+}
+
+bool CDeviceController::StartStatusRead(int pageType)
+{
+    // A read taken back counts as pending until its end has been delivered.
+    if (mShuttingDown || !IsConnected() || LinkBusy() || StatusReadPending())
+        return false;
+    const int count = StatusRegisterCountOfPage(pageType);
+    if (count <= 0)
+        return false;
+    mStatusReadPageType = pageType;
+    mFreshSettings = false;
+    mFreshRegisters = false;
+    // While the module does not answer, the read that finds it answering
+    // again also reads its settings, so that the page comes back without an
+    // exchange on this thread.
+    mStatusRead->Prepare(mEngine.get(), &mAppIF->SerialLink(), count, kStatusReadTimeoutMs, mAnswer.NotAnswering());
+    mStatusRead->start();
+    return true;
+}
+
+void CDeviceController::StopStatusRead()
+{
+    if (QThread::currentThread() != thread() || !mStatusRead->isRunning())
+        return;
+    CPosixSerialIF& link = mAppIF->SerialLink();
+    link.InterruptWaits();
+    mStatusRead->wait();
+    link.ResumeWaits();
+    // finished() is still queued: its result must not reach the module
+    // description or the page.
+    mStatusReadDropped = true;
+}
+
+void CDeviceController::OnStatusReadFinished()
+{
+    if (mStatusReadDropped) {
+        mStatusReadDropped = false;
+        return;
+    }
+    if (!IsConnected() || mShuttingDown)
+        return;
+    int r = mStatusRead->Result();
+    // A configuration read that times out or stays busy: still not answering.
+    if (r == 0 && mStatusRead->ReadConfiguration()
+        && ModuleAnswerState::MeansNotAnswering(mStatusRead->ConfigurationResult()))
+        r = mStatusRead->ConfigurationResult();
+    if (r == 0) {
+        const auto& regs = mStatusRead->Registers();
+        std::copy(regs.begin(), regs.begin() + mStatusRead->Count(), mStatusRegisters.begin());
+        emit StatusRegistersRead();
+    }
+    const ModuleAnswerState::Change change = mAnswer.RecordStatusRead(r);
+    if (change == ModuleAnswerState::Change::AnsweringAgain && mStatusRead->ReadConfiguration()) {
+        mFreshSettings = true;
+        mFreshRegisters = true;
+        mRecoveryConfigResult = mStatusRead->ConfigurationResult();
+    }
+    ApplyAnswerChange(change);
+    emit StatusReadFinished(r == 0);
+    // A module that does not answer is asked again soon, so that its page
+    // comes back quickly once it answers.
+    if (mAnswer.NotAnswering()) {
+        const int pageType = mStatusReadPageType;
+        QTimer::singleShot(kNotAnsweringRetryMs, this, [this, pageType] {
+            if (mAnswer.NotAnswering())
+                StartStatusRead(pageType);
+        });
+    }
+}
+
+void CDeviceController::ApplyAnswerChange(ModuleAnswerState::Change change)
+{
+    switch (change) {
+    case ModuleAnswerState::Change::None:
+        return;
+    case ModuleAnswerState::Change::StoppedAnswering:
+        qCDebug(lcThreads) << "module on port" << mAnswer.Port() << "not answering:" << mAnswer.LastFailure();
+        ShowStatus(mAnswer.RefusalText());
+        emit ModuleAnsweringChanged(false);
+        return;
+    case ModuleAnswerState::Change::AnsweringAgain:
+        ShowStatus(ModuleAnswerState::AnsweringAgainText(mAnswer.Port()));
+        emit ModuleAnsweringChanged(true);
+        return;
+    }
+}
+
+bool CDeviceController::RefuseWhileNotAnswering()
+{
+    if (!mAnswer.NotAnswering())
+        return false;
+    ShowStatus(mAnswer.RefusalText());
+    return true;
+}
+
+void CDeviceController::SeekUpdatedModuleLater()
+{
+    if (!mSeekUpdatedModule)
+        return;
+    if (IsConnected() && LastConnectedSerialNumber() == UpdateSerialNumber()) {
+        mSeekUpdatedModule = false;
+        return;
+    }
+    // Another module is shown: the user has one to work with. A module that
+    // is gone is found by the discovery its arrival starts.
+    if (IsConnected() || mUpdatePort < 0 || !QFile::exists(mAppIF->SerialLink().PortPath(mUpdatePort)))
+        return;
+    QTimer::singleShot(kSeekAfterFailedUpdateMs, this, [this] {
+        if (mSeekUpdatedModule && !IsConnected() && !LinkBusy() && !mShuttingDown)
+            StartDiscovery();
+    });
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "config/StatusView.h"
+
+#include <QString>
+
+// Whether the connected module answers, judged from the reads that ask it
+// for its status and from exchanges that time out. It draws nothing: the
+// window, the command-line tool and anything else that holds a module link
+// ask it what to show and whether an action may go to the module. Not
+// locked; used on the thread that owns the link outside worker passes.
+class ModuleAnswerState
+{
+public:
+    enum class Change
+    {
+        None,
+        StoppedAnswering,
+        AnsweringAgain,
+    };
+
+    // A module was identified on port: it answers.
+    void Connected(int port);
+    // No module on the link any more.
+    void Disconnected();
+    // The engine result of a read of the module's status: any failure means
+    // the module does not answer, success that it does.
+    Change RecordStatusRead(int engineCode);
+    // The engine result of any other exchange: only a time-out or a module
+    // that stayed busy means that it does not answer; other failures say
+    // nothing about it.
+    Change RecordExchange(int engineCode);
+
+    bool HasModule() const { return mPort >= 0; }
+    bool NotAnswering() const { return mPort >= 0 && !mAnswering; }
+    int Port() const { return mPort; }
+    // Engine code of the read that found the module not answering.
+    int LastFailure() const { return mLastFailure; }
+
+    // The status line while the module does not answer; also the refusal of
+    // every action on it. Empty while it answers.
+    QString RefusalText() const;
+
+    static QString NotAnsweringText(int port, int engineCode);
+    static QString AnsweringAgainText(int port);
+    // A failed exchange that means the module stopped answering.
+    static bool MeansNotAnswering(int engineCode);
+    // What the status pictures of a page show while its module does not
+    // answer (its overlay texts are hidden with the settings): no live state.
+    static LabelViews NotAnsweringViews();
+
+private:
+    Change Record(bool answered, int engineCode);
+
+    int mPort = -1;
+    bool mAnswering = true;
+    int mLastFailure = 0;
+};

@@ -1,0 +1,29 @@
+#include "threads/StatusReadThread.h"
+
+#include "engine/CCmdEngine.h"
+#include "link/CPosixSerialIF.h"
+
+#include <algorithm>
+
+void StatusReadThread::Prepare(CCmdEngine* engine, CPosixSerialIF* link, int count, int readTimeoutCapMs,
+                               bool readConfiguration)
+{
+    mReadConfiguration = readConfiguration;
+    mConfigurationResult = 0;
+    mEngine = engine;
+    mLink = link;
+    mCount = std::clamp(count, 0, kRegisterCount);
+    mReadTimeoutCapMs = readTimeoutCapMs;
+    mResult = 0;
+}
+
+void StatusReadThread::run()
+{
+    if (mLink)
+        mLink->SetReadTimeoutCap(mReadTimeoutCapMs);
+    mResult = mEngine->ReadDeviceMemory(1, 0, 0, mRegisters.data(), mCount);
+    if (mResult == 0 && mReadConfiguration)
+        mConfigurationResult = mEngine->ReadConfiguration();
+    if (mLink)
+        mLink->SetReadTimeoutCap(0);
+}
