@@ -64,7 +64,7 @@ const char* kUsage =
     "clear N, protocol N V, counts N, input N K=V [K=V ...], dipswitch N on|off,\n"
     "reappear N PORT, quit. Faults: busy COUNT [CODE [K]], status S CODE [K], reject CODE [K],\n"
     "badlength CODE [K [DELTA]], silence [CODE [K]], unplug CHUNK [REPLUG_MS], shortread [MAX],\n"
-    "fpgachunk CHUNK [S [K]] (N is the port the module is on now).\n"
+    "fpgachunk CHUNK [S [K]], trickle DIV [CODE [K]] (N is the port the module is on now).\n"
     "\n"
     "Input keys of a Kite-3D (input 3 sdi2=off, --input format1=720p50,format2=720p50):\n";
 

@@ -151,8 +151,9 @@ completion_case "manufacturing" calyx-cli --mode m
 completion_case "3" calyx-cli --port 3
 completion_case "--force" calyx-cli --port 3 update --f
 completion_case "--serial --serial-number" calyx-cli identity --seri
-completion_case "regs revert" calyx-cli --base /tmp re
-completion_case "--base --help --json --mode --port --ports --serial" calyx-cli --port 3 info --
+completion_case "regs report revert" calyx-cli --base /tmp re
+completion_case "--base --help --json --mode --port --ports --record --serial" calyx-cli --port 3 info --
+completion_case "--dir" calyx-cli report --d
 
 # lintian: nothing but tags the package overrides, each with its reason.
 command -v lintian > /dev/null || fail "lintian is not installed (scripts/install-deps)"

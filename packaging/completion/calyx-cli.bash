@@ -5,8 +5,8 @@ _calyx_cli()
     local cur prev words cword split
     _init_completion -s || return
 
-    local commands="list info doctor get set save load revert regs poke update identity"
-    local options="--ports --port --serial --base --mode --json --help"
+    local commands="list info doctor get set save load revert regs poke update identity report"
+    local options="--ports --port --serial --base --mode --json --record --help"
 
     case $prev in
         --port)
@@ -17,8 +17,12 @@ _calyx_cli()
             COMPREPLY=($(compgen -W "user manufacturing developer" -- "$cur"))
             return
             ;;
-        --base)
+        --base | --dir)
             _filedir -d
+            return
+            ;;
+        --record)
+            _filedir
             return
             ;;
         --ports | --serial | --name | --type | --assembly | --serial-number)
@@ -33,7 +37,7 @@ _calyx_cli()
     local i command="" arguments=0
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
-            --ports | --port | --serial | --base | --mode | --name | --type | --assembly | --serial-number)
+            --ports | --port | --serial | --base | --dir | --record | --mode | --name | --type | --assembly | --serial-number)
                 ((i++))
                 ;;
             -*) ;;
@@ -66,6 +70,13 @@ _calyx_cli()
             ;;
         update)
             COMPREPLY=($(compgen -W "--force --yes $options" -- "$cur"))
+            ;;
+        report)
+            if [[ $cur == -* ]]; then
+                COMPREPLY=($(compgen -W "--dir $options" -- "$cur"))
+            elif ((arguments == 0)); then
+                _filedir
+            fi
             ;;
         identity)
             COMPREPLY=($(compgen -W "--name --type --assembly --serial-number $options" -- "$cur"))
