@@ -351,20 +351,6 @@ void DevicePage::ApplySetting(const QString& key, int index)
 // ---------------------------------------------------------------------------
 // Status views
 
-void DevicePage::PlaceBesideText(const QLabel* label, QWidget* widget, int gap)
-{
-    if (!label || !widget)
-        return;
-    const int textWidth = label->fontMetrics().boundingRect(label->text()).width();
-    QPoint start = label->pos();
-    if (label->parentWidget() != widget->parentWidget() && label->parentWidget() && widget->parentWidget())
-        start = label->parentWidget()->mapTo(widget->window(), start) -
-                widget->parentWidget()->mapTo(widget->window(), QPoint(0, 0));
-    const QPoint target(start.x() + textWidth + gap, widget->y());
-    if (widget->pos() != target)
-        widget->move(target);
-}
-
 void DevicePage::SetStatusColor(QLabel* label, bool agrees, bool active)
 {
     const QString style = StatusColorStyle(agrees, active);

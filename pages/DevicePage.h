@@ -70,9 +70,6 @@ public:
     // it does, and the status pictures show no live state while it does not.
     void SetModuleAnswering(bool answering);
 
-    // Moves `widget` so that its left edge lies `gap` pixels behind the end
-    // of `label`'s text, keeping its vertical position.
-    static void PlaceBesideText(const QLabel* label, QWidget* widget, int gap);
     // Sets a label's style sheet by the colour rule of the status labels.
     static void SetStatusColor(QLabel* label, bool agrees, bool active);
 
