@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 #include <QThread>
 
 #include <cerrno>
@@ -39,6 +41,27 @@ qint64 ReadPid(int fd)
     bool ok = false;
     const qint64 pid = QByteArray(buffer, int(n)).trimmed().toLongLong(&ok);
     return ok && pid > 0 ? pid : -1;
+}
+
+// The claim files this process holds. While it takes or gives up a claim,
+// the file is locked but holds no PID for a moment; its own threads must not
+// take that for another process's claim.
+QMutex gOwnMutex;
+QSet<QString> gOwnPaths;
+
+bool OwnClaim(const QString& path)
+{
+    const QMutexLocker lock(&gOwnMutex);
+    return gOwnPaths.contains(path);
+}
+
+void SetOwnClaim(const QString& path, bool own)
+{
+    const QMutexLocker lock(&gOwnMutex);
+    if (own)
+        gOwnPaths.insert(path);
+    else
+        gOwnPaths.remove(path);
 }
 
 // Attempts of Acquire while another process only looks at the claim (a
@@ -82,7 +105,7 @@ QString UpdateClaim::PathFor(const QString& serial)
 qint64 UpdateClaim::HolderOf(const QString& serial)
 {
     const QString path = PathFor(serial);
-    if (path.isEmpty())
+    if (path.isEmpty() || OwnClaim(path))
         return 0;
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -106,7 +129,10 @@ bool UpdateClaim::AnyHeldByOthers()
         return false;
     const QStringList files = QDir(dir).entryList({QStringLiteral("update-*.lock")}, QDir::Files);
     for (const QString& name : files) {
-        const int fd = ::open(QFile::encodeName(dir + QLatin1Char('/') + name).constData(), O_RDONLY | O_CLOEXEC);
+        const QString path = dir + QLatin1Char('/') + name;
+        if (OwnClaim(path))
+            continue;
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             continue;
         bool held = false;
@@ -154,6 +180,7 @@ bool UpdateClaim::Acquire(const QString& serial, qint64* holder)
         ::close(fd);
         return false;
     }
+    SetOwnClaim(path, true);
     const QByteArray pid = QByteArray::number(static_cast<qint64>(::getpid())) + '\n';
     if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.constData(), size_t(pid.size()), 0) != pid.size())
         qCDebug(lcLink) << "update claim" << path << "PID not written:" << errno;
@@ -173,5 +200,6 @@ void UpdateClaim::Release()
     ::flock(mFd, LOCK_UN);
     ::close(mFd);
     mFd = -1;
+    SetOwnClaim(PathFor(mSerial), false);
     mSerial.clear();
 }

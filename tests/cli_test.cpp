@@ -307,7 +307,7 @@ TEST_F(CliTest, UpdateWritesJsonLines)
     EXPECT_TRUE(result["ok"].toBool());
     EXPECT_EQ(result["message"].toString(), "Update Succeeded");
     EXPECT_EQ(result["code"].toInt(-1), 0);
-    EXPECT_EQ(result["installedRelease"].toString(), "1.1");
+    EXPECT_EQ(result["installedRelease"].toString(), "1.1") << run.err;
 }
 
 // SIGTERM during an update cancels it: reported as failed, exit 1.

@@ -82,6 +82,23 @@ protected:
     QStringList status;
 };
 
+// While this process takes or gives up its claim the file is locked but holds
+// no PID for a moment; its own discovery must not read that as another
+// process's claim (it would close the port of its own module).
+TEST_F(UpdateClaimProcessTest, OwnClaimWithoutItsPidIsStillOwn)
+{
+    UpdateClaim claim;
+    ASSERT_TRUE(claim.Acquire(kSerial));
+    ASSERT_TRUE(claim.IsHeld());
+    QFile file(UpdateClaim::PathFor(kSerial));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(0));
+    EXPECT_EQ(UpdateClaim::HolderOf(kSerial), 0);
+    EXPECT_FALSE(UpdateClaim::AnyHeldByOthers());
+    claim.Release();
+    EXPECT_EQ(UpdateClaim::HolderOf(kSerial), 0);
+}
+
 TEST_F(UpdateClaimProcessTest, ClaimOfAnotherProcessKeepsDiscoveryAndConnectionOff)
 {
     // Another process holds the claim on the module's serial number (the
