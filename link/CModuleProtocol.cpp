@@ -204,8 +204,8 @@ int CModuleProtocol::ReadReplyHeader(unsigned char header[4], int expectedCode)
         }
         mBusyTicks += 2;
         ReportProgress();
-        if (mClock() - busySince > mBusyLimitMs) {
-            qCDebug(lcProtocol, "busy for more than %lld ms", static_cast<long long>(mBusyLimitMs));
+        if (mClock() - busySince > BusyTimeLimitMs()) {
+            qCDebug(lcProtocol, "busy for more than %lld ms", static_cast<long long>(BusyTimeLimitMs()));
             return Fail(command, kStayedBusy);
         }
         if (ReadBytes(header, 4) < 4)

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <istream>
@@ -125,7 +126,10 @@ public:
     // Reply reader: on 0 the final reply's header is in header and its payload waits.
     int ReadReplyHeader(unsigned char header[4], int expectedCode);
     // The busy time limit of the requests sent now.
-    int64_t BusyTimeLimitMs() const { return mBusyLimitMs; }
+    int64_t BusyTimeLimitMs() const { return mBusyCapMs > 0 ? std::min(mBusyLimitMs, mBusyCapMs) : mBusyLimitMs; }
+    // Caps the busy time limit of the requests sent until it is lifted with
+    // 0 (a background read that must report a stuck module quickly).
+    void SetBusyTimeLimitCap(int64_t ms) { mBusyCapMs = ms; }
 
     // Progress accounting.
     void ResetProgress();
@@ -200,6 +204,7 @@ private:
     Clock mClock;
     // kBusyTimeLimitMs while a firmware transfer runs, else kShortBusyTimeLimitMs.
     int64_t mBusyLimitMs = kShortBusyTimeLimitMs;
+    int64_t mBusyCapMs = 0; // 0: no cap
     uint32_t mBusyTicks = 0;
     uint32_t mStepsDone = 0;
     uint32_t mStepsTotal = 0;

@@ -18,6 +18,10 @@ class StatusReadThread : public QThread
 
 public:
     static constexpr int kRegisterCount = 64;
+    // Longest time the read rides busy replies before the module counts as
+    // stuck: with the one-second tick, a module stuck in busy replies is
+    // reported within 2.5 s, as a silent one is.
+    static constexpr int kBusyTimeLimitMs = 1500;
 
     explicit StatusReadThread(QObject* parent = nullptr) : QThread(parent) {}
 
