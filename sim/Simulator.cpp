@@ -22,10 +22,8 @@ namespace
 {
 
 // After a reboot reply the port stays until the host has read the reply, at
-// most kDrainGrace. Without ever seeing the reply wait in the host's queue, the
-// port stays at least kDrainMinimum (the pty may not have moved it there yet).
-constexpr std::chrono::milliseconds kDrainGrace{250};
-constexpr std::chrono::milliseconds kDrainMinimum{50};
+// most kDrainGrace: a host that has not read it by then has given up on it.
+constexpr std::chrono::milliseconds kDrainGrace{2500};
 // Shortest sleep between two looks at a module that has something due.
 constexpr std::chrono::microseconds kMinSleep{200};
 // How often a module due to reappear looks whether its port is free.
@@ -37,6 +35,23 @@ QString DefaultPattern()
     if (fromEnv.count(QStringLiteral("%1")) == 1)
         return fromEnv;
     return QStringLiteral("/dev/ttyACM%1");
+}
+
+// Bytes written to the master that the host has not read yet. The pty hands
+// written bytes to the slave's input queue later, from a kernel worker that a
+// loaded machine may hold back for a long time, and FIONREAD counts only the
+// queue. Polling the slave waits for that hand-over, so that a reply still on
+// its way is counted instead of being taken for one the host has read (the
+// port would then vanish and the host lose its reply).
+int UnreadByHost(int slave)
+{
+    pollfd pending{slave, POLLIN, 0};
+    while (poll(&pending, 1, 0) < 0 && errno == EINTR) {
+    }
+    int waiting = 0;
+    if (ioctl(slave, FIONREAD, &waiting) != 0)
+        return 0;
+    return waiting;
 }
 
 QString ErrnoText(const char* what)
@@ -56,8 +71,6 @@ struct Simulator::Port
     int plugCount = 0;
     std::optional<TimePoint> replugAt;
     std::optional<TimePoint> drainUntil; // leaving after a reply the host should still read
-    TimePoint drainFrom;
-    bool sawWaiting = false; // the reply was seen waiting in the host's input queue
     int replugMs = -1;                   // reappearance delay of that departure
     uint64_t departure = 0;              // order of the last unplug, for finding the module that was last on a port
     int waitingFor = -1;                 // port taken by another module that it waits for
@@ -594,21 +607,14 @@ void Simulator::Service(Port& p, TimePoint now)
         if (!departure)
             return;
         p.replugMs = departure->replugMs;
-        if (departure->drain) {
-            p.drainFrom = now;
+        if (departure->drain)
             p.drainUntil = now + kDrainGrace;
-            p.sawWaiting = false;
-        }
     } else {
         flush();
     }
 
     if (p.drainUntil) {
-        int waiting = 0;
-        if (ioctl(p.slave, FIONREAD, &waiting) != 0)
-            waiting = 0;
-        p.sawWaiting = p.sawWaiting || waiting > 0;
-        const bool read = p.outBuf.isEmpty() && waiting == 0 && (p.sawWaiting || now >= p.drainFrom + kDrainMinimum);
+        const bool read = p.outBuf.isEmpty() && UnreadByHost(p.slave) == 0;
         if (!read && now < *p.drainUntil) {
             p.wake = std::min(*p.drainUntil, now + std::chrono::milliseconds(2));
             return;
