@@ -196,8 +196,7 @@ void CDeviceController::SetFinalUpdateMessage(const QString& message, bool succe
 
 void CDeviceController::SetReconnectWait(int checks, int intervalMs)
 {
-    mReconnectThread->mWaitChecks = checks;
-    mReconnectThread->mWaitIntervalMs = intervalMs;
+    mReconnectThread->SetWait(checks, intervalMs);
 }
 
 // ---------------------------------------------------------------------------
@@ -332,7 +331,7 @@ void CDeviceController::ConnectSelected(int index)
 bool CDeviceController::LinkBusy(QString* reason) const
 {
     QString why;
-    if (mUpdateInProgress || !mUpdateThreadQueue.empty())
+    if (mChain.InProgress() || !mUpdateThreadQueue.empty())
         why = Tr("Changing Module data disabled during firmware update.");
     else if (mDiscoverThread->isRunning())
         why = Tr("Looking for devices - please wait.");
@@ -403,7 +402,7 @@ void CDeviceController::StartDiscovery()
         std::lock_guard<std::mutex> lock(mReconnectMutex);
         // An update stage other than the reconnect wait owns the link: the
         // clean-up stage starts a pass when the chain ends.
-        if (mUpdateInProgress && !mReconnectInProgress) {
+        if (mChain.InProgress() && !mChain.ReconnectInProgress()) {
             qCDebug(lcThreads) << "discovery deferred to the end of the update";
             return;
         }
@@ -427,7 +426,7 @@ void CDeviceController::DiscoverModuleComplete()
     if (mPendingDiscoveries > 0) {
         mPendingDiscoveries = 0;
         StartDiscovery();
-    } else if (mReconnectInProgress && !(IsConnected() && LastConnectedSerialNumber() == UpdateSerialNumber())) {
+    } else if (mChain.ReconnectInProgress() && !(IsConnected() && LastConnectedSerialNumber() == UpdateSerialNumber())) {
         // The module under update may be back on a port another program
         // holds (polling it at re-enumeration, or another Calyx looking at
         // it for an instant): try again while it is busy, or was during the pass.
@@ -445,13 +444,18 @@ void CDeviceController::DiscoverModuleComplete()
                 mBusyUpdatePort = path;
             }
             QTimer::singleShot(kBusyPortRetryMs, this, [this] {
-                if (mReconnectInProgress)
+                if (mChain.ReconnectInProgress())
                     StartDiscovery();
             });
         }
     }
     SeekUpdatedModuleLater();
     emit DiscoveryFinished();
+}
+
+bool CDeviceController::ManufacturingRunMode() const
+{
+    return IsManufacturingRunMode();
 }
 
 QString CDeviceController::BusyUpdatePort() const
@@ -479,7 +483,7 @@ void CDeviceController::PostDeviceAddedList(QStringList deviceNameList, QIntList
     }
     // During an update the module under update is the one to come back to,
     // whichever module was identified meanwhile.
-    const QString last = mUpdateInProgress ? UpdateSerialNumber() : LastConnectedSerialNumber();
+    const QString last = mChain.InProgress() ? UpdateSerialNumber() : LastConnectedSerialNumber();
     if (!serialIDList.isEmpty()) {
         const int found = serialIDList.indexOf(last);
         if (found >= 0)
@@ -505,11 +509,11 @@ void CDeviceController::StartHotPlugWatcher()
 
 void CDeviceController::OnDeviceArrival()
 {
-    if (!mUpdateInProgress) {
+    if (!mChain.InProgress()) {
         StartDiscovery();
         return;
     }
-    if (!mReconnectInProgress)
+    if (!mChain.ReconnectInProgress())
         return;
     // The module under update came back. The reconnect stage may still be
     // using the link (reboot request, close): discovery waits for it.
@@ -543,19 +547,19 @@ bool CDeviceController::TakeLinkBackAfterReconnect()
         return false;
     if (UpdateSerialNumber() != LastConnectedSerialNumber())
         return false;
-    mReconnectInProgress = false;
+    mChain.SetReconnectInProgress(false);
     return true;
 }
 
 void CDeviceController::EndReconnectWait()
 {
     std::lock_guard<std::mutex> lock(mReconnectMutex);
-    mReconnectInProgress = false;
+    mChain.SetReconnectInProgress(false);
 }
 
 void CDeviceController::OnDeviceRemoval()
 {
-    if (!mUpdateInProgress)
+    if (!mChain.InProgress())
         StartDiscovery();
 }
 
@@ -611,8 +615,9 @@ void CDeviceController::DoOnModuleTypeKnown()
 void CDeviceController::SelectModuleRelease()
 {
     QMutexLocker lock(&mSharedMutex);
-    mIdentifiedModuleType = static_cast<int>(mEngine->mModule.mTypeId);
-    mEngine->LoadAssemblyCatalog(mIdentifiedModuleType, mReleaseCatalog);
+    const int type = static_cast<int>(mEngine->mModule.mTypeId);
+    mChain.SetIdentifiedModuleType(type);
+    mEngine->LoadAssemblyCatalog(type, mReleaseCatalog);
     mCurrentRelease = SelectAssembly(mReleaseCatalog, CVersion::None(), mEngine->mModule.mBoardAssembly);
 }
 
@@ -653,19 +658,19 @@ void CDeviceController::PostManufacturingPrompt()
     const CModuleInfo& module = mEngine->mModule;
     const auto unprogrammed = [](const QString& text) { return !text.isEmpty() && text.at(0).unicode() == 255; };
     if (module.mCncApp.mVersion.IsNone()) {
-        if (mManufacturingStep == 1) {
+        if (mChain.ManufacturingStep() == 1) {
             emit PostUpdateProgressMessage(Tr("Manufacturing - Power Cycle"), 0);
         } else {
             emit PostUpdateProgressMessage(Tr("Manufacturing - First Birthday Update"), 0);
-            mManufacturingStep = 0;
+            mChain.SetManufacturingStep(0);
         }
-    } else if (mManufacturingStep == 2) {
+    } else if (mChain.ManufacturingStep() == 2) {
         if (!unprogrammed(module.mSerialNumber))
             emit PostUpdateProgressMessage(Tr("Manufacturing - FPGA Update"), 0);
-    } else if (mManufacturingStep != 3) {
+    } else if (mChain.ManufacturingStep() != 3) {
         if (unprogrammed(module.mName)) {
             emit PostUpdateProgressMessage(Tr("Manufacturing - Set Info"), 0);
-            mManufacturingStep = 2;
+            mChain.SetManufacturingStep(2);
         }
     }
 }
@@ -700,7 +705,7 @@ int CDeviceController::CountPendingUpdates(int* count)
     const CModuleInfo& module = mEngine->mModule;
     const CAssemblyInfo& release = *mCurrentRelease;
     int n = module.mRunState == CModuleInfo::kRunSafeBoot ? 1 : 0;
-    if (module.mCncApp.mVersion != release.mCncApp.mVersion || mForceUpdate)
+    if (module.mCncApp.mVersion != release.mCncApp.mVersion || mChain.Forced())
         ++n;
     int result = 0;
     std::vector<uint8_t> ids;
@@ -713,7 +718,7 @@ int CDeviceController::CountPendingUpdates(int* count)
             continue;
         }
         result = 0;
-        const bool fpgaPending = fpga->mInstalledVersion != release.GetFpgaVersion(id) || mForceUpdate;
+        const bool fpgaPending = fpga->mInstalledVersion != release.GetFpgaVersion(id) || mChain.Forced();
         if (fpgaPending)
             ++n;
         for (const auto& [lutId, table] : fpga->mLookupTables)
@@ -740,15 +745,13 @@ void CDeviceController::StartFirmwareUpdate(const QString& installedText, const 
     if (RefuseWhileBusy() || RefuseWhileNotAnswering())
         return;
     if (!IsConnected()) {
-        mLastUpdateError = EngineStatus::kNotConnected;
         ShowStatus(Tr("Not Connected"));
-        mUpdateFailed = true;
+        mChain.Fail(EngineStatus::kNotConnected);
         return;
     }
     if (!mCurrentRelease) {
         ShowStatus(Tr("A Release Version must be selected!"));
-        mLastUpdateError = EngineStatus::kNoReleaseSelected;
-        mUpdateFailed = true;
+        mChain.Fail(EngineStatus::kNoReleaseSelected);
         return;
     }
     // Every file the chain may send is checked before anything is sent.
@@ -757,29 +760,28 @@ void CDeviceController::StartFirmwareUpdate(const QString& installedText, const 
     if (!refusal.isEmpty()) {
         ShowStatus(refusal);
         emit PostUpdateProgressMessage(refusal, 0);
-        mLastUpdateError = EngineStatus::kFileError;
-        mUpdateFailed = true;
+        mChain.Fail(EngineStatus::kFileError);
         return;
     }
-    mUpdateFailed = false;
+    mChain.ClearFailure();
     int count = 0;
     CountPendingUpdates(&count);
-    mUpdateItemCount = count;
+    mChain.SetItemCount(count);
     const bool same = installedText == desiredText;
     const int type = static_cast<int>(mEngine->mModule.mTypeId);
     const int minutes = UpdateMinutes();
     if (!mAppIF->IsManufacturingMode()) {
-        const QString question = (mUpdateItemCount > 0 || !same)
+        const QString question = (mChain.ItemCount() > 0 || !same)
             ? Tr("<p>Are you sure you want to update Converter firmware?<p>This may take up to %1 minutes to complete. Do not unplug Converter during this operation.")
             : Tr("<p>Your converter appears to be up to date. Update anyway?<p>This may take up to %1 minutes to complete. Do not unplug Converter during this operation.");
         if (!confirm || !confirm(question.arg(minutes)))
             return;
     }
-    mForceUpdate = true;
+    mChain.SetForced(true);
     CountPendingUpdates(&count);
-    mUpdateItemCount = count;
-    if (mUpdateItemCount == 0 || mUpdateInProgress) {
-        mUpdateFailed = true;
+    mChain.SetItemCount(count);
+    if (mChain.ItemCount() == 0 || mChain.InProgress()) {
+        mChain.MarkFailed();
         return;
     }
     QString serial;
@@ -791,8 +793,7 @@ void CDeviceController::StartFirmwareUpdate(const QString& installedText, const 
         const QString refusal = UnavailablePorts::UnderUpdateText(serial, holder);
         ShowStatus(refusal);
         emit PostUpdateProgressMessage(refusal, 0);
-        mLastUpdateError = EngineStatus::kFailure;
-        mUpdateFailed = true;
+        mChain.Fail(EngineStatus::kFailure);
         return;
     }
     mDevices.enabled = false;
@@ -816,15 +817,15 @@ void CDeviceController::StartFirmwareUpdate(const QString& installedText, const 
     }
     mUpdateStartTexts = CurrentReleaseTexts();
     mUpdateStartHeader = DeviceHeader();
-    mUpdateInProgress = true;
+    mChain.SetInProgress(true);
     emit UpdateStarted();
 
     mUpdateThreadIndex = 0;
     if (type == 0) {
-        mManufacturingStep = 1;
+        mChain.SetManufacturingStep(1);
         mUpdateThreadQueue = {mStages[kStageApplication], mStages[kStageCleanup]};
     } else {
-        mManufacturingStep = 3;
+        mChain.SetManufacturingStep(3);
         mUpdateThreadQueue.assign(mStages.begin(), mStages.end());
     }
     mUpdateThreadQueue.front()->start();
