@@ -1,6 +1,7 @@
 #include "app/CDeviceController.h"
 
 #include "app/DataConfigAdvice.h"
+#include "app/DeviceSelection.h"
 #include "app/InputChecks.h"
 #include "app/RunMode.h"
 #include "app/UnavailablePorts.h"
@@ -472,23 +473,16 @@ void CDeviceController::PostDeviceAddedList(QStringList deviceNameList, QIntList
         : 0;
     DeviceList list;
     list.enabled = mDevices.enabled;
-    int selection = deviceNameList.isEmpty() ? -1 : 0;
     for (int i = 0; i < deviceNameList.size(); ++i) {
         list.entries << deviceNameList[i];
         list.names << NameOfEntry(deviceNameList[i]);
         list.ports << deviceIndexList.value(i);
         list.serials << serialIDList.value(i);
-        if (deviceIndexList.value(i) == rememberedPort)
-            selection = i;
     }
     // During an update the module under update is the one to come back to,
     // whichever module was identified meanwhile.
-    const QString last = mChain.InProgress() ? UpdateSerialNumber() : LastConnectedSerialNumber();
-    if (!serialIDList.isEmpty()) {
-        const int found = serialIDList.indexOf(last);
-        if (found >= 0)
-            selection = found;
-    }
+    const QString preferred = mChain.InProgress() ? UpdateSerialNumber() : LastConnectedSerialNumber();
+    const int selection = SelectDeviceEntry(list.ports, list.serials, rememberedPort, preferred);
     list.currentIndex = selection;
     mDevices = list;
     emit DeviceListChanged();
