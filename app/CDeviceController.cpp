@@ -1,7 +1,7 @@
 #include "app/CDeviceController.h"
 
 #include "app/DataConfigAdvice.h"
-#include "app/DeviceSelection.h"
+#include "app/ModuleDiscovery.h"
 #include "app/InputChecks.h"
 #include "app/RunMode.h"
 #include "app/UnavailablePorts.h"
@@ -15,9 +15,7 @@
 #include "engine/FailureText.h"
 #include "engine/IdentityText.h"
 #include "engine/StatusCodes.h"
-#include "link/HotPlugWatcher.h"
 #include "link/Log.h"
-#include "threads/DiscoverThread.h"
 #include "threads/StatusReadThread.h"
 #include "threads/UpdateThreads.h"
 
@@ -59,15 +57,6 @@ QString ErrorCause(int code)
     return QStringLiteral(" (%1)").arg(FailureText(code));
 }
 
-// "Port:N (name)" → "name".
-QString NameOfEntry(const QString& entry)
-{
-    const int open = entry.indexOf(QLatin1Char('('));
-    if (open < 0 || !entry.endsWith(QLatin1Char(')')))
-        return entry;
-    return entry.mid(open + 1, entry.size() - open - 2);
-}
-
 }
 
 CDeviceController::CDeviceController(const QString& portPattern, const QString& baseDir, QObject* parent)
@@ -81,10 +70,6 @@ CDeviceController::CDeviceController(const QString& portPattern, const QString& 
     mAppIF->SetDeviceArrivalHandler([this](const QString&) { OnDeviceArrival(); });
     mAppIF->SetDeviceRemovalHandler([this](const QString&) { OnDeviceRemoval(); });
 
-    mDiscoverThread = new DiscoverThread(this);
-    connect(mDiscoverThread, &DiscoverThread::PostAppStatusMessage, this, &CDeviceController::ShowStatusMessage);
-    connect(mDiscoverThread, &DiscoverThread::PostDeviceAddedList, this, &CDeviceController::PostDeviceAddedList);
-    connect(mDiscoverThread, &QThread::finished, this, &CDeviceController::DiscoverModuleComplete);
     mStatusRead = new StatusReadThread(this);
     connect(mStatusRead, &QThread::finished, this, &CDeviceController::OnStatusReadFinished);
 
@@ -98,7 +83,14 @@ CDeviceController::CDeviceController(const QString& portPattern, const QString& 
 
     mModuleTypes = std::make_unique<CModuleTypes>(mAppIF->GetBaseDirectory());
     mEngine = std::make_unique<CCmdEngine>(mAppIF->GetSerialIF(), nullptr, mAppIF.get(), mModuleTypes.get(), 0);
-    mDiscoverThread->mEngine = mEngine.get();
+    mDiscovery = new ModuleDiscovery(mEngine.get(), this);
+    connect(mDiscovery, &ModuleDiscovery::StatusMessage, this, &CDeviceController::ShowStatusMessage);
+    connect(mDiscovery, &ModuleDiscovery::DevicesFound, this, &CDeviceController::PostDeviceAddedList);
+    connect(mDiscovery, &ModuleDiscovery::PassFinished, this, &CDeviceController::DiscoverModuleComplete);
+    connect(mDiscovery, &ModuleDiscovery::DeviceArrived, this,
+            [this](const QString& path) { mAppIF->NotifyDeviceArrival(path); });
+    connect(mDiscovery, &ModuleDiscovery::DeviceRemoved, this,
+            [this](const QString& path) { mAppIF->NotifyDeviceRemoval(path); });
     WireTimeline();
 }
 
@@ -129,7 +121,7 @@ void CDeviceController::WaitForWorkers()
     // No events are served here: what the workers queued for this object
     // dies with it, and nothing reaches an owner that is going away. A stage
     // that waits for this thread gives up on the cancel flag.
-    mDiscoverThread->wait();
+    mDiscovery->Wait();
     mStatusRead->wait();
     for (UpdateStageThread* t : mStages)
         t->wait();
@@ -324,8 +316,9 @@ bool CDeviceController::SelectDevice(int index)
 void CDeviceController::ConnectSelected(int index)
 {
     CloseModuleLink();
-    if (index >= 0 && index < mDevices.ports.size())
-        DoConnectToPort(mDevices.ports[index]);
+    const DeviceList& devices = mDiscovery->Devices();
+    if (index >= 0 && index < devices.ports.size())
+        DoConnectToPort(devices.ports[index]);
     emit DeviceSelected(index);
 }
 
@@ -334,7 +327,7 @@ bool CDeviceController::LinkBusy(QString* reason) const
     QString why;
     if (mChain.InProgress() || !mUpdateThreadQueue.empty())
         why = Tr("Changing Module data disabled during firmware update.");
-    else if (mDiscoverThread->isRunning())
+    else if (mDiscovery->IsRunning())
         why = Tr("Looking for devices - please wait.");
     if (reason)
         *reason = why;
@@ -371,17 +364,17 @@ void CDeviceController::OnModuleIdentified()
 
 PortOpenFailures CDeviceController::PortFailures() const
 {
-    return mDiscoverThread->LastOpenFailures();
+    return mDiscovery->PortFailures();
 }
 
 ClaimedPorts CDeviceController::PortsUnderOtherUpdate() const
 {
-    return mDiscoverThread->LastClaimedPorts();
+    return mDiscovery->PortsUnderOtherUpdate();
 }
 
 bool CDeviceController::IsDiscovering() const
 {
-    return mDiscoverThread->isRunning();
+    return mDiscovery->IsRunning();
 }
 
 void CDeviceController::StartDiscovery()
@@ -392,9 +385,9 @@ void CDeviceController::StartDiscovery()
     }
     if (mShuttingDown)
         return;
-    if (mDiscoverThread->isRunning()) {
+    if (mDiscovery->IsRunning()) {
         ShowStatus(Tr("Cannot discover while currently connected!"));
-        ++mPendingDiscoveries;
+        mDiscovery->RequestAnotherPass();
         return;
     }
     {
@@ -408,7 +401,7 @@ void CDeviceController::StartDiscovery()
             return;
         }
         CloseModuleLink();
-        mDiscoverThread->start();
+        mDiscovery->Start();
     }
     emit DiscoveryStarted();
 }
@@ -417,15 +410,14 @@ void CDeviceController::DiscoverModuleComplete()
 {
     // A module another Calyx process updates was left: say so when the pass
     // connected to nothing else.
-    const ClaimedPorts claimed = mDiscoverThread->LastClaimedPorts();
+    const ClaimedPorts claimed = mDiscovery->PortsUnderOtherUpdate();
     if (!claimed.isEmpty() && !IsConnected())
         ShowStatus(UnavailablePorts::UnderUpdateText(claimed.first().serial, claimed.first().pid));
-    if (mPendingDiscoveries == 0 && !mStatusAfterDiscovery.isEmpty()) {
+    if (mDiscovery->PendingRequests() == 0 && !mStatusAfterDiscovery.isEmpty()) {
         ShowStatus(mStatusAfterDiscovery);
         mStatusAfterDiscovery.clear();
     }
-    if (mPendingDiscoveries > 0) {
-        mPendingDiscoveries = 0;
+    if (mDiscovery->TakePendingRequest()) {
         StartDiscovery();
     } else if (mChain.ReconnectInProgress() && !(IsConnected() && LastConnectedSerialNumber() == UpdateSerialNumber())) {
         // The module under update may be back on a port another program
@@ -433,7 +425,7 @@ void CDeviceController::DiscoverModuleComplete()
         // it for an instant): try again while it is busy, or was during the pass.
         QString path = mAppIF->SerialLink().PortPath(mUpdatePort);
         bool busy = mUpdatePort >= 0 && PortHeldByAnother(path);
-        for (const PortOpenFailure& f : mDiscoverThread->LastOpenFailures())
+        for (const PortOpenFailure& f : mDiscovery->PortFailures())
             if (!busy && f.Kind() == PortFailureKind::Busy) {
                 busy = true;
                 path = f.path;
@@ -468,23 +460,10 @@ QString CDeviceController::BusyUpdatePort() const
 void CDeviceController::PostDeviceAddedList(QStringList deviceNameList, QIntList deviceIndexList,
                                             QStringList serialIDList)
 {
-    const int rememberedPort = (mDevices.currentIndex >= 0 && mDevices.currentIndex < mDevices.ports.size())
-        ? mDevices.ports[mDevices.currentIndex]
-        : 0;
-    DeviceList list;
-    list.enabled = mDevices.enabled;
-    for (int i = 0; i < deviceNameList.size(); ++i) {
-        list.entries << deviceNameList[i];
-        list.names << NameOfEntry(deviceNameList[i]);
-        list.ports << deviceIndexList.value(i);
-        list.serials << serialIDList.value(i);
-    }
     // During an update the module under update is the one to come back to,
     // whichever module was identified meanwhile.
     const QString preferred = mChain.InProgress() ? UpdateSerialNumber() : LastConnectedSerialNumber();
-    const int selection = SelectDeviceEntry(list.ports, list.serials, rememberedPort, preferred);
-    list.currentIndex = selection;
-    mDevices = list;
+    const int selection = mDiscovery->TakeDeviceList(deviceNameList, deviceIndexList, serialIDList, preferred);
     emit DeviceListChanged();
     // The pass's own result: connects also during an update (the reconnect).
     ConnectSelected(selection);
@@ -492,13 +471,7 @@ void CDeviceController::PostDeviceAddedList(QStringList deviceNameList, QIntList
 
 void CDeviceController::StartHotPlugWatcher()
 {
-    if (mHotPlugWatcher)
-        return;
-    mHotPlugWatcher = new HotPlugWatcher(mAppIF->SerialLink().Pattern(), this);
-    connect(mHotPlugWatcher, &HotPlugWatcher::DeviceArrived, this,
-            [this](const QString& path) { mAppIF->NotifyDeviceArrival(path); });
-    connect(mHotPlugWatcher, &HotPlugWatcher::DeviceRemoved, this,
-            [this](const QString& path) { mAppIF->NotifyDeviceRemoval(path); });
+    mDiscovery->StartHotPlugWatcher(mAppIF->SerialLink().Pattern());
 }
 
 void CDeviceController::OnDeviceArrival()
@@ -537,7 +510,7 @@ void CDeviceController::ReleaseLinkForReconnect()
 bool CDeviceController::TakeLinkBackAfterReconnect()
 {
     std::lock_guard<std::mutex> lock(mReconnectMutex);
-    if (mDiscoverThread->isRunning() || mPendingDiscoveries > 0 || mConnectingOnOwner || !IsConnected())
+    if (mDiscovery->IsRunning() || mDiscovery->PendingRequests() > 0 || mConnectingOnOwner || !IsConnected())
         return false;
     if (UpdateSerialNumber() != LastConnectedSerialNumber())
         return false;
@@ -790,7 +763,7 @@ void CDeviceController::StartFirmwareUpdate(const QString& installedText, const 
         mChain.Fail(EngineStatus::kFailure);
         return;
     }
-    mDevices.enabled = false;
+    mDiscovery->SetEnabled(false);
     emit DeviceListChanged();
     {
         QMutexLocker lock(&mSharedMutex);
@@ -839,7 +812,7 @@ void CDeviceController::PostThreadDone()
     // The module of a failed update may come back by itself (or answer
     // again): discovery looks for it until it is back or the user picks one.
     mSeekUpdatedModule = !mLastUpdateSucceeded && !mShuttingDown;
-    mDevices.enabled = true;
+    mDiscovery->SetEnabled(true);
     emit DeviceListChanged();
     emit UpdateChainFinished(mLastUpdateSucceeded, FinalUpdateMessage());
 }

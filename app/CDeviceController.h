@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ModuleAnswerState.h"
+#include "app/ModuleDiscovery.h"
 #include "catalog/CAssemblyCatalog.h"
 #include "engine/IdentityText.h"
 #include "link/PortFailure.h"
@@ -25,23 +26,11 @@
 class CCmdEngine;
 class CConfigBlockIF;
 class CModuleTypes;
-class DiscoverThread;
-class HotPlugWatcher;
 class QThread;
 class ReconnectThread;
 class StatusReadThread;
 class UpdateStageThread;
 
-// The modules found by the last discovery pass, as the device list shows them.
-struct DeviceList
-{
-    QStringList entries;  // "Port:N (name)"
-    QStringList names;    // the module's name as read ("untitled" when it has none)
-    QIntList ports;       // port number of each entry
-    QStringList serials;  // serial number of each entry (the port number when unreadable)
-    int currentIndex = -1;
-    bool enabled = true;
-};
 
 // Owns everything that talks to the connected module: the services with the
 // serial link, the module type catalog, the command engine, the model's
@@ -84,7 +73,7 @@ public:
     void MainWindowDeviceSelect(int index);
     // Refused (false, with a status message) while the link is busy.
     bool SelectDevice(int index);
-    const DeviceList& Devices() const { return mDevices; }
+    const DeviceList& Devices() const { return mDiscovery->Devices(); }
     // The ports the last finished discovery pass could not open, with the reason.
     PortOpenFailures PortFailures() const;
     // The modules the last finished discovery pass left because another
@@ -105,7 +94,7 @@ public:
     // Shows message on the status line once the next discovery pass has
     // ended (after the texts of the pass and of its connection).
     void ShowAfterNextDiscovery(const QString& message) { mStatusAfterDiscovery = message; }
-    int PendingDiscoveries() const { return mPendingDiscoveries; }
+    int PendingDiscoveries() const { return mDiscovery->PendingRequests(); }
     // Watches the port pattern's directory for device nodes coming and going.
     void StartHotPlugWatcher();
     void OnDeviceArrival();
@@ -377,7 +366,6 @@ private:
     CAssemblyCatalog mReleaseCatalog;
     const CAssemblyInfo* mCurrentRelease = nullptr;
     int mLastConnectResult = 0;
-    DeviceList mDevices;
     std::array<unsigned char, kStatusRegisterCount> mStatusRegisters{};
 
     mutable QMutex mStatusMutex;
@@ -397,13 +385,11 @@ private:
     UpdateTexts mUpdateStartTexts;
     QString mUpdateStartHeader;
 
-    DiscoverThread* mDiscoverThread = nullptr;
-    std::atomic<int> mPendingDiscoveries{0};
+    ModuleDiscovery* mDiscovery = nullptr; // the pass and the device list; a child of this
     std::mutex mReconnectMutex; // orders the reconnect stage's release of the link and arrivals
     bool mReconnectLinkReleased = false;
     bool mConnectingOnOwner = false; // the owner's thread identifies a module (under mReconnectMutex)
     bool mArrivalBeforeRelease = false;
-    HotPlugWatcher* mHotPlugWatcher = nullptr;
 
     StatusReadThread* mStatusRead = nullptr;
     bool mStatusReadDropped = false; // the running read was taken back; its result goes nowhere
