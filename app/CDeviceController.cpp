@@ -228,13 +228,9 @@ QString CDeviceController::ConnectToPort(int port)
 QString CDeviceController::DoConnectToPort(int port)
 {
     StopStatusRead();
-    {
-        std::lock_guard<std::mutex> lock(mReconnectMutex);
-        mConnectingOnOwner = true;
-    }
+    mReconnect.BeginConnecting();
     const QString text = ConnectAndIdentify(port);
-    std::lock_guard<std::mutex> lock(mReconnectMutex);
-    mConnectingOnOwner = false;
+    mReconnect.EndConnecting();
     return text;
 }
 
@@ -390,20 +386,21 @@ void CDeviceController::StartDiscovery()
         mDiscovery->RequestAnotherPass();
         return;
     }
-    {
-        // Decided under the lock the reconnect stage takes the link back
-        // with, so that no pass starts between its decision and its release.
-        std::lock_guard<std::mutex> lock(mReconnectMutex);
+    // Decided under the lock the reconnect stage takes the link back with,
+    // so that no pass starts between its decision and its release.
+    const bool started = mReconnect.Decided([this](bool) {
         // An update stage other than the reconnect wait owns the link: the
         // clean-up stage starts a pass when the chain ends.
         if (mChain.InProgress() && !mChain.ReconnectInProgress()) {
             qCDebug(lcThreads) << "discovery deferred to the end of the update";
-            return;
+            return false;
         }
         CloseModuleLink();
         mDiscovery->Start();
-    }
-    emit DiscoveryStarted();
+        return true;
+    });
+    if (started)
+        emit DiscoveryStarted();
 }
 
 void CDeviceController::DiscoverModuleComplete()
@@ -484,44 +481,31 @@ void CDeviceController::OnDeviceArrival()
         return;
     // The module under update came back. The reconnect stage may still be
     // using the link (reboot request, close): discovery waits for it.
-    {
-        std::lock_guard<std::mutex> lock(mReconnectMutex);
-        if (!mReconnectLinkReleased) {
-            mArrivalBeforeRelease = true;
-            return;
-        }
-    }
-    StartDiscovery();
+    if (mReconnect.ArrivalMayDiscover())
+        StartDiscovery();
 }
 
 void CDeviceController::ReleaseLinkForReconnect()
 {
-    bool arrived = false;
-    {
-        std::lock_guard<std::mutex> lock(mReconnectMutex);
-        mReconnectLinkReleased = true;
-        arrived = mArrivalBeforeRelease;
-        mArrivalBeforeRelease = false;
-    }
-    if (arrived)
+    if (mReconnect.ReleaseLink())
         StartDiscovery();
 }
 
 bool CDeviceController::TakeLinkBackAfterReconnect()
 {
-    std::lock_guard<std::mutex> lock(mReconnectMutex);
-    if (mDiscovery->IsRunning() || mDiscovery->PendingRequests() > 0 || mConnectingOnOwner || !IsConnected())
-        return false;
-    if (UpdateSerialNumber() != LastConnectedSerialNumber())
-        return false;
-    mChain.SetReconnectInProgress(false);
-    return true;
+    return mReconnect.Decided([this](bool connecting) {
+        if (mDiscovery->IsRunning() || mDiscovery->PendingRequests() > 0 || connecting || !IsConnected())
+            return false;
+        if (UpdateSerialNumber() != LastConnectedSerialNumber())
+            return false;
+        mChain.SetReconnectInProgress(false);
+        return true;
+    });
 }
 
 void CDeviceController::EndReconnectWait()
 {
-    std::lock_guard<std::mutex> lock(mReconnectMutex);
-    mChain.SetReconnectInProgress(false);
+    mReconnect.Decided([this](bool) { mChain.SetReconnectInProgress(false); });
 }
 
 void CDeviceController::OnDeviceRemoval()
@@ -770,11 +754,7 @@ void CDeviceController::StartFirmwareUpdate(const QString& installedText, const 
         mUpdateSerialNumber = serial;
         mFinalUpdateMessage.clear();
     }
-    {
-        std::lock_guard<std::mutex> lock(mReconnectMutex);
-        mReconnectLinkReleased = false;
-        mArrivalBeforeRelease = false;
-    }
+    mReconnect.Reset();
     mCancel = false;
     mSeekUpdatedModule = false;
     mUpdatePort = mAppIF->SerialLink().OpenPortNumber();

@@ -9,6 +9,7 @@
 #include "link/Timeline.h"
 #include "link/UpdateClaim.h"
 #include "threads/QIntList.h"
+#include "threads/ReconnectHandshake.h"
 #include "threads/UpdateChainHost.h"
 
 #include <QMutex>
@@ -386,10 +387,7 @@ private:
     QString mUpdateStartHeader;
 
     ModuleDiscovery* mDiscovery = nullptr; // the pass and the device list; a child of this
-    std::mutex mReconnectMutex; // orders the reconnect stage's release of the link and arrivals
-    bool mReconnectLinkReleased = false;
-    bool mConnectingOnOwner = false; // the owner's thread identifies a module (under mReconnectMutex)
-    bool mArrivalBeforeRelease = false;
+    ReconnectHandshake mReconnect; // the link's hand-over across the module's reboot
 
     StatusReadThread* mStatusRead = nullptr;
     bool mStatusReadDropped = false; // the running read was taken back; its result goes nowhere
