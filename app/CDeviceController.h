@@ -35,10 +35,12 @@ class UpdateStageThread;
 
 // Owns everything that talks to the connected module: the services with the
 // serial link, the module type catalog, the command engine, the model's
-// configuration block, the release catalog, discovery, hot-plug and the
-// firmware update chain. The main window and the command-line tool drive it;
-// it draws nothing. Lives on the thread that owns the event loop; worker
-// threads reach it through the documented flags and queued calls.
+// configuration block, the release catalog and the firmware update chain;
+// discovery and hot-plug through ModuleDiscovery. The main window and the
+// command-line tool drive it; it draws nothing. Lives on the thread that owns
+// the event loop; the update stages reach it through UpdateChainHost (the
+// chain's UpdateState and the ReconnectHandshake), other workers through
+// queued calls.
 class CDeviceController : public QObject, public UpdateChainHost
 {
     Q_OBJECT
@@ -134,7 +136,7 @@ public:
 
     // Answers the confirmation question of an update; true to go ahead.
     using ConfirmFn = std::function<bool(const QString& question)>;
-    // Starts the update chain (or refuses, setting mUpdateFailed). The texts are
+    // Starts the update chain (or refuses, marking it failed). The texts are
     // those of the two version fields.
     void StartFirmwareUpdate(const QString& installedText, const QString& desiredText, const ConfirmFn& confirm);
     // The progress bar value for a tick of the update timer: never below current.
