@@ -1,6 +1,7 @@
 #include "app/CDeviceController.h"
 
 #include "app/DataConfigAdvice.h"
+#include "app/ModuleDiscovery.h"
 #include "app/InputChecks.h"
 #include "app/RunMode.h"
 #include "app/UnavailablePorts.h"
@@ -14,9 +15,7 @@
 #include "engine/FailureText.h"
 #include "engine/IdentityText.h"
 #include "engine/StatusCodes.h"
-#include "link/HotPlugWatcher.h"
 #include "link/Log.h"
-#include "threads/DiscoverThread.h"
 #include "threads/StatusReadThread.h"
 #include "threads/UpdateThreads.h"
 
@@ -58,15 +57,6 @@ QString ErrorCause(int code)
     return QStringLiteral(" (%1)").arg(FailureText(code));
 }
 
-// "Port:N (name)" → "name".
-QString NameOfEntry(const QString& entry)
-{
-    const int open = entry.indexOf(QLatin1Char('('));
-    if (open < 0 || !entry.endsWith(QLatin1Char(')')))
-        return entry;
-    return entry.mid(open + 1, entry.size() - open - 2);
-}
-
 }
 
 CDeviceController::CDeviceController(const QString& portPattern, const QString& baseDir, QObject* parent)
@@ -80,10 +70,6 @@ CDeviceController::CDeviceController(const QString& portPattern, const QString& 
     mAppIF->SetDeviceArrivalHandler([this](const QString&) { OnDeviceArrival(); });
     mAppIF->SetDeviceRemovalHandler([this](const QString&) { OnDeviceRemoval(); });
 
-    mDiscoverThread = new DiscoverThread(this);
-    connect(mDiscoverThread, &DiscoverThread::PostAppStatusMessage, this, &CDeviceController::ShowStatusMessage);
-    connect(mDiscoverThread, &DiscoverThread::PostDeviceAddedList, this, &CDeviceController::PostDeviceAddedList);
-    connect(mDiscoverThread, &QThread::finished, this, &CDeviceController::DiscoverModuleComplete);
     mStatusRead = new StatusReadThread(this);
     connect(mStatusRead, &QThread::finished, this, &CDeviceController::OnStatusReadFinished);
 
@@ -97,7 +83,14 @@ CDeviceController::CDeviceController(const QString& portPattern, const QString& 
 
     mModuleTypes = std::make_unique<CModuleTypes>(mAppIF->GetBaseDirectory());
     mEngine = std::make_unique<CCmdEngine>(mAppIF->GetSerialIF(), nullptr, mAppIF.get(), mModuleTypes.get(), 0);
-    mDiscoverThread->mEngine = mEngine.get();
+    mDiscovery = new ModuleDiscovery(mEngine.get(), this);
+    connect(mDiscovery, &ModuleDiscovery::StatusMessage, this, &CDeviceController::ShowStatusMessage);
+    connect(mDiscovery, &ModuleDiscovery::DevicesFound, this, &CDeviceController::PostDeviceAddedList);
+    connect(mDiscovery, &ModuleDiscovery::PassFinished, this, &CDeviceController::DiscoverModuleComplete);
+    connect(mDiscovery, &ModuleDiscovery::DeviceArrived, this,
+            [this](const QString& path) { mAppIF->NotifyDeviceArrival(path); });
+    connect(mDiscovery, &ModuleDiscovery::DeviceRemoved, this,
+            [this](const QString& path) { mAppIF->NotifyDeviceRemoval(path); });
     WireTimeline();
 }
 
@@ -128,7 +121,7 @@ void CDeviceController::WaitForWorkers()
     // No events are served here: what the workers queued for this object
     // dies with it, and nothing reaches an owner that is going away. A stage
     // that waits for this thread gives up on the cancel flag.
-    mDiscoverThread->wait();
+    mDiscovery->Wait();
     mStatusRead->wait();
     for (UpdateStageThread* t : mStages)
         t->wait();
@@ -196,8 +189,7 @@ void CDeviceController::SetFinalUpdateMessage(const QString& message, bool succe
 
 void CDeviceController::SetReconnectWait(int checks, int intervalMs)
 {
-    mReconnectThread->mWaitChecks = checks;
-    mReconnectThread->mWaitIntervalMs = intervalMs;
+    mReconnectThread->SetWait(checks, intervalMs);
 }
 
 // ---------------------------------------------------------------------------
@@ -236,13 +228,9 @@ QString CDeviceController::ConnectToPort(int port)
 QString CDeviceController::DoConnectToPort(int port)
 {
     StopStatusRead();
-    {
-        std::lock_guard<std::mutex> lock(mReconnectMutex);
-        mConnectingOnOwner = true;
-    }
+    mReconnect.BeginConnecting();
     const QString text = ConnectAndIdentify(port);
-    std::lock_guard<std::mutex> lock(mReconnectMutex);
-    mConnectingOnOwner = false;
+    mReconnect.EndConnecting();
     return text;
 }
 
@@ -324,17 +312,18 @@ bool CDeviceController::SelectDevice(int index)
 void CDeviceController::ConnectSelected(int index)
 {
     CloseModuleLink();
-    if (index >= 0 && index < mDevices.ports.size())
-        DoConnectToPort(mDevices.ports[index]);
+    const DeviceList& devices = mDiscovery->Devices();
+    if (index >= 0 && index < devices.ports.size())
+        DoConnectToPort(devices.ports[index]);
     emit DeviceSelected(index);
 }
 
 bool CDeviceController::LinkBusy(QString* reason) const
 {
     QString why;
-    if (mUpdateInProgress || !mUpdateThreadQueue.empty())
+    if (mChain.InProgress() || !mUpdateThreadQueue.empty())
         why = Tr("Changing Module data disabled during firmware update.");
-    else if (mDiscoverThread->isRunning())
+    else if (mDiscovery->IsRunning())
         why = Tr("Looking for devices - please wait.");
     if (reason)
         *reason = why;
@@ -371,17 +360,17 @@ void CDeviceController::OnModuleIdentified()
 
 PortOpenFailures CDeviceController::PortFailures() const
 {
-    return mDiscoverThread->LastOpenFailures();
+    return mDiscovery->PortFailures();
 }
 
 ClaimedPorts CDeviceController::PortsUnderOtherUpdate() const
 {
-    return mDiscoverThread->LastClaimedPorts();
+    return mDiscovery->PortsUnderOtherUpdate();
 }
 
 bool CDeviceController::IsDiscovering() const
 {
-    return mDiscoverThread->isRunning();
+    return mDiscovery->IsRunning();
 }
 
 void CDeviceController::StartDiscovery()
@@ -392,48 +381,48 @@ void CDeviceController::StartDiscovery()
     }
     if (mShuttingDown)
         return;
-    if (mDiscoverThread->isRunning()) {
+    if (mDiscovery->IsRunning()) {
         ShowStatus(Tr("Cannot discover while currently connected!"));
-        ++mPendingDiscoveries;
+        mDiscovery->RequestAnotherPass();
         return;
     }
-    {
-        // Decided under the lock the reconnect stage takes the link back
-        // with, so that no pass starts between its decision and its release.
-        std::lock_guard<std::mutex> lock(mReconnectMutex);
+    // Decided under the lock the reconnect stage takes the link back with,
+    // so that no pass starts between its decision and its release.
+    const bool started = mReconnect.Decided([this](bool) {
         // An update stage other than the reconnect wait owns the link: the
         // clean-up stage starts a pass when the chain ends.
-        if (mUpdateInProgress && !mReconnectInProgress) {
+        if (mChain.InProgress() && !mChain.ReconnectInProgress()) {
             qCDebug(lcThreads) << "discovery deferred to the end of the update";
-            return;
+            return false;
         }
         CloseModuleLink();
-        mDiscoverThread->start();
-    }
-    emit DiscoveryStarted();
+        mDiscovery->Start();
+        return true;
+    });
+    if (started)
+        emit DiscoveryStarted();
 }
 
 void CDeviceController::DiscoverModuleComplete()
 {
     // A module another Calyx process updates was left: say so when the pass
     // connected to nothing else.
-    const ClaimedPorts claimed = mDiscoverThread->LastClaimedPorts();
+    const ClaimedPorts claimed = mDiscovery->PortsUnderOtherUpdate();
     if (!claimed.isEmpty() && !IsConnected())
         ShowStatus(UnavailablePorts::UnderUpdateText(claimed.first().serial, claimed.first().pid));
-    if (mPendingDiscoveries == 0 && !mStatusAfterDiscovery.isEmpty()) {
+    if (mDiscovery->PendingRequests() == 0 && !mStatusAfterDiscovery.isEmpty()) {
         ShowStatus(mStatusAfterDiscovery);
         mStatusAfterDiscovery.clear();
     }
-    if (mPendingDiscoveries > 0) {
-        mPendingDiscoveries = 0;
+    if (mDiscovery->TakePendingRequest()) {
         StartDiscovery();
-    } else if (mReconnectInProgress && !(IsConnected() && LastConnectedSerialNumber() == UpdateSerialNumber())) {
+    } else if (mChain.ReconnectInProgress() && !(IsConnected() && LastConnectedSerialNumber() == UpdateSerialNumber())) {
         // The module under update may be back on a port another program
         // holds (polling it at re-enumeration, or another Calyx looking at
         // it for an instant): try again while it is busy, or was during the pass.
         QString path = mAppIF->SerialLink().PortPath(mUpdatePort);
         bool busy = mUpdatePort >= 0 && PortHeldByAnother(path);
-        for (const PortOpenFailure& f : mDiscoverThread->LastOpenFailures())
+        for (const PortOpenFailure& f : mDiscovery->PortFailures())
             if (!busy && f.Kind() == PortFailureKind::Busy) {
                 busy = true;
                 path = f.path;
@@ -445,13 +434,18 @@ void CDeviceController::DiscoverModuleComplete()
                 mBusyUpdatePort = path;
             }
             QTimer::singleShot(kBusyPortRetryMs, this, [this] {
-                if (mReconnectInProgress)
+                if (mChain.ReconnectInProgress())
                     StartDiscovery();
             });
         }
     }
     SeekUpdatedModuleLater();
     emit DiscoveryFinished();
+}
+
+bool CDeviceController::ManufacturingRunMode() const
+{
+    return IsManufacturingRunMode();
 }
 
 QString CDeviceController::BusyUpdatePort() const
@@ -463,30 +457,10 @@ QString CDeviceController::BusyUpdatePort() const
 void CDeviceController::PostDeviceAddedList(QStringList deviceNameList, QIntList deviceIndexList,
                                             QStringList serialIDList)
 {
-    const int rememberedPort = (mDevices.currentIndex >= 0 && mDevices.currentIndex < mDevices.ports.size())
-        ? mDevices.ports[mDevices.currentIndex]
-        : 0;
-    DeviceList list;
-    list.enabled = mDevices.enabled;
-    int selection = deviceNameList.isEmpty() ? -1 : 0;
-    for (int i = 0; i < deviceNameList.size(); ++i) {
-        list.entries << deviceNameList[i];
-        list.names << NameOfEntry(deviceNameList[i]);
-        list.ports << deviceIndexList.value(i);
-        list.serials << serialIDList.value(i);
-        if (deviceIndexList.value(i) == rememberedPort)
-            selection = i;
-    }
     // During an update the module under update is the one to come back to,
     // whichever module was identified meanwhile.
-    const QString last = mUpdateInProgress ? UpdateSerialNumber() : LastConnectedSerialNumber();
-    if (!serialIDList.isEmpty()) {
-        const int found = serialIDList.indexOf(last);
-        if (found >= 0)
-            selection = found;
-    }
-    list.currentIndex = selection;
-    mDevices = list;
+    const QString preferred = mChain.InProgress() ? UpdateSerialNumber() : LastConnectedSerialNumber();
+    const int selection = mDiscovery->TakeDeviceList(deviceNameList, deviceIndexList, serialIDList, preferred);
     emit DeviceListChanged();
     // The pass's own result: connects also during an update (the reconnect).
     ConnectSelected(selection);
@@ -494,68 +468,49 @@ void CDeviceController::PostDeviceAddedList(QStringList deviceNameList, QIntList
 
 void CDeviceController::StartHotPlugWatcher()
 {
-    if (mHotPlugWatcher)
-        return;
-    mHotPlugWatcher = new HotPlugWatcher(mAppIF->SerialLink().Pattern(), this);
-    connect(mHotPlugWatcher, &HotPlugWatcher::DeviceArrived, this,
-            [this](const QString& path) { mAppIF->NotifyDeviceArrival(path); });
-    connect(mHotPlugWatcher, &HotPlugWatcher::DeviceRemoved, this,
-            [this](const QString& path) { mAppIF->NotifyDeviceRemoval(path); });
+    mDiscovery->StartHotPlugWatcher(mAppIF->SerialLink().Pattern());
 }
 
 void CDeviceController::OnDeviceArrival()
 {
-    if (!mUpdateInProgress) {
+    if (!mChain.InProgress()) {
         StartDiscovery();
         return;
     }
-    if (!mReconnectInProgress)
+    if (!mChain.ReconnectInProgress())
         return;
     // The module under update came back. The reconnect stage may still be
     // using the link (reboot request, close): discovery waits for it.
-    {
-        std::lock_guard<std::mutex> lock(mReconnectMutex);
-        if (!mReconnectLinkReleased) {
-            mArrivalBeforeRelease = true;
-            return;
-        }
-    }
-    StartDiscovery();
+    if (mReconnect.ArrivalMayDiscover())
+        StartDiscovery();
 }
 
 void CDeviceController::ReleaseLinkForReconnect()
 {
-    bool arrived = false;
-    {
-        std::lock_guard<std::mutex> lock(mReconnectMutex);
-        mReconnectLinkReleased = true;
-        arrived = mArrivalBeforeRelease;
-        mArrivalBeforeRelease = false;
-    }
-    if (arrived)
+    if (mReconnect.ReleaseLink())
         StartDiscovery();
 }
 
 bool CDeviceController::TakeLinkBackAfterReconnect()
 {
-    std::lock_guard<std::mutex> lock(mReconnectMutex);
-    if (mDiscoverThread->isRunning() || mPendingDiscoveries > 0 || mConnectingOnOwner || !IsConnected())
-        return false;
-    if (UpdateSerialNumber() != LastConnectedSerialNumber())
-        return false;
-    mReconnectInProgress = false;
-    return true;
+    return mReconnect.Decided([this](bool connecting) {
+        if (mDiscovery->IsRunning() || mDiscovery->PendingRequests() > 0 || connecting || !IsConnected())
+            return false;
+        if (UpdateSerialNumber() != LastConnectedSerialNumber())
+            return false;
+        mChain.SetReconnectInProgress(false);
+        return true;
+    });
 }
 
 void CDeviceController::EndReconnectWait()
 {
-    std::lock_guard<std::mutex> lock(mReconnectMutex);
-    mReconnectInProgress = false;
+    mReconnect.Decided([this](bool) { mChain.SetReconnectInProgress(false); });
 }
 
 void CDeviceController::OnDeviceRemoval()
 {
-    if (!mUpdateInProgress)
+    if (!mChain.InProgress())
         StartDiscovery();
 }
 
@@ -611,8 +566,9 @@ void CDeviceController::DoOnModuleTypeKnown()
 void CDeviceController::SelectModuleRelease()
 {
     QMutexLocker lock(&mSharedMutex);
-    mIdentifiedModuleType = static_cast<int>(mEngine->mModule.mTypeId);
-    mEngine->LoadAssemblyCatalog(mIdentifiedModuleType, mReleaseCatalog);
+    const int type = static_cast<int>(mEngine->mModule.mTypeId);
+    mChain.SetIdentifiedModuleType(type);
+    mEngine->LoadAssemblyCatalog(type, mReleaseCatalog);
     mCurrentRelease = SelectAssembly(mReleaseCatalog, CVersion::None(), mEngine->mModule.mBoardAssembly);
 }
 
@@ -653,19 +609,19 @@ void CDeviceController::PostManufacturingPrompt()
     const CModuleInfo& module = mEngine->mModule;
     const auto unprogrammed = [](const QString& text) { return !text.isEmpty() && text.at(0).unicode() == 255; };
     if (module.mCncApp.mVersion.IsNone()) {
-        if (mManufacturingStep == 1) {
+        if (mChain.ManufacturingStep() == 1) {
             emit PostUpdateProgressMessage(Tr("Manufacturing - Power Cycle"), 0);
         } else {
             emit PostUpdateProgressMessage(Tr("Manufacturing - First Birthday Update"), 0);
-            mManufacturingStep = 0;
+            mChain.SetManufacturingStep(0);
         }
-    } else if (mManufacturingStep == 2) {
+    } else if (mChain.ManufacturingStep() == 2) {
         if (!unprogrammed(module.mSerialNumber))
             emit PostUpdateProgressMessage(Tr("Manufacturing - FPGA Update"), 0);
-    } else if (mManufacturingStep != 3) {
+    } else if (mChain.ManufacturingStep() != 3) {
         if (unprogrammed(module.mName)) {
             emit PostUpdateProgressMessage(Tr("Manufacturing - Set Info"), 0);
-            mManufacturingStep = 2;
+            mChain.SetManufacturingStep(2);
         }
     }
 }
@@ -700,7 +656,7 @@ int CDeviceController::CountPendingUpdates(int* count)
     const CModuleInfo& module = mEngine->mModule;
     const CAssemblyInfo& release = *mCurrentRelease;
     int n = module.mRunState == CModuleInfo::kRunSafeBoot ? 1 : 0;
-    if (module.mCncApp.mVersion != release.mCncApp.mVersion || mForceUpdate)
+    if (module.mCncApp.mVersion != release.mCncApp.mVersion || mChain.Forced())
         ++n;
     int result = 0;
     std::vector<uint8_t> ids;
@@ -713,7 +669,7 @@ int CDeviceController::CountPendingUpdates(int* count)
             continue;
         }
         result = 0;
-        const bool fpgaPending = fpga->mInstalledVersion != release.GetFpgaVersion(id) || mForceUpdate;
+        const bool fpgaPending = fpga->mInstalledVersion != release.GetFpgaVersion(id) || mChain.Forced();
         if (fpgaPending)
             ++n;
         for (const auto& [lutId, table] : fpga->mLookupTables)
@@ -740,15 +696,13 @@ void CDeviceController::StartFirmwareUpdate(const QString& installedText, const 
     if (RefuseWhileBusy() || RefuseWhileNotAnswering())
         return;
     if (!IsConnected()) {
-        mLastUpdateError = EngineStatus::kNotConnected;
         ShowStatus(Tr("Not Connected"));
-        mUpdateFailed = true;
+        mChain.Fail(EngineStatus::kNotConnected);
         return;
     }
     if (!mCurrentRelease) {
         ShowStatus(Tr("A Release Version must be selected!"));
-        mLastUpdateError = EngineStatus::kNoReleaseSelected;
-        mUpdateFailed = true;
+        mChain.Fail(EngineStatus::kNoReleaseSelected);
         return;
     }
     // Every file the chain may send is checked before anything is sent.
@@ -757,29 +711,28 @@ void CDeviceController::StartFirmwareUpdate(const QString& installedText, const 
     if (!refusal.isEmpty()) {
         ShowStatus(refusal);
         emit PostUpdateProgressMessage(refusal, 0);
-        mLastUpdateError = EngineStatus::kFileError;
-        mUpdateFailed = true;
+        mChain.Fail(EngineStatus::kFileError);
         return;
     }
-    mUpdateFailed = false;
+    mChain.ClearFailure();
     int count = 0;
     CountPendingUpdates(&count);
-    mUpdateItemCount = count;
+    mChain.SetItemCount(count);
     const bool same = installedText == desiredText;
     const int type = static_cast<int>(mEngine->mModule.mTypeId);
     const int minutes = UpdateMinutes();
     if (!mAppIF->IsManufacturingMode()) {
-        const QString question = (mUpdateItemCount > 0 || !same)
+        const QString question = (mChain.ItemCount() > 0 || !same)
             ? Tr("<p>Are you sure you want to update Converter firmware?<p>This may take up to %1 minutes to complete. Do not unplug Converter during this operation.")
             : Tr("<p>Your converter appears to be up to date. Update anyway?<p>This may take up to %1 minutes to complete. Do not unplug Converter during this operation.");
         if (!confirm || !confirm(question.arg(minutes)))
             return;
     }
-    mForceUpdate = true;
+    mChain.SetForced(true);
     CountPendingUpdates(&count);
-    mUpdateItemCount = count;
-    if (mUpdateItemCount == 0 || mUpdateInProgress) {
-        mUpdateFailed = true;
+    mChain.SetItemCount(count);
+    if (mChain.ItemCount() == 0 || mChain.InProgress()) {
+        mChain.MarkFailed();
         return;
     }
     QString serial;
@@ -791,22 +744,17 @@ void CDeviceController::StartFirmwareUpdate(const QString& installedText, const 
         const QString refusal = UnavailablePorts::UnderUpdateText(serial, holder);
         ShowStatus(refusal);
         emit PostUpdateProgressMessage(refusal, 0);
-        mLastUpdateError = EngineStatus::kFailure;
-        mUpdateFailed = true;
+        mChain.Fail(EngineStatus::kFailure);
         return;
     }
-    mDevices.enabled = false;
+    mDiscovery->SetEnabled(false);
     emit DeviceListChanged();
     {
         QMutexLocker lock(&mSharedMutex);
         mUpdateSerialNumber = serial;
         mFinalUpdateMessage.clear();
     }
-    {
-        std::lock_guard<std::mutex> lock(mReconnectMutex);
-        mReconnectLinkReleased = false;
-        mArrivalBeforeRelease = false;
-    }
+    mReconnect.Reset();
     mCancel = false;
     mSeekUpdatedModule = false;
     mUpdatePort = mAppIF->SerialLink().OpenPortNumber();
@@ -816,15 +764,15 @@ void CDeviceController::StartFirmwareUpdate(const QString& installedText, const 
     }
     mUpdateStartTexts = CurrentReleaseTexts();
     mUpdateStartHeader = DeviceHeader();
-    mUpdateInProgress = true;
+    mChain.SetInProgress(true);
     emit UpdateStarted();
 
     mUpdateThreadIndex = 0;
     if (type == 0) {
-        mManufacturingStep = 1;
+        mChain.SetManufacturingStep(1);
         mUpdateThreadQueue = {mStages[kStageApplication], mStages[kStageCleanup]};
     } else {
-        mManufacturingStep = 3;
+        mChain.SetManufacturingStep(3);
         mUpdateThreadQueue.assign(mStages.begin(), mStages.end());
     }
     mUpdateThreadQueue.front()->start();
@@ -844,7 +792,7 @@ void CDeviceController::PostThreadDone()
     // The module of a failed update may come back by itself (or answer
     // again): discovery looks for it until it is back or the user picks one.
     mSeekUpdatedModule = !mLastUpdateSucceeded && !mShuttingDown;
-    mDevices.enabled = true;
+    mDiscovery->SetEnabled(true);
     emit DeviceListChanged();
     emit UpdateChainFinished(mLastUpdateSucceeded, FinalUpdateMessage());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ModuleAnswerState.h"
+#include "app/ModuleDiscovery.h"
 #include "catalog/CAssemblyCatalog.h"
 #include "engine/IdentityText.h"
 #include "link/PortFailure.h"
@@ -8,6 +9,8 @@
 #include "link/Timeline.h"
 #include "link/UpdateClaim.h"
 #include "threads/QIntList.h"
+#include "threads/ReconnectHandshake.h"
+#include "threads/UpdateChainHost.h"
 
 #include <QMutex>
 #include <QObject>
@@ -24,31 +27,21 @@
 class CCmdEngine;
 class CConfigBlockIF;
 class CModuleTypes;
-class DiscoverThread;
-class HotPlugWatcher;
 class QThread;
 class ReconnectThread;
 class StatusReadThread;
 class UpdateStageThread;
 
-// The modules found by the last discovery pass, as the device list shows them.
-struct DeviceList
-{
-    QStringList entries;  // "Port:N (name)"
-    QStringList names;    // the module's name as read ("untitled" when it has none)
-    QIntList ports;       // port number of each entry
-    QStringList serials;  // serial number of each entry (the port number when unreadable)
-    int currentIndex = -1;
-    bool enabled = true;
-};
 
 // Owns everything that talks to the connected module: the services with the
 // serial link, the module type catalog, the command engine, the model's
-// configuration block, the release catalog, discovery, hot-plug and the
-// firmware update chain. The main window and the command-line tool drive it;
-// it draws nothing. Lives on the thread that owns the event loop; worker
-// threads reach it through the documented flags and queued calls.
-class CDeviceController : public QObject
+// configuration block, the release catalog and the firmware update chain;
+// discovery and hot-plug through ModuleDiscovery. The main window and the
+// command-line tool drive it; it draws nothing. Lives on the thread that owns
+// the event loop; the update stages reach it through UpdateChainHost (the
+// chain's UpdateState and the ReconnectHandshake), other workers through
+// queued calls.
+class CDeviceController : public QObject, public UpdateChainHost
 {
     Q_OBJECT
 
@@ -58,10 +51,10 @@ public:
     static constexpr int kStatusRegisterCount = 64;
     static constexpr int kNoPage = 4;
 
-    // mProgressMode: what the update progress bar follows.
+    // What the update progress bar follows.
     enum ProgressMode : int {
-        kProgressIdle = 0,
-        kProgressEngine = 2, // the engine's progress fraction of the running transfer
+        kProgressIdle = kUpdateProgressIdle,
+        kProgressEngine = kUpdateProgressEngine, // the engine's progress fraction of the running transfer
     };
 
     // portPattern and baseDir: empty for the defaults (the port pattern in
@@ -73,7 +66,7 @@ public:
     ~CDeviceController() override;
 
     // --- Connection -------------------------------------------------------
-    void CloseModuleLink();
+    void CloseModuleLink() override;
     // Opens the port and identifies the module; returns the status line text
     // (the refusal's text while the link is busy).
     QString ConnectToPort(int port);
@@ -83,7 +76,7 @@ public:
     void MainWindowDeviceSelect(int index);
     // Refused (false, with a status message) while the link is busy.
     bool SelectDevice(int index);
-    const DeviceList& Devices() const { return mDevices; }
+    const DeviceList& Devices() const { return mDiscovery->Devices(); }
     // The ports the last finished discovery pass could not open, with the reason.
     PortOpenFailures PortFailures() const;
     // The modules the last finished discovery pass left because another
@@ -99,19 +92,19 @@ public:
 
     // --- Discovery and hot-plug ---------------------------------------------
     // Safe to call from any thread; runs on the controller's thread.
-    Q_INVOKABLE void StartDiscovery();
+    Q_INVOKABLE void StartDiscovery() override;
     bool IsDiscovering() const;
     // Shows message on the status line once the next discovery pass has
     // ended (after the texts of the pass and of its connection).
     void ShowAfterNextDiscovery(const QString& message) { mStatusAfterDiscovery = message; }
-    int PendingDiscoveries() const { return mPendingDiscoveries; }
+    int PendingDiscoveries() const { return mDiscovery->PendingRequests(); }
     // Watches the port pattern's directory for device nodes coming and going.
     void StartHotPlugWatcher();
     void OnDeviceArrival();
     void OnDeviceRemoval();
     // The reconnect stage has rebooted the module and closed the link: from
     // now on an arrival may start discovery (one seen meanwhile does so now).
-    void ReleaseLinkForReconnect();
+    void ReleaseLinkForReconnect() override;
 
     // --- Module type and release ----------------------------------------------
     void OnModuleTypeKnown();
@@ -143,7 +136,7 @@ public:
 
     // Answers the confirmation question of an update; true to go ahead.
     using ConfirmFn = std::function<bool(const QString& question)>;
-    // Starts the update chain (or refuses, setting mUpdateFailed). The texts are
+    // Starts the update chain (or refuses, marking it failed). The texts are
     // those of the two version fields.
     void StartFirmwareUpdate(const QString& installedText, const QString& desiredText, const ConfirmFn& confirm);
     // The progress bar value for a tick of the update timer: never below current.
@@ -249,22 +242,22 @@ public:
 
     // --- Accessors ----------------------------------------------------------------
     PosixIF& AppIF() { return *mAppIF; }
-    CCmdEngine& Engine() { return *mEngine; }
+    CCmdEngine& Engine() override { return *mEngine; }
     CModuleTypes& ModuleTypes() { return *mModuleTypes; }
     CConfigBlockIF* ConfigBlock() const { return mConfigBlock.get(); }
     const CAssemblyCatalog& ReleaseCatalog() const { return mReleaseCatalog; }
     const CAssemblyInfo* CurrentRelease() const { return mCurrentRelease; }
-    QString BaseDirectory() { return mAppIF->GetBaseDirectory(); }
+    QString BaseDirectory() const override { return mAppIF->GetBaseDirectory(); }
     QString LastStatusMessage() const;
-    QString LastConnectedSerialNumber() const;
+    QString LastConnectedSerialNumber() const override;
     // Discovery prefers the module with this serial number (as after a restart).
     void SetLastConnectedSerialNumber(const QString& serial);
-    QString UpdateSerialNumber() const;
+    QString UpdateSerialNumber() const override;
     // A copy of the release selected for the module (empty when there is none).
-    CAssemblyInfo UpdateRelease() const;
+    CAssemblyInfo UpdateRelease() const override;
     QString FinalUpdateMessage() const;
     bool LastUpdateSucceeded() const { return mLastUpdateSucceeded; }
-    void SetFinalUpdateMessage(const QString& message, bool succeeded);
+    void SetFinalUpdateMessage(const QString& message, bool succeeded) override;
     // What happened since the controller was made: its link's exchanges and
     // its messages (CDeviceControllerTimeline.cpp).
     Timeline& SessionTimeline() { return mTimeline; }
@@ -276,61 +269,32 @@ public:
     // Asks a running update to stop: the stages end at the next transfer item,
     // the chain runs to its clean-up, which reports it as failed. Any thread.
     void CancelUpdate() { mCancel = true; }
-    bool Cancelled() const { return mCancel; }
+    bool Cancelled() const override { return mCancel; }
     // The reconnect stage: takes the link back when the module under update
     // is connected again (decided under the same lock as a discovery start,
     // so no pass can start between the decision and the release). Returns
     // false while it is not (yet) back. Any thread.
-    bool TakeLinkBackAfterReconnect();
+    bool TakeLinkBackAfterReconnect() override;
     // The reconnect stage gave up: the wait ends without the link.
-    void EndReconnectWait();
+    void EndReconnectWait() override;
     // The device name of the port under update when another program held it
     // during the reconnect wait (discovery tries it again meanwhile); empty
     // when it was not busy.
-    QString BusyUpdatePort() const;
+    QString BusyUpdatePort() const override;
     static constexpr int kBusyPortRetryMs = 300;
 
     // --- Update state, read-only ------------------------------------------------
-    bool UpdateInProgress() const { return mUpdateInProgress; }
+    bool UpdateInProgress() const { return mChain.InProgress(); }
     // The last start was refused or a step of the running or last chain failed.
-    bool UpdateFailed() const { return mUpdateFailed; }
+    bool UpdateFailed() const { return mChain.Failed(); }
     // Engine status code of the last refused start or failed step.
-    int LastUpdateError() const { return mLastUpdateError; }
+    int LastUpdateError() const { return mChain.LastError(); }
 
-    // --- Update state shared with the stage threads -------------------------------
-    // Written by one side at a time; "start" is StartFirmwareUpdate on the
-    // owner's thread, the stages are those of threads/UpdateThreads.
-    // mUpdateInProgress: set by start, cleared by the clean-up stage; read by
-    //   device selection, hot-plug, discovery, LinkBusy and the stages.
-    std::atomic<bool> mUpdateInProgress{false};
-    // mUpdateFailed: cleared by start (set by a refused start), set by any
-    //   failing stage; read by the reconnect, configuration, FPGA and
-    //   clean-up stages; cleared again by the clean-up stage.
-    std::atomic<bool> mUpdateFailed{false};
-    // mForceUpdate: set by start; read by the FPGA stage and the count of
-    //   pending items; cleared by the clean-up stage.
-    std::atomic<bool> mForceUpdate{false};
-    // mReconnectRequired: set by the application stage, read by the
-    //   reconnect stage, cleared by the clean-up stage.
-    std::atomic<bool> mReconnectRequired{false};
-    // mReconnectInProgress: set and cleared by the reconnect stage (under
-    //   mReconnectMutex), read by hot-plug and discovery.
-    std::atomic<bool> mReconnectInProgress{false};
-    // mLastUpdateError: written by a refused start and failing stages, read
-    //   by the clean-up stage for the final message.
-    std::atomic<int> mLastUpdateError{0};
-    // mUpdateItemCount: written by start, cleared by the clean-up stage.
-    std::atomic<int> mUpdateItemCount{0};
-    // mManufacturingStep: written by start and the manufacturing prompt, read
-    //   by the clean-up stage.
-    std::atomic<int> mManufacturingStep{0};
-    // mIdentifiedModuleType: written at release selection, read by the
-    //   configuration stage.
-    std::atomic<int> mIdentifiedModuleType{0};
-    // mProgressMode: written by ResetUpdateProgress (queued from the stages),
-    //   read by the update timer.
-    std::atomic<int> mProgressMode{kProgressIdle};
-    int mProgressTarget = 0;
+    // The update chain's state (threads/UpdateState), read-only.
+    const UpdateState& UpdateChainState() const { return mChain; }
+    // Tests: puts the chain's state where a running update would have it,
+    // without running one.
+    UpdateState& UpdateChainStateForTest() { return mChain; }
 
 public slots:
     void PostDeviceAddedList(QStringList deviceNameList, QIntList deviceIndexList, QStringList serialIDList);
@@ -405,7 +369,6 @@ private:
     CAssemblyCatalog mReleaseCatalog;
     const CAssemblyInfo* mCurrentRelease = nullptr;
     int mLastConnectResult = 0;
-    DeviceList mDevices;
     std::array<unsigned char, kStatusRegisterCount> mStatusRegisters{};
 
     mutable QMutex mStatusMutex;
@@ -425,13 +388,8 @@ private:
     UpdateTexts mUpdateStartTexts;
     QString mUpdateStartHeader;
 
-    DiscoverThread* mDiscoverThread = nullptr;
-    std::atomic<int> mPendingDiscoveries{0};
-    std::mutex mReconnectMutex; // orders the reconnect stage's release of the link and arrivals
-    bool mReconnectLinkReleased = false;
-    bool mConnectingOnOwner = false; // the owner's thread identifies a module (under mReconnectMutex)
-    bool mArrivalBeforeRelease = false;
-    HotPlugWatcher* mHotPlugWatcher = nullptr;
+    ModuleDiscovery* mDiscovery = nullptr; // the pass and the device list; a child of this
+    ReconnectHandshake mReconnect; // the link's hand-over across the module's reboot
 
     StatusReadThread* mStatusRead = nullptr;
     bool mStatusReadDropped = false; // the running read was taken back; its result goes nowhere
@@ -443,6 +401,15 @@ private:
     bool mFreshSettings = false;
     bool mFreshRegisters = false;
     int mRecoveryConfigResult = 0;
+
+    // UpdateChainHost, for the stages.
+    UpdateState& ChainState() override { return mChain; }
+    bool ManufacturingRunMode() const override;
+
+    UpdateState mChain;
+    // What the update timer follows (ResetUpdateProgress); owner's thread only.
+    int mProgressMode = kProgressIdle;
+    int mProgressTarget = 0;
 
     // The five update stages in the order of a full chain.
     enum Stage : int { kStageApplication, kStageReconnect, kStageConfiguration, kStageFpga, kStageCleanup, kStageCount };

@@ -30,8 +30,8 @@ void CDeviceController::WireTimeline()
 void CDeviceController::RecordDiscovery()
 {
     QStringList found;
-    for (int i = 0; i < mDevices.entries.size(); ++i)
-        found << QStringLiteral("%1 serial %2").arg(mDevices.entries[i], mDevices.serials.value(i));
+    for (int i = 0; i < Devices().entries.size(); ++i)
+        found << QStringLiteral("%1 serial %2").arg(Devices().entries[i], Devices().serials.value(i));
     mTimeline.Add(Timeline::KindDiscovery(), found.isEmpty() ? QStringLiteral("no module found")
                                                              : found.join(QStringLiteral("; ")));
     for (const PortOpenFailure& f : PortFailures())

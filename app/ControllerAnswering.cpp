@@ -9,7 +9,6 @@
 #include "engine/CCmdEngine.h"
 #include "engine/StatusCodes.h"
 #include "link/Log.h"
-#include "threads/DiscoverThread.h"
 #include "threads/StatusReadThread.h"
 
 #include <QFile>

@@ -80,7 +80,7 @@ protected:
     {
         const auto texts = c.FillUpdateTab();
         c.StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
-        if (!c.mUpdateInProgress)
+        if (!c.UpdateInProgress())
             return false;
         return PumpUntil([&] { return r.finished && !c.IsDiscovering(); }, 120s);
     }
@@ -183,11 +183,11 @@ TEST_F(ControllerTest, DeviceSelectionIsRefusedDuringAnUpdate)
     Recorder r(*c);
     ASSERT_TRUE(Discover(*c, r));
     modules.Sim().ResetCounters(3);
-    c->mUpdateInProgress = true;
+    c->UpdateChainStateForTest().SetInProgress(true);
     c->MainWindowDeviceSelect(-1);
     EXPECT_TRUE(c->IsConnected());
     EXPECT_EQ(modules.Sim().RequestCount(3, 0x80), 0u);
-    c->mUpdateInProgress = false;
+    c->UpdateChainStateForTest().SetInProgress(false);
     c->MainWindowDeviceSelect(-1);
     EXPECT_FALSE(c->IsConnected());
 }
@@ -222,8 +222,8 @@ TEST_F(ControllerTest, UpdatesAKite3gOneReleaseBehind)
     // The clean-up stage's discovery pass connected again; all flags are clear.
     EXPECT_TRUE(c->IsConnected());
     EXPECT_TRUE(c->Devices().enabled);
-    EXPECT_FALSE(c->mUpdateInProgress);
-    EXPECT_FALSE(c->mForceUpdate);
+    EXPECT_FALSE(c->UpdateInProgress());
+    EXPECT_FALSE(c->UpdateChainState().Forced());
     EXPECT_EQ(c->FillUpdateTab().installed, "1.1");
 }
 
@@ -319,8 +319,8 @@ TEST_F(ControllerTest, MissingFirmwareFileSendsNothing)
     modules.Sim().ResetCounters(3);
     // The update is refused at its start, naming the file.
     EXPECT_FALSE(Update(*c, r));
-    EXPECT_TRUE(c->mUpdateFailed);
-    EXPECT_EQ(c->mLastUpdateError, -12);
+    EXPECT_TRUE(c->UpdateFailed());
+    EXPECT_EQ(c->LastUpdateError(), -12);
     EXPECT_EQ(modules.Sim().RequestCount(3, 0x86), 0u);
     EXPECT_EQ(modules.Sim().RequestCount(3, 0x88), 0u);
     EXPECT_TRUE(r.status.filter("cncapp-1.1.bin").size() == 1) << r.status.join(" | ");
@@ -332,8 +332,8 @@ TEST_F(ControllerTest, RefusedStarts)
     auto c = Make();
     Recorder r(*c);
     c->StartFirmwareUpdate("", "", [](const QString&) { return true; });
-    EXPECT_TRUE(c->mUpdateFailed);
-    EXPECT_EQ(c->mLastUpdateError, -7);
+    EXPECT_TRUE(c->UpdateFailed());
+    EXPECT_EQ(c->LastUpdateError(), -7);
     EXPECT_EQ(r.status.last(), "Not Connected");
 
     ASSERT_TRUE(modules.Add(3, Model::Kite3g));
@@ -345,7 +345,7 @@ TEST_F(ControllerTest, RefusedStarts)
         return false;
     });
     EXPECT_TRUE(asked);
-    EXPECT_FALSE(c->mUpdateInProgress);
+    EXPECT_FALSE(c->UpdateInProgress());
 }
 
 TEST_F(ControllerTest, ClosingDuringDiscoveryOrAnUpdateWaitsForTheWorkers)
@@ -362,7 +362,7 @@ TEST_F(ControllerTest, ClosingDuringDiscoveryOrAnUpdateWaitsForTheWorkers)
         ASSERT_TRUE(Discover(*c, r));
         const auto texts = c->FillUpdateTab();
         c->StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
-        ASSERT_TRUE(c->mUpdateInProgress);
+        ASSERT_TRUE(c->UpdateInProgress());
     } // destroyed while the application transfer runs
     // The module is still usable afterwards.
     auto c = Make();
@@ -378,10 +378,10 @@ TEST_F(ControllerTest, PendingItemsAreCounted)
     int count = -1;
     EXPECT_EQ(c->CountPendingUpdates(&count), 0);
     EXPECT_EQ(count, 3); // application, FPGA 0, its lookup table
-    c->mForceUpdate = true;
+    c->UpdateChainStateForTest().SetForced(true);
     EXPECT_EQ(c->CountPendingUpdates(&count), 0);
     EXPECT_EQ(count, 3);
-    c->mForceUpdate = false;
+    c->UpdateChainStateForTest().SetForced(false);
 }
 
 
@@ -399,7 +399,7 @@ TEST_F(ControllerTest, OperationsAreRefusedWhileAnUpdateOwnsTheLink)
     EXPECT_FALSE(c->LinkBusy(&reason));
     EXPECT_TRUE(reason.isEmpty());
 
-    c->mUpdateInProgress = true;
+    c->UpdateChainStateForTest().SetInProgress(true);
     ASSERT_TRUE(c->LinkBusy(&reason));
     const QString busy = "Changing Module data disabled during firmware update.";
     EXPECT_EQ(reason, busy);
@@ -430,7 +430,7 @@ TEST_F(ControllerTest, OperationsAreRefusedWhileAnUpdateOwnsTheLink)
     }
     EXPECT_EQ(AllRequests(3), 0u);
     EXPECT_TRUE(c->IsConnected());
-    c->mUpdateInProgress = false;
+    c->UpdateChainStateForTest().SetInProgress(false);
     EXPECT_TRUE(c->SelectDevice(0));
     EXPECT_TRUE(c->IsConnected());
 }
@@ -504,16 +504,16 @@ TEST_F(ControllerTest, ReleaseTextsHaveNoSideEffects)
     EXPECT_EQ(c->Devices().names, (QStringList{"KITE-3G", "untitled"}));
     ASSERT_TRUE(c->SelectDevice(1));
     r.progress.clear();
-    c->mManufacturingStep = 3;
+    c->UpdateChainStateForTest().SetManufacturingStep(3);
     const auto texts = c->ReleaseTexts();
     EXPECT_EQ(texts.desired, "1.1");
     EXPECT_TRUE(r.progress.isEmpty());
-    EXPECT_EQ(c->mManufacturingStep, 3);
+    EXPECT_EQ(c->UpdateChainState().ManufacturingStep(), 3);
     const auto filled = c->FillUpdateTab();
     EXPECT_EQ(filled.desired, texts.desired);
     EXPECT_EQ(filled.installed, texts.installed);
     EXPECT_EQ(r.progress, QStringList{"Manufacturing - First Birthday Update"});
-    EXPECT_EQ(c->mManufacturingStep, 0);
+    EXPECT_EQ(c->UpdateChainState().ManufacturingStep(), 0);
 }
 
 }

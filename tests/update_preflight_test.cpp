@@ -94,8 +94,8 @@ TEST_P(UpdatePreflightTest, DamagedReleaseIsRefusedBeforeAnythingIsSent)
     const auto texts = c.FillUpdateTab();
     c.StartFirmwareUpdate(texts.installed, texts.desired, [&](const QString&) { return asked = true; });
     EXPECT_FALSE(asked) << "the user is not asked to confirm an update that cannot be made";
-    EXPECT_FALSE(c.mUpdateInProgress);
-    EXPECT_TRUE(c.mUpdateFailed);
+    EXPECT_FALSE(c.UpdateInProgress());
+    EXPECT_TRUE(c.UpdateFailed());
     ASSERT_FALSE(status.isEmpty());
     EXPECT_TRUE(status.last().startsWith("Update refused: ")) << status.last();
     EXPECT_TRUE(status.last().contains(QLatin1String(GetParam().expected))) << status.last();
@@ -150,7 +150,7 @@ TEST_F(UpdatePreflightBoundaryTest, TheLimitIsAcceptedOneByteMoreIsRefused)
             asked = true;
             return false;
         });
-        EXPECT_FALSE(c.mUpdateInProgress);
+        EXPECT_FALSE(c.UpdateInProgress());
         EXPECT_EQ(asked, t.accepted) << status.join(" | ");
         const bool refused = !status.isEmpty() && status.last().startsWith("Update refused: ");
         EXPECT_EQ(refused, !t.accepted) << status.join(" | ");

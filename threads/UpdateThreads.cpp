@@ -1,7 +1,5 @@
 #include "threads/UpdateThreads.h"
 
-#include "app/CDeviceController.h"
-#include "app/RunMode.h"
 #include "engine/CCmdEngine.h"
 #include "engine/FailureText.h"
 #include "engine/StatusCodes.h"
@@ -47,7 +45,7 @@ private:
 int UpdateStageThread::TransferFile(const QString& fileName,
                                     const std::function<int(std::istream& stream, unsigned size)>& transfer)
 {
-    FirmwareStream file(mController->BaseDirectory(), fileName);
+    FirmwareStream file(Host().BaseDirectory(), fileName);
     if (!file.IsOk()) {
         emit PostAppStatusMessage(QStringLiteral("Firmware file missing or unreadable: %1").arg(file.Path()));
         return EngineStatus::kFileError;
@@ -57,23 +55,20 @@ int UpdateStageThread::TransferFile(const QString& fileName,
 
 bool UpdateStageThread::StopOnCancel()
 {
-    CDeviceController& c = *mController;
-    if (!c.Cancelled())
+    if (!Host().Cancelled())
         return false;
-    if (!c.mUpdateFailed) {
-        c.mLastUpdateError = EngineStatus::kUpdateCancelled;
-        c.mUpdateFailed = true;
-    }
+    State().FailUnlessFailed(EngineStatus::kUpdateCancelled);
     return true;
 }
 
 void UpdateCNCAppThread::run()
 {
-    CDeviceController& c = *mController;
+    UpdateChainHost& c = Host();
+    UpdateState& s = State();
     if (StopOnCancel())
         return;
-    emit ResetUpdateProgress(CDeviceController::kProgressEngine);
-    c.mReconnectRequired = false;
+    emit ResetUpdateProgress(kUpdateProgressEngine);
+    s.SetReconnectRequired(false);
 
     const CAssemblyInfo release = c.UpdateRelease();
     emit PostUpdateProgressMessage(tr("Updating CNC Application..."), 0);
@@ -82,34 +77,32 @@ void UpdateCNCAppThread::run()
     });
     if (r != 0) {
         emit PostUpdateProgressMessage(tr("Update of CNC Application FAILED!"), 0);
-        c.mLastUpdateError = r;
-        c.mUpdateFailed = true;
+        s.Fail(r);
         return;
     }
     emit PostUpdateProgressMessage(tr("Update of CNC Application succeeded!"), 0);
-    c.mReconnectRequired = true;
+    s.SetReconnectRequired(true);
 }
 
 void ReconnectThread::run()
 {
-    CDeviceController& c = *mController;
-    if (c.mUpdateFailed || !c.mReconnectRequired || StopOnCancel())
+    UpdateChainHost& c = Host();
+    UpdateState& s = State();
+    if (s.Failed() || !s.ReconnectRequired() || StopOnCancel())
         return;
-    emit ResetUpdateProgress(CDeviceController::kProgressEngine);
-    if (c.mReconnectInProgress) {
+    emit ResetUpdateProgress(kUpdateProgressEngine);
+    if (s.ReconnectInProgress()) {
         emit PostUpdateProgressMessage(tr("Connection in progress - Module reconnect FAILED!!"), 0);
-        c.mLastUpdateError = EngineStatus::kFailure;
-        c.mUpdateFailed = true;
+        s.Fail(EngineStatus::kFailure);
     } else {
-        c.mReconnectInProgress = true;
+        s.SetReconnectInProgress(true);
         emit PostUpdateProgressMessage(tr("Reconnecting..."), 0);
         const int r = c.Engine().RebootModule();
         c.CloseModuleLink();
         c.ReleaseLinkForReconnect();
         if (r != 0) {
-            c.mLastUpdateError = r;
             emit PostUpdateProgressMessage(tr("Module update FAILED!"), 0);
-            c.mUpdateFailed = true;
+            s.Fail(r);
             return;
         }
         // Only the module under update counts: another module identified
@@ -123,10 +116,9 @@ void ReconnectThread::run()
         }
         if (!back) {
             c.EndReconnectWait();
-            if (!c.mUpdateFailed) {
+            if (!s.Failed()) {
                 const bool other = c.Engine().mConnected && c.LastConnectedSerialNumber() != c.UpdateSerialNumber();
-                c.mLastUpdateError = other ? EngineStatus::kWrongModule : EngineStatus::kTimeout;
-                c.mUpdateFailed = true;
+                s.Fail(other ? EngineStatus::kWrongModule : EngineStatus::kTimeout);
                 const QString busy = c.BusyUpdatePort();
                 if (!busy.isEmpty())
                     emit PostAppStatusMessage(tr("Reconnect failed: port %1 is busy (another program is using it).")
@@ -138,23 +130,23 @@ void ReconnectThread::run()
             emit PostUpdateProgressMessage(tr("Rebooting the module..."), 0);
         }
     }
-    if (!c.mUpdateFailed) {
+    if (!s.Failed()) {
         emit PostUpdateProgressMessage(tr("Connected to the module."), 0);
-        c.mLastUpdateError = 0;
+        s.ClearLastError();
     }
 }
 
 void SetConfigHeaderThread::run()
 {
-    CDeviceController& c = *mController;
-    if (c.mUpdateFailed || StopOnCancel() || c.Engine().mDataConfigEnabled)
+    UpdateChainHost& c = Host();
+    UpdateState& s = State();
+    if (s.Failed() || StopOnCancel() || c.Engine().mDataConfigEnabled)
         return;
     emit PostUpdateProgressMessage(tr("Configuring the module..."), 0);
-    const int r = c.Engine().ConfigureModule(c.mIdentifiedModuleType, c.UpdateRelease().mRelease);
+    const int r = c.Engine().ConfigureModule(s.IdentifiedModuleType(), c.UpdateRelease().mRelease);
     if (r != 0) {
         emit PostUpdateProgressMessage(tr("Module configure FAILED!"), 0);
-        c.mLastUpdateError = r;
-        c.mUpdateFailed = true;
+        s.Fail(r);
         return;
     }
     emit PostUpdateProgressMessage(tr("Module configure succeeded"), 0);
@@ -162,8 +154,9 @@ void SetConfigHeaderThread::run()
 
 void UpdateFPGAThread::run()
 {
-    CDeviceController& c = *mController;
-    if (c.mUpdateFailed)
+    UpdateChainHost& c = Host();
+    UpdateState& s = State();
+    if (s.Failed())
         return;
     CCmdEngine& engine = c.Engine();
     const CAssemblyInfo release = c.UpdateRelease();
@@ -174,11 +167,10 @@ void UpdateFPGAThread::run()
     for (const uint8_t fpgaId : fpgaIds) {
         if (StopOnCancel())
             return;
-        bool force = c.mForceUpdate;
+        bool force = s.Forced();
         CFpgaInfo* fpga = engine.mModule.GetFpga(fpgaId);
         if (!fpga) {
-            c.mLastUpdateError = EngineStatus::kMissingFpga;
-            c.mUpdateFailed = true;
+            s.Fail(EngineStatus::kMissingFpga);
             return;
         }
         const bool needed = fpga->mInstalledVersion != release.GetFpgaVersion(fpgaId);
@@ -186,15 +178,14 @@ void UpdateFPGAThread::run()
             force = true;
         if (needed || force) {
             ++n;
-            emit ResetUpdateProgress(CDeviceController::kProgressEngine);
+            emit ResetUpdateProgress(kUpdateProgressEngine);
             emit PostUpdateProgressMessage(QStringLiteral("Updating FPGA %1...").arg(n), 0);
             const int r = TransferFile(release.GetFpgaFile(fpgaId), [&](std::istream& stream, unsigned size) {
                 return engine.UpdateFpga(fpgaId, stream, size);
             });
             if (r != 0) {
                 emit PostUpdateProgressMessage(QStringLiteral("Update of FPGA %1 FAILED!").arg(n), 0);
-                c.mLastUpdateError = r;
-                c.mUpdateFailed = true;
+                s.Fail(r);
             } else {
                 emit PostAppStatusMessage(QStringLiteral("Update of FPGA %1!").arg(n));
             }
@@ -210,7 +201,7 @@ void UpdateFPGAThread::run()
             if (StopOnCancel())
                 return;
             ++m;
-            emit ResetUpdateProgress(CDeviceController::kProgressEngine);
+            emit ResetUpdateProgress(kUpdateProgressEngine);
             emit PostUpdateProgressMessage(QStringLiteral("Updating Lookup Table %1...").arg(m), 0);
             const int r = TransferFile(release.GetLookupTableFile(fpgaId, lutId),
                                        [&, lut = lutId](std::istream& stream, unsigned size) {
@@ -218,8 +209,7 @@ void UpdateFPGAThread::run()
                                        });
             if (r != 0) {
                 emit PostUpdateProgressMessage(QStringLiteral("Update of Lookup Table %1 FAILED!").arg(m), 0);
-                c.mLastUpdateError = r;
-                c.mUpdateFailed = true;
+                s.Fail(r);
                 return;
             }
             table.mInstalledVersion = wanted;
@@ -230,50 +220,44 @@ void UpdateFPGAThread::run()
 
 void UpdateCleanupThread::run()
 {
-    CDeviceController& c = *mController;
+    UpdateChainHost& c = Host();
+    UpdateState& s = State();
     // Every item of the release is on the module now: record the release, so
     // that the module reports what it carries (the configuration stage, which
     // also records it, is skipped for modules whose settings were readable).
     CCmdEngine& engine = c.Engine();
     StopOnCancel();
-    if (!c.mUpdateFailed && engine.mConnected && engine.mModule.mRunState == CModuleInfo::kRunApplication) {
+    if (!s.Failed() && engine.mConnected && engine.mModule.mRunState == CModuleInfo::kRunApplication) {
         const CVersion release = c.UpdateRelease().mRelease;
         if (!release.IsNone() && engine.mModule.mRelease != release) {
             const int r = engine.SetReleaseVersion(release.mMajor, release.mMinor);
-            if (r != 0) {
-                c.mLastUpdateError = r;
-                c.mUpdateFailed = true;
-            }
+            if (r != 0)
+                s.Fail(r);
         }
     }
 
     // A failure never reports code 0.
-    if (c.mUpdateFailed && c.mLastUpdateError == 0)
-        c.mLastUpdateError = EngineStatus::kFailure;
+    if (s.Failed() && s.LastError() == 0)
+        s.Fail(EngineStatus::kFailure);
     QString message;
-    if (c.mUpdateFailed)
-        message = QStringLiteral("Update Failed: Error=%1").arg(c.mLastUpdateError.load());
-    else if (IsManufacturingRunMode() && c.mManufacturingStep == 1)
+    if (s.Failed())
+        message = QStringLiteral("Update Failed: Error=%1").arg(s.LastError());
+    else if (c.ManufacturingRunMode() && s.ManufacturingStep() == 1)
         message = tr("Manufacturing - Power Cycle");
-    else if (IsManufacturingRunMode() && c.mManufacturingStep == 3)
+    else if (c.ManufacturingRunMode() && s.ManufacturingStep() == 3)
         message = tr("Manufacturing - Update Complete");
     else
         message = tr("Update Succeeded");
-    c.SetFinalUpdateMessage(message, !c.mUpdateFailed);
+    c.SetFinalUpdateMessage(message, !s.Failed());
     emit PostUpdateProgressMessage(message, 0);
     // The update line keeps its short form; the status line says why in words.
-    if (c.mUpdateFailed)
-        emit PostAppStatusMessage(tr("Update failed: %1.").arg(FailureText(c.mLastUpdateError.load())));
+    if (s.Failed())
+        emit PostAppStatusMessage(tr("Update failed: %1.").arg(FailureText(s.LastError())));
 
-    c.mUpdateInProgress = false;
-    c.mReconnectInProgress = false;
-    c.mUpdateFailed = false;
-    c.mForceUpdate = false;
-    c.mReconnectRequired = false;
-    c.mUpdateItemCount = 0;
+    s.EndChain();
 
     emit StopUpdateTimer();
-    emit ResetUpdateProgress(CDeviceController::kProgressIdle);
+    emit ResetUpdateProgress(kUpdateProgressIdle);
     emit StartStatusTimer();
     c.StartDiscovery();
 }

@@ -1,30 +1,31 @@
 #pragma once
 
+#include "threads/UpdateChainHost.h"
+
 #include <QString>
 #include <QThread>
 
 #include <functional>
 #include <istream>
 
-class CDeviceController;
-
-// The stages of a firmware update, run one after the other by the device
-// controller. Each reports through queued signals and reads and writes the
-// controller's update flags.
+// The stages of a firmware update, run one after the other by the module's
+// session. Each reports through queued signals and reads and writes the
+// chain's state through its host.
 class UpdateStageThread : public QThread
 {
     Q_OBJECT
 
 public:
-    explicit UpdateStageThread(CDeviceController* controller, QObject* parent = nullptr)
+    explicit UpdateStageThread(UpdateChainHost* host, QObject* parent = nullptr)
         : QThread(parent)
-        , mController(controller)
+        , mHost(host)
     {
     }
 
-    CDeviceController* mController;
-
 protected:
+    UpdateChainHost& Host() const { return *mHost; }
+    UpdateState& State() const { return mHost->ChainState(); }
+
     // Opens a firmware file of the release and hands it to transfer. A file
     // that is missing, empty or unreadable is refused with -12 before
     // anything reaches the module.
@@ -40,6 +41,9 @@ signals:
     // Only the clean-up stage emits these two.
     void StopUpdateTimer();
     void StartStatusTimer();
+
+private:
+    UpdateChainHost* mHost;
 };
 
 class UpdateCNCAppThread : public UpdateStageThread
@@ -56,11 +60,18 @@ class ReconnectThread : public UpdateStageThread
     Q_OBJECT
 public:
     using UpdateStageThread::UpdateStageThread;
-    // Checks for the returning module, once per interval.
-    int mWaitChecks = 15;
-    int mWaitIntervalMs = 1000;
+    // Checks for the returning module, once per interval (set before the
+    // chain starts).
+    void SetWait(int checks, int intervalMs)
+    {
+        mWaitChecks = checks;
+        mWaitIntervalMs = intervalMs;
+    }
 protected:
     void run() override;
+private:
+    int mWaitChecks = 15;
+    int mWaitIntervalMs = 1000;
 };
 
 class SetConfigHeaderThread : public UpdateStageThread
