@@ -159,6 +159,6 @@ inline int RunTransfer(P& p, const fuzzline::Arguments& a, const std::string& im
 // True for 0 and every result the protocol can return.
 inline bool IsProtocolResult(int r)
 {
-    return r == 0 || (r <= -1 && r >= -21 && r != -3);
+    return r == 0 || (r <= -1 && r >= CModuleProtocol::kStayedBusy && r != -3);
 }
 }
