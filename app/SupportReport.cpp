@@ -41,36 +41,6 @@ QString Plain(CVersion v)
     return QStringLiteral("%1.%2").arg(v.mMajor).arg(v.mMinor);
 }
 
-QJsonObject InfoJson(CDeviceController& c)
-{
-    const CModuleInfo& m = c.Engine().mModule;
-    const CDeviceController::UpdateTexts texts = c.ReleaseTexts();
-    QJsonObject o;
-    o[QStringLiteral("typeId")] = static_cast<int>(m.mTypeId);
-    o[QStringLiteral("typeName")] = CatalogNames::ModuleTypeName(static_cast<int>(m.mTypeId));
-    o[QStringLiteral("name")] = m.mName;
-    o[QStringLiteral("boardAssembly")] = m.mBoardAssembly;
-    o[QStringLiteral("serialNumber")] = m.mSerialNumber;
-    o[QStringLiteral("release")] = Plain(m.mRelease);
-    o[QStringLiteral("installedRelease")] = texts.installed;
-    o[QStringLiteral("desiredRelease")] = texts.desired;
-    o[QStringLiteral("safeBoot")] = Plain(m.mSafeBoot.mVersion);
-    o[QStringLiteral("cncApp")] = Plain(m.mCncApp.mVersion);
-    o[QStringLiteral("runState")] = m.mRunState;
-    QJsonArray fpgas;
-    for (const auto& [id, fpga] : m.mFpgas) {
-        QJsonArray luts;
-        for (const auto& [lutId, lut] : fpga.mLookupTables)
-            luts.append(QJsonObject{{QStringLiteral("id"), lutId},
-                                    {QStringLiteral("installed"), Plain(lut.mInstalledVersion)}});
-        fpgas.append(QJsonObject{{QStringLiteral("id"), id},
-                                 {QStringLiteral("installed"), Plain(fpga.mInstalledVersion)},
-                                 {QStringLiteral("luts"), luts}});
-    }
-    o[QStringLiteral("fpgas")] = fpgas;
-    return o;
-}
-
 // The settings file text of the connected model, when its settings were read.
 void DescribeSettings(CDeviceController& c, Module& m)
 {
@@ -200,6 +170,36 @@ QString SafeName(const QString& text)
 
 }
 
+QJsonObject ModuleJson(CDeviceController& c)
+{
+    const CModuleInfo& m = c.Engine().mModule;
+    const CDeviceController::UpdateTexts texts = c.ReleaseTexts();
+    QJsonObject o;
+    o[QStringLiteral("typeId")] = static_cast<int>(m.mTypeId);
+    o[QStringLiteral("typeName")] = CatalogNames::ModuleTypeName(static_cast<int>(m.mTypeId));
+    o[QStringLiteral("name")] = m.mName;
+    o[QStringLiteral("boardAssembly")] = m.mBoardAssembly;
+    o[QStringLiteral("serialNumber")] = m.mSerialNumber;
+    o[QStringLiteral("release")] = Plain(m.mRelease);
+    o[QStringLiteral("installedRelease")] = texts.installed;
+    o[QStringLiteral("desiredRelease")] = texts.desired;
+    o[QStringLiteral("safeBoot")] = Plain(m.mSafeBoot.mVersion);
+    o[QStringLiteral("cncApp")] = Plain(m.mCncApp.mVersion);
+    o[QStringLiteral("runState")] = m.mRunState;
+    QJsonArray fpgas;
+    for (const auto& [id, fpga] : m.mFpgas) {
+        QJsonArray luts;
+        for (const auto& [lutId, lut] : fpga.mLookupTables)
+            luts.append(QJsonObject{{QStringLiteral("id"), lutId},
+                                    {QStringLiteral("installed"), Plain(lut.mInstalledVersion)}});
+        fpgas.append(QJsonObject{{QStringLiteral("id"), id},
+                                 {QStringLiteral("installed"), Plain(fpga.mInstalledVersion)},
+                                 {QStringLiteral("luts"), luts}});
+    }
+    o[QStringLiteral("fpgas")] = fpgas;
+    return o;
+}
+
 QString RunModeName(int runMode)
 {
     switch (runMode) {
@@ -250,7 +250,7 @@ Module ReadModule(CDeviceController& controller, int index)
         m.settingsNote = m.registersNote;
         return m;
     }
-    m.info = InfoJson(controller);
+    m.info = ModuleJson(controller);
     DescribeSettings(controller, m);
     const int count = CDeviceController::StatusRegisterCountOfPage(static_cast<int>(controller.Engine().mModule.mTypeId));
     if (count == 0) {
@@ -284,7 +284,7 @@ Module DescribeConnected(CDeviceController& controller)
         m.settingsNote = m.registersNote = QStringLiteral("not read: no module is connected");
         return m;
     }
-    m.info = InfoJson(controller);
+    m.info = ModuleJson(controller);
     DescribeSettings(controller, m);
     const int count = CDeviceController::StatusRegisterCountOfPage(static_cast<int>(controller.Engine().mModule.mTypeId));
     if (count == 0) {

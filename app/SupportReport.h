@@ -21,6 +21,10 @@ class CDeviceController;
 namespace SupportReport
 {
 
+// The connected module's identity, versions and releases as calyx-cli info
+// --json and a report's modules.json give them.
+QJsonObject ModuleJson(CDeviceController& controller);
+
 // One file of the report.
 struct File
 {

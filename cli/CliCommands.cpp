@@ -4,6 +4,7 @@
 #include "app/DeviceSettingsFile.h"
 #include "app/InputChecks.h"
 #include "app/RunMode.h"
+#include "app/SupportReport.h"
 #include "catalog/CatalogNames.h"
 #include "catalog/ReleaseSelection.h"
 #include "cli/CliDiagnose.h"
@@ -36,11 +37,6 @@ namespace
 
 using CliOutput::Err;
 using CliOutput::Out;
-
-QString PlainVersion(CVersion v)
-{
-    return QStringLiteral("%1.%2").arg(v.mMajor).arg(v.mMinor);
-}
 
 // Runs the event loop until cond holds, the time is up or (with
 // stopOnInterrupt) SIGINT/SIGTERM arrived; returns cond's last value.
@@ -182,36 +178,10 @@ struct Session
 
     QJsonObject InfoJson()
     {
-        const CModuleInfo& m = engine().mModule;
-        const CDeviceController::UpdateTexts texts = controller.ReleaseTexts();
-        QJsonObject o;
+        QJsonObject o = SupportReport::ModuleJson(controller);
         o[QStringLiteral("status")] = status;
         o[QStringLiteral("code")] = controller.LastConnectResult();
         o[QStringLiteral("port")] = port;
-        o[QStringLiteral("typeId")] = static_cast<int>(m.mTypeId);
-        o[QStringLiteral("typeName")] = CatalogNames::ModuleTypeName(static_cast<int>(m.mTypeId));
-        o[QStringLiteral("name")] = m.mName;
-        o[QStringLiteral("boardAssembly")] = m.mBoardAssembly;
-        o[QStringLiteral("serialNumber")] = m.mSerialNumber;
-        o[QStringLiteral("release")] = PlainVersion(m.mRelease);
-        o[QStringLiteral("installedRelease")] = texts.installed;
-        o[QStringLiteral("desiredRelease")] = texts.desired;
-        o[QStringLiteral("safeBoot")] = PlainVersion(m.mSafeBoot.mVersion);
-        o[QStringLiteral("cncApp")] = PlainVersion(m.mCncApp.mVersion);
-        o[QStringLiteral("runState")] = m.mRunState;
-        QJsonArray fpgas;
-        for (const auto& [id, fpga] : m.mFpgas) {
-            QJsonObject f;
-            f[QStringLiteral("id")] = id;
-            f[QStringLiteral("installed")] = PlainVersion(fpga.mInstalledVersion);
-            QJsonArray luts;
-            for (const auto& [lutId, lut] : fpga.mLookupTables)
-                luts.append(QJsonObject{{QStringLiteral("id"), lutId},
-                                        {QStringLiteral("installed"), PlainVersion(lut.mInstalledVersion)}});
-            f[QStringLiteral("luts")] = luts;
-            fpgas.append(f);
-        }
-        o[QStringLiteral("fpgas")] = fpgas;
         return o;
     }
 };
