@@ -1,99 +1,68 @@
 #pragma once
 
-#include "app/ModuleAnswerState.h"
 #include "app/ModuleDiscovery.h"
-#include "catalog/CAssemblyCatalog.h"
-#include "engine/IdentityText.h"
-#include "link/PortFailure.h"
-#include "link/PosixIF.h"
-#include "link/Timeline.h"
-#include "link/UpdateClaim.h"
-#include "threads/QIntList.h"
-#include "threads/ReconnectHandshake.h"
-#include "threads/UpdateChainHost.h"
+#include "app/ModuleLocator.h"
+#include "app/ModuleSession.h"
 
-#include <QMutex>
 #include <QObject>
 #include <QString>
-#include <QStringList>
 
-#include <array>
-#include <atomic>
-#include <functional>
 #include <memory>
-#include <mutex>
-#include <vector>
 
-class CCmdEngine;
-class CConfigBlockIF;
-class CModuleTypes;
-class QThread;
-class ReconnectThread;
-class StatusReadThread;
-class UpdateStageThread;
-
-
-// Owns everything that talks to the connected module: the services with the
-// serial link, the module type catalog, the command engine, the model's
-// configuration block, the release catalog and the firmware update chain;
-// discovery and hot-plug through ModuleDiscovery. The main window and the
-// command-line tool drive it; it draws nothing. Lives on the thread that owns
-// the event loop; the update stages reach it through UpdateChainHost (the
-// chain's UpdateState and the ReconnectHandshake), other workers through
-// queued calls.
-class CDeviceController : public QObject, public UpdateChainHost
+// What the main window and the command-line tool drive: one module's session
+// (ModuleSession: the link, the engine, settings, identity, registers and the
+// update chain) and the discovery that finds it (ModuleDiscovery: the pass,
+// the device list with the selection rule, hot-plug). A discovery pass probes
+// the ports over the session's link, so the link is busy while one runs. The
+// calls below keep the names the window and the CLI use; most are the
+// session's own. Lives on the thread that owns the event loop.
+class CDeviceController : public QObject, private ModuleLocator
 {
     Q_OBJECT
 
 public:
-    static constexpr int kStatusInterface = 1;
-    static constexpr int kStatusDevice = 0;
-    static constexpr int kStatusRegisterCount = 64;
-    static constexpr int kNoPage = 4;
-
-    // What the update progress bar follows.
-    enum ProgressMode : int {
-        kProgressIdle = kUpdateProgressIdle,
-        kProgressEngine = kUpdateProgressEngine, // the engine's progress fraction of the running transfer
-    };
+    static constexpr int kStatusInterface = ModuleSession::kStatusInterface;
+    static constexpr int kStatusDevice = ModuleSession::kStatusDevice;
+    static constexpr int kStatusRegisterCount = ModuleSession::kStatusRegisterCount;
+    static constexpr int kNoPage = ModuleSession::kNoPage;
+    static constexpr int kProgressIdle = ModuleSession::kProgressIdle;
+    static constexpr int kProgressEngine = ModuleSession::kProgressEngine;
+    static constexpr int kInvalidRegisterInput = ModuleSession::kInvalidRegisterInput;
+    static constexpr int kStatusReadTimeoutMs = ModuleSession::kStatusReadTimeoutMs;
+    static constexpr int kNotAnsweringRetryMs = ModuleSession::kNotAnsweringRetryMs;
+    static constexpr int kSeekAfterFailedUpdateMs = ModuleSession::kSeekAfterFailedUpdateMs;
+    static constexpr int kBusyPortRetryMs = ModuleSession::kBusyPortRetryMs;
+    using UpdateTexts = ModuleSession::UpdateTexts;
+    using SettingsResult = ModuleSession::SettingsResult;
+    using ConfirmFn = ModuleSession::ConfirmFn;
 
     // portPattern and baseDir: empty for the defaults (the port pattern in
     // force, the current directory).
     explicit CDeviceController(const QString& portPattern = QString(), const QString& baseDir = QString(),
                                QObject* parent = nullptr);
-    // Cancels a running update and waits for a running discovery pass or
-    // update stage before going away, without serving the owner's events.
+    // Cancels a running update and waits for a running discovery pass, status
+    // read or update stage before going away, without serving the owner's events.
     ~CDeviceController() override;
 
-    // --- Connection -------------------------------------------------------
-    void CloseModuleLink() override;
-    // Opens the port and identifies the module; returns the status line text
-    // (the refusal's text while the link is busy).
-    QString ConnectToPort(int port);
-    int LastConnectResult() const { return mLastConnectResult; }
-    bool IsConnected() const;
-    // Device list selection by the user: refused while the link is busy.
+    // The module's session (everything but finding it).
+    ModuleSession& Session() { return *mSession; }
+    const ModuleSession& Session() const { return *mSession; }
+
+    // --- Device list and discovery (this class) -----------------------------------
+    // Device list selection by the user: refused while the link is busy; a
+    // failed update's module is no longer looked for.
     void MainWindowDeviceSelect(int index);
     // Refused (false, with a status message) while the link is busy.
     bool SelectDevice(int index);
     const DeviceList& Devices() const { return mDiscovery->Devices(); }
     // The ports the last finished discovery pass could not open, with the reason.
-    PortOpenFailures PortFailures() const;
+    PortOpenFailures PortFailures() const { return mDiscovery->PortFailures(); }
     // The modules the last finished discovery pass left because another
     // Calyx process updates them.
-    ClaimedPorts PortsUnderOtherUpdate() const;
-
-    // --- Link ownership -------------------------------------------------------
-    // True while a discovery pass or an update stage owns the serial link;
-    // reason then gets the text to show. Every operation of this class that
-    // uses the link from the owner's thread refuses while it is busy, posting
-    // the reason through PostAppStatusMessage.
-    bool LinkBusy(QString* reason = nullptr) const;
-
-    // --- Discovery and hot-plug ---------------------------------------------
+    ClaimedPorts PortsUnderOtherUpdate() const { return mDiscovery->PortsUnderOtherUpdate(); }
     // Safe to call from any thread; runs on the controller's thread.
-    Q_INVOKABLE void StartDiscovery() override;
-    bool IsDiscovering() const;
+    Q_INVOKABLE void StartDiscovery();
+    bool IsDiscovering() const { return mDiscovery->IsRunning(); }
     // Shows message on the status line once the next discovery pass has
     // ended (after the texts of the pass and of its connection).
     void ShowAfterNextDiscovery(const QString& message) { mStatusAfterDiscovery = message; }
@@ -102,321 +71,132 @@ public:
     void StartHotPlugWatcher();
     void OnDeviceArrival();
     void OnDeviceRemoval();
-    // The reconnect stage has rebooted the module and closed the link: from
-    // now on an arrival may start discovery (one seen meanwhile does so now).
-    void ReleaseLinkForReconnect() override;
 
-    // --- Module type and release ----------------------------------------------
-    void OnModuleTypeKnown();
-    void SelectModuleRelease();
-    // Selects the newest suitable release of another module type, for a module
-    // that is about to be given that type (a fresh program knows no releases
-    // for a module without type).
-    void SelectReleaseOfType(int type);
+    // --- The session's calls ------------------------------------------------------
+    void CloseModuleLink() { mSession->CloseModuleLink(); }
+    QString ConnectToPort(int port) { return mSession->ConnectToPort(port); }
+    int LastConnectResult() const { return mSession->LastConnectResult(); }
+    bool IsConnected() const { return mSession->IsConnected(); }
+    bool LinkBusy(QString* reason = nullptr) const { return mSession->LinkBusy(reason); }
 
-    // --- Update tab -----------------------------------------------------------
-    struct UpdateTexts
+    void OnModuleTypeKnown() { mSession->OnModuleTypeKnown(); }
+    void SelectModuleRelease() { mSession->SelectModuleRelease(); }
+    void SelectReleaseOfType(int type) { mSession->SelectReleaseOfType(type); }
+
+    UpdateTexts ReleaseTexts() const { return mSession->ReleaseTexts(); }
+    void PostManufacturingPrompt() { mSession->PostManufacturingPrompt(); }
+    UpdateTexts FillUpdateTab() { return mSession->FillUpdateTab(); }
+    QString DeviceHeader() const { return mSession->DeviceHeader(); }
+    int CountPendingUpdates(int* count) { return mSession->CountPendingUpdates(count); }
+    int UpdateMinutes() const { return mSession->UpdateMinutes(); }
+    void StartFirmwareUpdate(const QString& installedText, const QString& desiredText, const ConfirmFn& confirm)
     {
-        QString installed;
-        QString desired;
-    };
-    // Texts of the two version fields; no side effects. While an update
-    // stage owns the link: the texts of the update's start.
-    UpdateTexts ReleaseTexts() const;
-    // Posts the manufacturing prompt of run modes 2 and 3 (may advance the
-    // manufacturing step); nothing in other run modes.
-    void PostManufacturingPrompt();
-    // ReleaseTexts() followed by the manufacturing prompt.
-    UpdateTexts FillUpdateTab();
-    // "Version: %1  Sn: %2" or "Unknown Device".
-    QString DeviceHeader() const;
-    int CountPendingUpdates(int* count);
-    // Minutes an update of the module's type may take.
-    int UpdateMinutes() const;
+        mSession->StartFirmwareUpdate(installedText, desiredText, confirm);
+    }
+    int UpdateTimerTarget(int currentValue, int maximum) { return mSession->UpdateTimerTarget(currentValue, maximum); }
 
-    // Answers the confirmation question of an update; true to go ahead.
-    using ConfirmFn = std::function<bool(const QString& question)>;
-    // Starts the update chain (or refuses, marking it failed). The texts are
-    // those of the two version fields.
-    void StartFirmwareUpdate(const QString& installedText, const QString& desiredText, const ConfirmFn& confirm);
-    // The progress bar value for a tick of the update timer: never below current.
-    int UpdateTimerTarget(int currentValue, int maximum);
+    QString InfoSetModuleName(const QString& text) { return mSession->InfoSetModuleName(text); }
+    QString InfoSetAssemblyId(const QString& text) { return mSession->InfoSetAssemblyId(text); }
+    QString InfoSetSerialId(const QString& text) { return mSession->InfoSetSerialId(text); }
+    QString InfoSetModuleTypeId(const QString& text) { return mSession->InfoSetModuleTypeId(text); }
+    static int ModuleTypeIdFromText(const QString& text) { return ModuleSession::ModuleTypeIdFromText(text); }
 
-    // --- Identity (Info tab Set actions); each returns the message to show, empty on success.
-    QString InfoSetModuleName(const QString& text);
-    QString InfoSetAssemblyId(const QString& text);
-    QString InfoSetSerialId(const QString& text);
-    QString InfoSetModuleTypeId(const QString& text);
-    // The type ID a type text stands for (InputChecks::ModuleTypeFromText);
-    // 0 for text the type Set action refuses.
-    static int ModuleTypeIdFromText(const QString& text);
-
-    // --- Status registers -------------------------------------------------------
-    int StatusRegisterCount() const;
-    // Number of status registers a page of that type shows (1: 15, 2: 48, 3: 16, else 0).
-    static int StatusRegisterCountOfPage(int pageType);
-    // Reads registers 0..count-1 into StatusRegisters(); emits StatusRegistersRead
-    // on success. Refused with kNotConnected while the link is busy.
-    int ReadStatusRegisters(int count);
-    // One status timer tick: connected, no discovery pass, no update → reads
-    // the status registers of that page type, emits StatusRegistersRead and
-    // returns true; otherwise false without touching the link.
-    bool StatusTick(int pageType);
-    const std::array<unsigned char, kStatusRegisterCount>& StatusRegisters() const { return mStatusRegisters; }
-    static constexpr int kInvalidRegisterInput = 1;
-    // Developer register write from hexadecimal texts, address 0..3F, value
-    // 0..FF; kInvalidRegisterInput for other input or without a module.
-    int PokeRegister(const QString& addressText, const QString& valueText);
-    // Why PokeRegister would write nothing for that input; empty when it would write.
-    QString PokeRegisterProblem(const QString& addressText, const QString& valueText) const;
-
-    // --- Whether the module answers (ControllerAnswering.cpp) -------------------
-    // Every reply of a status read in the background is awaited this long at
-    // most, so that a silent module is reported within a tick and this.
-    static constexpr int kStatusReadTimeoutMs = 1000;
-    // Pause before the next read while the module does not answer.
-    static constexpr int kNotAnsweringRetryMs = 200;
-    // Pause between discovery passes looking for the module of a failed update.
-    static constexpr int kSeekAfterFailedUpdateMs = 2000;
-    // One status timer tick off this thread: connected, no discovery pass or
-    // update, no read pending and a page type with status registers → starts
-    // a read of them and returns true; otherwise false without touching the
-    // link. The result arrives as StatusReadFinished (registers read) and
-    // ModuleAnsweringChanged on this thread.
-    bool StartStatusRead(int pageType);
-    bool StatusReadPending() const;
-    const ModuleAnswerState& AnswerState() const { return mAnswer; }
-    // The refusal text of an action on a module that does not answer; empty
-    // while it answers.
-    QString NotAnsweringRefusal() const { return mAnswer.RefusalText(); }
-    // The user acted on the device list: a failed update's module is no
-    // longer looked for.
-    void StopSeekingUpdatedModule() { mSeekUpdatedModule = false; }
-    bool SeekingUpdatedModule() const { return mSeekUpdatedModule; }
-
-    // --- Settings of the connected model (CDeviceControllerSettings.cpp) -------
-    struct SettingsResult
+    int StatusRegisterCount() const { return mSession->StatusRegisterCount(); }
+    static int StatusRegisterCountOfPage(int pageType) { return ModuleSession::StatusRegisterCountOfPage(pageType); }
+    int ReadStatusRegisters(int count) { return mSession->ReadStatusRegisters(count); }
+    bool StatusTick(int pageType) { return mSession->StatusTick(pageType); }
+    const std::array<unsigned char, kStatusRegisterCount>& StatusRegisters() const { return mSession->StatusRegisters(); }
+    int PokeRegister(const QString& addressText, const QString& valueText)
     {
-        bool ok = false;
-        QString message; // why it was refused or failed; on success an optional note
-    };
-    // Reads the configuration word(s) from the module; returns the engine code.
-    int RefreshConfiguration();
-    // The settings shown are the module's: the last configuration read
-    // succeeded and the model's block is attached to the module description.
-    bool SettingsReadable() const;
-    // Why the settings are not readable, in words for "could not be read (...)":
-    // the module stopped answering, refused the read, sent a malformed reply,
-    // or the module type description has no place for them.
-    QString SettingsUnreadableCause() const;
-    // Stores value into the field of the settings file key and writes the
-    // whole configuration word. Refused when not connected, when the settings
-    // could not be read or while the link is busy.
-    SettingsResult WriteSetting(const QString& key, int value);
-    // Why Save would write no file: no module, a model without settings,
-    // unreadable settings or a busy link; empty when it can save.
-    QString SaveRefusal() const;
-    // Writes the model's group into path; the old file stays until the new
-    // content is complete. Refused (the file untouched) for SaveRefusal().
-    SettingsResult SaveSettingsFile(const QString& path);
-    // Loads the model's group of path and writes the whole word. Refuses
-    // files that are not regular, too large or lack the model's group
-    // (DeviceSettingsFile::Read), sending nothing. On success the message
-    // names the settings whose values no list offers (empty when none).
-    SettingsResult OpenSettingsFile(const QString& path);
-    // Factory settings, written to the module.
-    SettingsResult RevertSettings();
+        return mSession->PokeRegister(addressText, valueText);
+    }
+    QString PokeRegisterProblem(const QString& addressText, const QString& valueText) const
+    {
+        return mSession->PokeRegisterProblem(addressText, valueText);
+    }
 
-private:
-    bool ConfigBlockAttached() const;
-    // Common refusals of the operations that change settings; empty when allowed.
-    QString SettingsRefusal(bool needReadable) const;
-    // Writes the whole word; on failure reads the module's word back so that
-    // the block shows what the module holds, or, when that read fails too,
-    // restores held (the word before the change).
-    SettingsResult WriteConfigWord(const QByteArray& held);
-    SettingsResult Refuse(const QString& message);
+    bool StartStatusRead(int pageType) { return mSession->StartStatusRead(pageType); }
+    bool StatusReadPending() const { return mSession->StatusReadPending(); }
+    const ModuleAnswerState& AnswerState() const { return mSession->AnswerState(); }
+    QString NotAnsweringRefusal() const { return mSession->NotAnsweringRefusal(); }
+    void StopSeekingUpdatedModule() { mSession->StopSeekingUpdatedModule(); }
+    bool SeekingUpdatedModule() const { return mSession->SeekingUpdatedModule(); }
 
-public:
-    // --- End of the settings block ---------------------------------------------
+    int RefreshConfiguration() { return mSession->RefreshConfiguration(); }
+    bool SettingsReadable() const { return mSession->SettingsReadable(); }
+    QString SettingsUnreadableCause() const { return mSession->SettingsUnreadableCause(); }
+    SettingsResult WriteSetting(const QString& key, int value) { return mSession->WriteSetting(key, value); }
+    QString SaveRefusal() const { return mSession->SaveRefusal(); }
+    SettingsResult SaveSettingsFile(const QString& path) { return mSession->SaveSettingsFile(path); }
+    SettingsResult OpenSettingsFile(const QString& path) { return mSession->OpenSettingsFile(path); }
+    SettingsResult RevertSettings() { return mSession->RevertSettings(); }
 
-    // --- Accessors ----------------------------------------------------------------
-    PosixIF& AppIF() { return *mAppIF; }
-    CCmdEngine& Engine() override { return *mEngine; }
-    CModuleTypes& ModuleTypes() { return *mModuleTypes; }
-    CConfigBlockIF* ConfigBlock() const { return mConfigBlock.get(); }
-    const CAssemblyCatalog& ReleaseCatalog() const { return mReleaseCatalog; }
-    const CAssemblyInfo* CurrentRelease() const { return mCurrentRelease; }
-    QString BaseDirectory() const override { return mAppIF->GetBaseDirectory(); }
-    QString LastStatusMessage() const;
-    QString LastConnectedSerialNumber() const override;
+    PosixIF& AppIF() { return mSession->AppIF(); }
+    CCmdEngine& Engine() { return mSession->Engine(); }
+    CModuleTypes& ModuleTypes() { return mSession->ModuleTypes(); }
+    CConfigBlockIF* ConfigBlock() const { return mSession->ConfigBlock(); }
+    const CAssemblyCatalog& ReleaseCatalog() const { return mSession->ReleaseCatalog(); }
+    const CAssemblyInfo* CurrentRelease() const { return mSession->CurrentRelease(); }
+    QString BaseDirectory() const { return mSession->BaseDirectory(); }
+    QString LastStatusMessage() const { return mSession->LastStatusMessage(); }
+    QString LastConnectedSerialNumber() const { return mSession->LastConnectedSerialNumber(); }
     // Discovery prefers the module with this serial number (as after a restart).
-    void SetLastConnectedSerialNumber(const QString& serial);
-    QString UpdateSerialNumber() const override;
-    // A copy of the release selected for the module (empty when there is none).
-    CAssemblyInfo UpdateRelease() const override;
-    QString FinalUpdateMessage() const;
-    bool LastUpdateSucceeded() const { return mLastUpdateSucceeded; }
-    void SetFinalUpdateMessage(const QString& message, bool succeeded) override;
-    // What happened since the controller was made: its link's exchanges and
-    // its messages (CDeviceControllerTimeline.cpp).
-    Timeline& SessionTimeline() { return mTimeline; }
-    const Timeline& SessionTimeline() const { return mTimeline; }
-    // Shortens the reconnect wait (tests).
-    void SetReconnectWait(int checks, int intervalMs);
-
-    // --- Cancelling -----------------------------------------------------------------
-    // Asks a running update to stop: the stages end at the next transfer item,
-    // the chain runs to its clean-up, which reports it as failed. Any thread.
-    void CancelUpdate() { mCancel = true; }
-    bool Cancelled() const override { return mCancel; }
-    // The reconnect stage: takes the link back when the module under update
-    // is connected again (decided under the same lock as a discovery start,
-    // so no pass can start between the decision and the release). Returns
-    // false while it is not (yet) back. Any thread.
-    bool TakeLinkBackAfterReconnect() override;
-    // The reconnect stage gave up: the wait ends without the link.
-    void EndReconnectWait() override;
-    // The device name of the port under update when another program held it
-    // during the reconnect wait (discovery tries it again meanwhile); empty
-    // when it was not busy.
-    QString BusyUpdatePort() const override;
-    static constexpr int kBusyPortRetryMs = 300;
-
-    // --- Update state, read-only ------------------------------------------------
-    bool UpdateInProgress() const { return mChain.InProgress(); }
-    // The last start was refused or a step of the running or last chain failed.
-    bool UpdateFailed() const { return mChain.Failed(); }
-    // Engine status code of the last refused start or failed step.
-    int LastUpdateError() const { return mChain.LastError(); }
-
-    // The update chain's state (threads/UpdateState), read-only.
-    const UpdateState& UpdateChainState() const { return mChain; }
-    // Tests: puts the chain's state where a running update would have it,
-    // without running one.
-    UpdateState& UpdateChainStateForTest() { return mChain; }
+    void SetLastConnectedSerialNumber(const QString& serial) { mSession->SetLastConnectedSerialNumber(serial); }
+    QString UpdateSerialNumber() const { return mSession->UpdateSerialNumber(); }
+    QString FinalUpdateMessage() const { return mSession->FinalUpdateMessage(); }
+    bool LastUpdateSucceeded() const { return mSession->LastUpdateSucceeded(); }
+    Timeline& SessionTimeline() { return mSession->SessionTimeline(); }
+    const Timeline& SessionTimeline() const { return mSession->SessionTimeline(); }
+    void SetReconnectWait(int checks, int intervalMs) { mSession->SetReconnectWait(checks, intervalMs); }
+    void CancelUpdate() { mSession->CancelUpdate(); }
+    QString BusyUpdatePort() const { return mSession->BusyUpdatePort(); }
+    bool UpdateInProgress() const { return mSession->UpdateInProgress(); }
+    bool UpdateFailed() const { return mSession->UpdateFailed(); }
+    int LastUpdateError() const { return mSession->LastUpdateError(); }
+    const UpdateState& UpdateChainState() const { return mSession->UpdateChainState(); }
+    UpdateState& UpdateChainStateForTest() { return mSession->UpdateChainStateForTest(); }
 
 public slots:
     void PostDeviceAddedList(QStringList deviceNameList, QIntList deviceIndexList, QStringList serialIDList);
     void DiscoverModuleComplete();
-    void PostThreadDone();
-    void ResetUpdateProgress(int progressMode);
-    void ShowStatusMessage(QString message);
+    void ResetUpdateProgress(int progressMode) { mSession->ResetUpdateProgress(progressMode); }
+    void ShowStatusMessage(QString message) { mSession->ShowStatusMessage(message); }
 
 signals:
+    // The session's (see ModuleSession).
     void PostAppStatusMessage(QString message);
     void PostUpdateProgressMessage(QString message, int value);
-    // The progress bar starts a new phase at 0.
     void ProgressReset(int progressMode);
     void StopUpdateTimer();
     void StartStatusTimer();
-    void DeviceListChanged();
-    // A discovery pass has started (the link is closed until it ends).
-    void DiscoveryStarted();
-    // The configuration block was rebuilt for a new module type (possibly to
-    // none): pointers from ConfigBlock() taken before are gone.
     void ConfigBlockReplaced();
-    // StatusRegisters() holds fresh values.
     void StatusRegistersRead();
-    // A status read started by StartStatusRead ended (registers or not).
     void StatusReadFinished(bool registersRead);
-    // The module stopped answering or answers again (the status line says so).
     void ModuleAnsweringChanged(bool answering);
-    // SelectDevice finished: the owner refreshes the page (index -1: no device).
-    void DeviceSelected(int index);
     void ModuleIdentified();
     void UpdateStarted();
     // The chain ran to its end and the device list is enabled again.
     void UpdateChainFinished(bool succeeded, QString message);
+
+    // This class's.
+    void DeviceListChanged();
+    // A discovery pass has started (the link is closed until it ends).
+    void DiscoveryStarted();
+    // SelectDevice finished: the owner refreshes the page (index -1: no device).
+    void DeviceSelected(int index);
     void DiscoveryFinished();
 
 private:
-    // Takes the link back from a status read in the background: it is
-    // interrupted and its result dropped. Only on the owner's thread.
-    void StopStatusRead();
-    void OnStatusReadFinished();
-    // A status read's or another exchange's result into the answer state,
-    // with the status line and ModuleAnsweringChanged on a change.
-    void ApplyAnswerChange(ModuleAnswerState::Change change);
-    // Refuses (with the message) an action on a module that does not answer.
-    bool RefuseWhileNotAnswering();
-    void SeekUpdatedModuleLater();
-    void OnModuleIdentified();
-    void DoOnModuleTypeKnown();
-    void DetachConfigBlock();
-    void ShowStatus(const QString& text);
-    // Posts the reason and returns true while the link is busy.
-    bool RefuseWhileBusy();
-    // An identity write: refused while the link is busy or when the field
-    // cannot hold the text, nothing without a module; after a failed write
-    // the module description holds the module's value again. Returns the
-    // message to show, empty on success.
-    QString WriteIdentity(IdentityText::Field field, const QString& text);
+    // ModuleLocator, for the session.
+    void LocateModule() override { StartDiscovery(); }
+    bool Locating() const override;
+    QString LinkUseReason() const override;
+    void UpdateRunning(bool running) override;
+
     void ConnectSelected(int index);
-    QString DoConnectToPort(int port);
-    QString ConnectAndIdentify(int port);
-    UpdateTexts CurrentReleaseTexts() const;
-    void WireStage(UpdateStageThread* thread);
-    void WaitForWorkers();
-    void WireTimeline();
     void RecordDiscovery();
 
-    Timeline mTimeline; // outlives the engine whose recorder it watches
-    std::unique_ptr<PosixIF> mAppIF;
-    std::unique_ptr<CModuleTypes> mModuleTypes;
-    std::unique_ptr<CCmdEngine> mEngine;
-    std::unique_ptr<CConfigBlockIF> mConfigBlock;
-    CAssemblyCatalog mReleaseCatalog;
-    const CAssemblyInfo* mCurrentRelease = nullptr;
-    int mLastConnectResult = 0;
-    std::array<unsigned char, kStatusRegisterCount> mStatusRegisters{};
-
-    mutable QMutex mStatusMutex;
-    QString mStatusText;
-    mutable QMutex mSharedMutex; // guards the strings and the release the stage threads read
-    QString mLastConnectedSerialNumber;
-    QString mUpdateSerialNumber;
-    QString mFinalUpdateMessage;
-    QString mBusyUpdatePort;
-    QString mStatusAfterDiscovery; // owner's thread only
-    int mUpdatePort = -1; // the port of the module under update, at the start
-    UpdateClaim mUpdateClaim; // held from the start of an update chain to its end
-    std::atomic<bool> mLastUpdateSucceeded{false};
-
-    // The texts of the update tab when the running chain started: the stages
-    // own the module description until the chain ends.
-    UpdateTexts mUpdateStartTexts;
-    QString mUpdateStartHeader;
-
+    std::unique_ptr<ModuleSession> mSession;
     ModuleDiscovery* mDiscovery = nullptr; // the pass and the device list; a child of this
-    ReconnectHandshake mReconnect; // the link's hand-over across the module's reboot
-
-    StatusReadThread* mStatusRead = nullptr;
-    bool mStatusReadDropped = false; // the running read was taken back; its result goes nowhere
-    int mStatusReadPageType = kNoPage;
-    ModuleAnswerState mAnswer;
-    bool mSeekUpdatedModule = false; // a failed update's module is looked for until it is back
-    // The read that found the module answering again also read its
-    // configuration: the refresh that follows takes both without asking it again.
-    bool mFreshSettings = false;
-    bool mFreshRegisters = false;
-    int mRecoveryConfigResult = 0;
-
-    // UpdateChainHost, for the stages.
-    UpdateState& ChainState() override { return mChain; }
-    bool ManufacturingRunMode() const override;
-
-    UpdateState mChain;
-    // What the update timer follows (ResetUpdateProgress); owner's thread only.
-    int mProgressMode = kProgressIdle;
-    int mProgressTarget = 0;
-
-    // The five update stages in the order of a full chain.
-    enum Stage : int { kStageApplication, kStageReconnect, kStageConfiguration, kStageFpga, kStageCleanup, kStageCount };
-    std::array<UpdateStageThread*, kStageCount> mStages{};
-    ReconnectThread* mReconnectThread = nullptr; // mStages[kStageReconnect]
-    std::vector<QThread*> mUpdateThreadQueue;
-    int mUpdateThreadIndex = 0;
-    bool mShuttingDown = false;
-    std::atomic<bool> mCancel{false};
+    QString mStatusAfterDiscovery; // owner's thread only
 };

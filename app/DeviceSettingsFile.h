@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class CConfigBlockIF;
 
@@ -32,4 +33,7 @@ Result Write(const QString& fileName, const QString& group, CConfigBlockIF* bloc
 // kMaxFileSize bytes that holds the group is read; otherwise the block is
 // left untouched and the message says why.
 Result Read(const QString& fileName, const QString& group, CConfigBlockIF& block);
+// The groups (models) fileName holds; empty, with result saying why, when it
+// is not a settings file (the checks of Read).
+QStringList Groups(const QString& fileName, Result* result = nullptr);
 }

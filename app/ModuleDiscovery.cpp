@@ -38,6 +38,11 @@ bool ModuleDiscovery::IsRunning() const
     return mThread->isRunning();
 }
 
+void ModuleDiscovery::SetSkippedPorts(const QIntList& ports)
+{
+    mThread->SetSkippedPorts(ports);
+}
+
 void ModuleDiscovery::Start()
 {
     mThread->start();

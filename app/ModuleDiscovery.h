@@ -42,6 +42,9 @@ public:
     bool IsRunning() const;
     // Starts a pass; none may be running.
     void Start();
+    // Ports the passes leave alone (held by the program's own links, as a
+    // fleet's sessions hold theirs); set while no pass runs.
+    void SetSkippedPorts(const QIntList& ports);
     // Asks for one more pass once the running one has ended.
     void RequestAnotherPass() { ++mPendingRequests; }
     // Passes asked for while a pass ran.

@@ -170,10 +170,10 @@ QString SafeName(const QString& text)
 
 }
 
-QJsonObject ModuleJson(CDeviceController& c)
+QJsonObject ModuleJson(ModuleSession& c)
 {
     const CModuleInfo& m = c.Engine().mModule;
-    const CDeviceController::UpdateTexts texts = c.ReleaseTexts();
+    const ModuleSession::UpdateTexts texts = c.ReleaseTexts();
     QJsonObject o;
     o[QStringLiteral("typeId")] = static_cast<int>(m.mTypeId);
     o[QStringLiteral("typeName")] = CatalogNames::ModuleTypeName(static_cast<int>(m.mTypeId));
@@ -250,7 +250,7 @@ Module ReadModule(CDeviceController& controller, int index)
         m.settingsNote = m.registersNote;
         return m;
     }
-    m.info = ModuleJson(controller);
+    m.info = ModuleJson(controller.Session());
     DescribeSettings(controller, m);
     const int count = CDeviceController::StatusRegisterCountOfPage(static_cast<int>(controller.Engine().mModule.mTypeId));
     if (count == 0) {
@@ -284,7 +284,7 @@ Module DescribeConnected(CDeviceController& controller)
         m.settingsNote = m.registersNote = QStringLiteral("not read: no module is connected");
         return m;
     }
-    m.info = ModuleJson(controller);
+    m.info = ModuleJson(controller.Session());
     DescribeSettings(controller, m);
     const int count = CDeviceController::StatusRegisterCountOfPage(static_cast<int>(controller.Engine().mModule.mTypeId));
     if (count == 0) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 class CDeviceController;
+class ModuleSession;
 
 // A support report: what the people who help with a module problem need, in
 // one folder or archive whose README.txt lists the rest. It holds the
@@ -23,7 +24,7 @@ namespace SupportReport
 
 // The connected module's identity, versions and releases as calyx-cli info
 // --json and a report's modules.json give them.
-QJsonObject ModuleJson(CDeviceController& controller);
+QJsonObject ModuleJson(ModuleSession& session);
 
 // One file of the report.
 struct File

@@ -9,6 +9,8 @@
 #include "catalog/ReleaseSelection.h"
 #include "cli/CliDiagnose.h"
 #include "cli/CliDoctor.h"
+#include "cli/CliFleet.h"
+#include "cli/CliInteraction.h"
 #include "cli/CliOutput.h"
 #include "cli/CliReport.h"
 #include "cli/CliSettings.h"
@@ -37,23 +39,8 @@ namespace
 
 using CliOutput::Err;
 using CliOutput::Out;
-
-// Runs the event loop until cond holds, the time is up or (with
-// stopOnInterrupt) SIGINT/SIGTERM arrived; returns cond's last value.
-bool WaitUntil(const std::function<bool()>& cond, int timeoutMs, bool stopOnInterrupt = true)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (cond() || deadline.hasExpired() || (stopOnInterrupt && CliInterrupted()))
-            loop.quit();
-    });
-    poll.start(20);
-    if (!cond())
-        loop.exec();
-    return cond();
-}
+using CliInteraction::AskOnTerminal;
+using CliInteraction::WaitUntil;
 
 // Runs the event loop until the signal arrives, the time is up or an
 // interrupt came.
@@ -178,7 +165,7 @@ struct Session
 
     QJsonObject InfoJson()
     {
-        QJsonObject o = SupportReport::ModuleJson(controller);
+        QJsonObject o = SupportReport::ModuleJson(controller.Session());
         o[QStringLiteral("status")] = status;
         o[QStringLiteral("code")] = controller.LastConnectResult();
         o[QStringLiteral("port")] = port;
@@ -474,24 +461,6 @@ int CmdDoctor(Session& s)
     return report.reachable ? kExitOk : kExitFailure;
 }
 
-// The confirmation question as plain text.
-QString PlainQuestion(const QString& question)
-{
-    QString text = question;
-    text.replace(QStringLiteral("<p>"), QStringLiteral("\n"));
-    return text.remove(QRegularExpression(QStringLiteral("<[^>]*>"))).trimmed();
-}
-
-bool AskOnTerminal(const QString& question)
-{
-    Err(PlainQuestion(question));
-    std::fputs("Continue? [y/N] ", stderr);
-    std::fflush(stderr);
-    QTextStream in(stdin);
-    const QString answer = in.readLine().trimmed().toLower();
-    return answer == QLatin1String("y") || answer == QLatin1String("yes");
-}
-
 // Draws the progress bar on stderr: redrawn in place on a terminal, as
 // lines in 10 % steps otherwise.
 class ProgressBar
@@ -676,6 +645,8 @@ int RunCliCommand(const CliOptions& options)
         {"revert", CmdRevert}, {"regs", CmdRegs}, {"poke", CmdPoke}, {"identity", CmdIdentity},
         {"report", CmdReport},
     };
+    if (options.command == QLatin1String("fleet"))
+        return CliFleet::Run(options);
     for (const auto& c : commands) {
         if (options.command == QLatin1String(c.name)) {
             Session session(options);

@@ -27,6 +27,8 @@ void DiscoverThread::run()
     PortOpenFailures failures;
     ClaimedPorts claimed;
     for (int port = 0; port < count; ++port) {
+        if (mSkippedPorts.contains(port))
+            continue;
         serial->Open(port);
         if (!serial->IsOpen()) {
             const PortOpenFailure failure{port, serial->PortPath(port), serial->LastOpenError()};

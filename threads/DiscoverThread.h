@@ -27,6 +27,9 @@ public:
     // The modules the last finished pass left because another Calyx process
     // updates them (UpdateClaim). Set before the pass posts its device list.
     ClaimedPorts LastClaimedPorts() const;
+    // Ports the next pass leaves alone (held by the program's own links);
+    // set while no pass runs.
+    void SetSkippedPorts(const QIntList& ports) { mSkippedPorts = ports; }
 
 signals:
     void PostAppStatusMessage(QString message);
@@ -39,4 +42,5 @@ private:
     mutable QMutex mFailuresMutex;
     PortOpenFailures mLastOpenFailures;
     ClaimedPorts mLastClaimedPorts;
+    QIntList mSkippedPorts;
 };

@@ -27,6 +27,18 @@ public:
         std::lock_guard<std::mutex> lock(mMutex);
         mConnecting = true;
     }
+    // As BeginConnecting, when allowed(linkReleased) holds under the lock
+    // (linkReleased: the stage has released the link since the chain
+    // started); false, and nothing begun, otherwise.
+    template <typename Allowed>
+    bool BeginConnectingIf(Allowed&& allowed)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (!allowed(mLinkReleased))
+            return false;
+        mConnecting = true;
+        return true;
+    }
     void EndConnecting()
     {
         std::lock_guard<std::mutex> lock(mMutex);

@@ -2,7 +2,7 @@
 // one, settings files and factory settings. Settings reach the module or a
 // file only when they were read from the module; every refusal and failure
 // is reported with its cause.
-#include "app/CDeviceController.h"
+#include "app/ModuleSession.h"
 
 #include "app/DeviceSettingsFile.h"
 #include "config/CConfigBlockIF.h"
@@ -23,7 +23,7 @@ QString Tr(const char* text)
 
 }
 
-bool CDeviceController::ConfigBlockAttached() const
+bool ModuleSession::ConfigBlockAttached() const
 {
     if (!mConfigBlock)
         return false;
@@ -34,13 +34,13 @@ bool CDeviceController::ConfigBlockAttached() const
     return it != fpga->mParamBlocks.end() && it->second.mConfigBlock == mConfigBlock.get();
 }
 
-CDeviceController::SettingsResult CDeviceController::Refuse(const QString& message)
+ModuleSession::SettingsResult ModuleSession::Refuse(const QString& message)
 {
     ShowStatus(message);
     return {false, message};
 }
 
-QString CDeviceController::SettingsRefusal(bool needReadable) const
+QString ModuleSession::SettingsRefusal(bool needReadable) const
 {
     QString busy;
     if (LinkBusy(&busy))
@@ -58,7 +58,7 @@ QString CDeviceController::SettingsRefusal(bool needReadable) const
     return QString();
 }
 
-int CDeviceController::RefreshConfiguration()
+int ModuleSession::RefreshConfiguration()
 {
     StopStatusRead();
     QString busy;
@@ -79,12 +79,12 @@ int CDeviceController::RefreshConfiguration()
     return r;
 }
 
-bool CDeviceController::SettingsReadable() const
+bool ModuleSession::SettingsReadable() const
 {
     return IsConnected() && mEngine->mDataConfigEnabled && ConfigBlockAttached();
 }
 
-QString CDeviceController::SettingsUnreadableCause() const
+QString ModuleSession::SettingsUnreadableCause() const
 {
     if (!IsConnected())
         return Tr("no module is connected");
@@ -94,7 +94,7 @@ QString CDeviceController::SettingsUnreadableCause() const
     return failure != 0 ? ProtocolFailureText(failure) : FailureText(EngineStatus::kDataConfigDisabled);
 }
 
-CDeviceController::SettingsResult CDeviceController::WriteConfigWord(const QByteArray& held)
+ModuleSession::SettingsResult ModuleSession::WriteConfigWord(const QByteArray& held)
 {
     StopStatusRead();
     int r = 0;
@@ -126,7 +126,7 @@ CDeviceController::SettingsResult CDeviceController::WriteConfigWord(const QByte
     return {false, message};
 }
 
-CDeviceController::SettingsResult CDeviceController::WriteSetting(const QString& key, int value)
+ModuleSession::SettingsResult ModuleSession::WriteSetting(const QString& key, int value)
 {
     const QString refusal = SettingsRefusal(true);
     if (!refusal.isEmpty())
@@ -137,7 +137,7 @@ CDeviceController::SettingsResult CDeviceController::WriteSetting(const QString&
     return WriteConfigWord(held);
 }
 
-QString CDeviceController::SaveRefusal() const
+QString ModuleSession::SaveRefusal() const
 {
     QString busy;
     if (LinkBusy(&busy))
@@ -153,7 +153,7 @@ QString CDeviceController::SaveRefusal() const
     return QString();
 }
 
-CDeviceController::SettingsResult CDeviceController::SaveSettingsFile(const QString& path)
+ModuleSession::SettingsResult ModuleSession::SaveSettingsFile(const QString& path)
 {
     // Only settings read from the module are saved; any refusal leaves the
     // file as it was.
@@ -167,7 +167,7 @@ CDeviceController::SettingsResult CDeviceController::SaveSettingsFile(const QStr
     return {true, QString()};
 }
 
-CDeviceController::SettingsResult CDeviceController::OpenSettingsFile(const QString& path)
+ModuleSession::SettingsResult ModuleSession::OpenSettingsFile(const QString& path)
 {
     const QString refusal = SettingsRefusal(true);
     if (!refusal.isEmpty())
@@ -187,7 +187,7 @@ CDeviceController::SettingsResult CDeviceController::OpenSettingsFile(const QStr
     return written;
 }
 
-CDeviceController::SettingsResult CDeviceController::RevertSettings()
+ModuleSession::SettingsResult ModuleSession::RevertSettings()
 {
     const QString refusal = SettingsRefusal(true);
     if (!refusal.isEmpty())

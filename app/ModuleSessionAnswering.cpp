@@ -4,7 +4,7 @@
 // no discovery pass, update or other read does, and every use of the link on
 // the owner's thread first takes it back (the read is interrupted and its
 // result dropped).
-#include "app/CDeviceController.h"
+#include "app/ModuleSession.h"
 
 #include "engine/CCmdEngine.h"
 #include "engine/StatusCodes.h"
@@ -15,12 +15,12 @@
 #include <QThread>
 #include <QTimer>
 
-bool CDeviceController::StatusReadPending() const
+bool ModuleSession::StatusReadPending() const
 {
     return mStatusRead->isRunning() || mStatusReadDropped;
 }
 
-bool CDeviceController::StartStatusRead(int pageType)
+bool ModuleSession::StartStatusRead(int pageType)
 {
     // A read taken back counts as pending until its end has been delivered.
     if (mShuttingDown || !IsConnected() || LinkBusy() || StatusReadPending())
@@ -39,7 +39,7 @@ bool CDeviceController::StartStatusRead(int pageType)
     return true;
 }
 
-void CDeviceController::StopStatusRead()
+void ModuleSession::StopStatusRead()
 {
     if (QThread::currentThread() != thread() || !mStatusRead->isRunning())
         return;
@@ -52,7 +52,7 @@ void CDeviceController::StopStatusRead()
     mStatusReadDropped = true;
 }
 
-void CDeviceController::OnStatusReadFinished()
+void ModuleSession::OnStatusReadFinished()
 {
     if (mStatusReadDropped) {
         mStatusReadDropped = false;
@@ -89,7 +89,7 @@ void CDeviceController::OnStatusReadFinished()
     }
 }
 
-void CDeviceController::ApplyAnswerChange(ModuleAnswerState::Change change)
+void ModuleSession::ApplyAnswerChange(ModuleAnswerState::Change change)
 {
     switch (change) {
     case ModuleAnswerState::Change::None:
@@ -106,7 +106,7 @@ void CDeviceController::ApplyAnswerChange(ModuleAnswerState::Change change)
     }
 }
 
-bool CDeviceController::RefuseWhileNotAnswering()
+bool ModuleSession::RefuseWhileNotAnswering()
 {
     if (!mAnswer.NotAnswering())
         return false;
@@ -114,7 +114,7 @@ bool CDeviceController::RefuseWhileNotAnswering()
     return true;
 }
 
-void CDeviceController::SeekUpdatedModuleLater()
+void ModuleSession::SeekUpdatedModuleLater()
 {
     if (!mSeekUpdatedModule)
         return;

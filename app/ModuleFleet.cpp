@@ -1,0 +1,231 @@
+#include "app/ModuleFleet.h"
+
+#include "app/ModuleLocator.h"
+#include "app/ModuleSession.h"
+#include "catalog/CModuleTypes.h"
+#include "engine/CCmdEngine.h"
+#include "link/Log.h"
+#include "link/PosixIF.h"
+
+// A session's locator: the fleet's one discovery, whose pass has a link of
+// its own (it never uses the session's link).
+class ModuleFleet::MemberLocator : public ModuleLocator
+{
+public:
+    MemberLocator(ModuleFleet* fleet, int index)
+        : mFleet(fleet)
+        , mIndex(index)
+    {
+    }
+
+    void LocateModule() override
+    {
+        ModuleFleet* fleet = mFleet;
+        QMetaObject::invokeMethod(
+            fleet,
+            [fleet] {
+                if (fleet->AnyMemberAway())
+                    fleet->RequestPass();
+            },
+            Qt::QueuedConnection);
+    }
+    bool Locating() const override { return false; }
+    QString LinkUseReason() const override { return QString(); }
+    void UpdateRunning(bool running) override { mFleet->MemberUpdateRunning(mIndex, running); }
+
+private:
+    ModuleFleet* mFleet;
+    int mIndex;
+};
+
+ModuleFleet::ModuleFleet(const QString& portPattern, const QString& baseDir, QObject* parent)
+    : QObject(parent)
+    , mPortPattern(portPattern)
+    , mProbeIF(std::make_unique<PosixIF>(portPattern))
+{
+    RegisterWorkerMetaTypes();
+    mProbeIF->SetBaseDirectory(baseDir);
+    mBaseDir = mProbeIF->GetBaseDirectory();
+    mProbeTypes = std::make_unique<CModuleTypes>(mBaseDir);
+    mProbeEngine = std::make_unique<CCmdEngine>(mProbeIF->GetSerialIF(), nullptr, mProbeIF.get(), mProbeTypes.get(), 0);
+    mDiscovery = new ModuleDiscovery(mProbeEngine.get(), this);
+    connect(mDiscovery, &ModuleDiscovery::DevicesFound, this, &ModuleFleet::OnDevicesFound);
+    connect(mDiscovery, &ModuleDiscovery::PassFinished, this, &ModuleFleet::OnPassFinished);
+    connect(mDiscovery, &ModuleDiscovery::DeviceArrived, this, &ModuleFleet::OnDeviceArrived);
+    connect(mDiscovery, &ModuleDiscovery::DeviceRemoved, this, &ModuleFleet::OnDeviceRemoved);
+    mDiscovery->StartHotPlugWatcher(mProbeIF->SerialLink().Pattern());
+}
+
+ModuleFleet::~ModuleFleet()
+{
+    mShuttingDown = true;
+    for (Member& m : mMembers)
+        m.session->BeginShutdown();
+    mDiscovery->Wait();
+    delete mDiscovery;
+    mDiscovery = nullptr;
+    // Each session waits for its own workers.
+    mMembers.clear();
+    mProbeEngine.reset();
+}
+
+ModuleSession& ModuleFleet::Session(int index) const
+{
+    return *mMembers.at(static_cast<size_t>(index)).session;
+}
+
+QString ModuleFleet::Serial(int index) const
+{
+    return mMembers.at(static_cast<size_t>(index)).serial;
+}
+
+int ModuleFleet::Port(int index) const
+{
+    const Member& m = mMembers.at(static_cast<size_t>(index));
+    const int port = m.session->ConnectedPort();
+    return port >= 0 ? port : m.port;
+}
+
+void ModuleFleet::Assemble(const QStringList& serials)
+{
+    if (mAssembling || mAssembled)
+        return;
+    mWanted = serials;
+    mAssembling = true;
+    RequestPass();
+}
+
+void ModuleFleet::CancelAll()
+{
+    for (Member& m : mMembers)
+        m.session->CancelUpdate();
+}
+
+bool ModuleFleet::AnyMemberAway() const
+{
+    for (const Member& m : mMembers)
+        if (!m.session->IsConnected())
+            return true;
+    return false;
+}
+
+void ModuleFleet::RequestPass()
+{
+    if (mShuttingDown)
+        return;
+    if (mDiscovery->IsRunning()) {
+        mDiscovery->RequestAnotherPass();
+        return;
+    }
+    StartPass();
+}
+
+void ModuleFleet::StartPass()
+{
+    // The ports the sessions hold are theirs alone.
+    QIntList held;
+    for (const Member& m : mMembers)
+        if (m.session->ConnectedPort() >= 0)
+            held << m.session->ConnectedPort();
+    mDiscovery->SetSkippedPorts(held);
+    mFoundPorts.clear();
+    mFoundSerials.clear();
+    ++mPassCount;
+    mDiscovery->Start();
+}
+
+void ModuleFleet::OnDevicesFound(const QStringList& entries, const QIntList& ports, const QStringList& serials)
+{
+    Q_UNUSED(entries);
+    mFoundPorts = ports;
+    mFoundSerials = serials;
+}
+
+void ModuleFleet::OnPassFinished()
+{
+    if (mShuttingDown)
+        return;
+    const QIntList ports = mFoundPorts;
+    const QStringList serials = mFoundSerials;
+    const PortOpenFailures failures = mDiscovery->PortFailures();
+    const bool assembledNow = mAssembling;
+    if (mAssembling) {
+        mAssembling = false;
+        mFirstPassFailures = failures;
+        mFirstPassClaimed = mDiscovery->PortsUnderOtherUpdate();
+        AddMembers(ports, serials);
+        mAssembled = true;
+    } else {
+        HandOver(ports, serials);
+    }
+    const bool another = mDiscovery->TakePendingRequest();
+    for (Member& m : mMembers)
+        m.session->LocatePassEnded(failures, another);
+    if (another)
+        StartPass();
+    if (assembledNow)
+        emit Assembled();
+}
+
+void ModuleFleet::AddMembers(const QIntList& ports, const QStringList& serials)
+{
+    for (int i = 0; i < ports.size(); ++i) {
+        const QString serial = serials.value(i);
+        if (!mWanted.isEmpty() && !mWanted.contains(serial))
+            continue;
+        Member m;
+        m.serial = serial;
+        m.port = ports[i];
+        m.session = std::make_unique<ModuleSession>(mPortPattern, mBaseDir);
+        m.locator = std::make_unique<MemberLocator>(this, static_cast<int>(mMembers.size()));
+        m.session->SetLocator(m.locator.get());
+        m.session->ConnectReturningModule(m.port);
+        qCDebug(lcThreads) << "fleet member" << serial << "on port" << m.port;
+        mMembers.push_back(std::move(m));
+    }
+    for (const QString& serial : mWanted)
+        if (!serials.contains(serial))
+            mMissing << serial;
+}
+
+void ModuleFleet::HandOver(const QIntList& ports, const QStringList& serials)
+{
+    for (int f = 0; f < ports.size(); ++f) {
+        for (int i = 0; i < Size(); ++i) {
+            Member& m = mMembers[static_cast<size_t>(i)];
+            ModuleSession& s = *m.session;
+            if (s.IsConnected() || s.PreferredSerial() != serials[f])
+                continue;
+            // Back on the port it left only once it has left it: until then
+            // it may still be on its way to its reboot.
+            if (s.UpdateInProgress() && ports[f] == m.updatePort && !m.updatePortGone)
+                continue;
+            if (s.ConnectReturningModule(ports[f])) {
+                m.port = ports[f];
+                qCDebug(lcThreads) << "fleet member" << m.serial << "back on port" << m.port;
+                emit MemberReconnected(i, m.port);
+            }
+        }
+    }
+}
+
+void ModuleFleet::OnDeviceArrived(const QString& path)
+{
+    Q_UNUSED(path);
+    if (AnyMemberAway())
+        RequestPass();
+}
+
+void ModuleFleet::OnDeviceRemoved(const QString& path)
+{
+    for (Member& m : mMembers)
+        if (m.updatePort >= 0 && mProbeIF->SerialLink().PortPath(m.updatePort) == path)
+            m.updatePortGone = true;
+}
+
+void ModuleFleet::MemberUpdateRunning(int index, bool running)
+{
+    Member& m = mMembers.at(static_cast<size_t>(index));
+    m.updatePort = running ? m.session->ConnectedPort() : -1;
+    m.updatePortGone = false;
+}
