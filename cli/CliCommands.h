@@ -10,6 +10,7 @@ struct CliOptions
     QString ports;
     int port = -1;
     QString serial;
+    QStringList serials; // fleet: every --serial given
     QString base;
     int runMode = 0;
     bool json = false;

@@ -23,6 +23,9 @@ const char* const kCommandHelp =
     "  poke ADDR VALUE       write one status register (hex; developer mode)\n"
     "  update [--force] [--yes]\n"
     "                        bring the module to the newest release for its board\n"
+    "  fleet list|update|apply FILE|revert\n"
+    "                        every attached module at once, each followed by its serial number\n"
+    "                        (update [--serial SN ...] [--force] [--yes]; --serial may repeat)\n"
     "  identity [--name N] [--type T] [--assembly A] [--serial-number S]\n"
     "                        program the module's identity (type, assembly and serial\n"
     "                        number need manufacturing mode)\n"
@@ -96,6 +99,7 @@ int main(int argc, char** argv)
     options.yes = parser.isSet(yesOption);
     if (parser.isSet(serialOption))
         options.serial = parser.value(serialOption);
+    options.serials = parser.values(serialOption);
     if (parser.isSet(portOption)) {
         bool ok = false;
         options.port = parser.value(portOption).toInt(&ok);
@@ -135,6 +139,14 @@ int main(int argc, char** argv)
     }
     options.command = positional.first();
     options.args = positional.mid(1);
+    if (options.serials.size() > 1 && options.command != QLatin1String("fleet")) {
+        CliOutput::Err(QStringLiteral("--serial may be given once (more than once only for fleet)"));
+        return kExitUsage;
+    }
+    if (options.port >= 0 && options.command == QLatin1String("fleet")) {
+        CliOutput::Err(QStringLiteral("fleet finds every module itself; use --serial to choose modules"));
+        return kExitUsage;
+    }
 
     gRunMode = options.runMode;
     InstallInterruptHandler();

@@ -1,0 +1,439 @@
+#include "cli/CliFleet.h"
+
+#include "app/DeviceSettingsFile.h"
+#include "app/FleetText.h"
+#include "app/ModuleFleet.h"
+#include "app/ModuleSession.h"
+#include "app/RunMode.h"
+#include "app/SupportReport.h"
+#include "catalog/CatalogNames.h"
+#include "cli/CliCommands.h"
+#include "cli/CliDoctor.h"
+#include "cli/CliInteraction.h"
+#include "cli/CliOutput.h"
+#include "cli/CliSignals.h"
+#include "engine/CCmdEngine.h"
+#include "engine/FailureText.h"
+#include "engine/StatusCodes.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace CliFleet
+{
+namespace
+{
+
+using CliInteraction::WaitUntil;
+using CliOutput::Err;
+using CliOutput::Out;
+
+constexpr int kAssembleTimeoutMs = 120000;
+constexpr int kProgressMaximum = 1000;
+
+int TerminalWidth()
+{
+    winsize size{};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+    return 80;
+}
+
+// Where the fleet's progress goes: JSON Lines on stdout, a block of lines
+// redrawn in place on a terminal, or plain lines.
+class Display
+{
+public:
+    explicit Display(bool json)
+        : mJson(json)
+        , mTerminal(!json && ::isatty(STDERR_FILENO) != 0)
+    {
+    }
+
+    bool Json() const { return mJson; }
+
+    void Message(const FleetRow& row, const QString& kind, const QString& text)
+    {
+        if (mJson)
+            CliOutput::JsonLine(FleetText::MessageEvent(row, kind, text));
+        else if (!mTerminal)
+            Err(FleetText::PlainEventLine(row, text));
+    }
+
+    void Progress(const FleetRow& row, int previousPercent)
+    {
+        if (mJson)
+            CliOutput::JsonLine(FleetText::ProgressEvent(row));
+        else if (!mTerminal && row.percent / 10 != previousPercent / 10)
+            Err(FleetText::PlainEventLine(row, QStringLiteral("%1 %").arg(row.percent)));
+    }
+
+    void Result(const FleetRow& row)
+    {
+        if (mJson)
+            CliOutput::JsonLine(FleetText::ResultEvent(row));
+        else if (!mTerminal)
+            Err(FleetText::PlainEventLine(row, FleetText::ResultWord(row.result)
+                                                   + (row.message.isEmpty() ? QString() : QStringLiteral(": ") + row.message)));
+    }
+
+    // The block of module lines, redrawn in place (terminal only).
+    void Redraw(const QList<FleetRow>& rows)
+    {
+        if (!mTerminal)
+            return;
+        const QString block = FleetText::RedrawBlock(rows, TerminalWidth(), mLinesDrawn);
+        std::fputs(block.toLocal8Bit().constData(), stderr);
+        std::fflush(stderr);
+        mLinesDrawn = static_cast<int>(rows.size());
+    }
+
+    // The summary table (stdout) or event, and the reasons of the failures.
+    void Summary(const QList<FleetRow>& rows, double seconds)
+    {
+        if (mJson) {
+            CliOutput::JsonLine(FleetText::SummaryEvent(rows, seconds));
+            return;
+        }
+        Redraw(rows);
+        Out(FleetText::SummaryTable(rows));
+        for (const FleetRow& row : rows)
+            if ((row.result == FleetRow::Result::Failed || row.result == FleetRow::Result::Skipped)
+                && !row.message.isEmpty())
+                Err(QStringLiteral("%1: %2").arg(row.serial, row.message));
+    }
+
+private:
+    bool mJson;
+    bool mTerminal;
+    int mLinesDrawn = 0;
+};
+
+QString ModelName(ModuleSession& session)
+{
+    return CatalogNames::ModuleTypeName(static_cast<int>(session.Engine().mModule.mTypeId));
+}
+
+// The module was identified to the end (its settings may still be unreadable).
+bool Identified(ModuleSession& session)
+{
+    const int r = session.LastConnectResult();
+    return session.IsConnected() && (r == EngineStatus::kOk || r == EngineStatus::kDataConfigDisabled);
+}
+
+class FleetCommand
+{
+public:
+    explicit FleetCommand(const CliOptions& options)
+        : o(options)
+        , fleet(options.ports, options.base)
+        , display(options.json)
+    {
+    }
+
+    int Run()
+    {
+        const QString sub = o.args.value(0);
+        const QStringList rest = o.args.mid(1);
+        const bool known = sub == QLatin1String("list") || sub == QLatin1String("update")
+            || sub == QLatin1String("revert") || sub == QLatin1String("apply");
+        if (!known || (sub == QLatin1String("apply") ? rest.size() != 1 : !rest.isEmpty())) {
+            Err(QStringLiteral("usage: calyx-cli fleet list | update [--serial SN ...] [--force] [--yes] | "
+                               "apply FILE [--serial SN ...] | revert [--serial SN ...]"));
+            return kExitUsage;
+        }
+        if (!o.record.isEmpty()) {
+            Err(QStringLiteral("--record writes one module's exchanges; it does not go with fleet."));
+            return kExitUsage;
+        }
+        const bool ask = sub == QLatin1String("update") && !IsManufacturingRunMode() && !o.yes;
+        if (ask && !::isatty(STDIN_FILENO)) {
+            Err(QStringLiteral("fleet update asks for confirmation on a terminal; use --yes to go ahead without asking."));
+            return kExitUsage;
+        }
+        QStringList groups;
+        if (sub == QLatin1String("apply")) {
+            DeviceSettingsFile::Result r;
+            groups = DeviceSettingsFile::Groups(rest.first(), &r);
+            if (!r.ok) {
+                Err(r.message);
+                return kExitFailure;
+            }
+        }
+        if (!Assemble())
+            return kExitFailure;
+        if (sub == QLatin1String("list"))
+            return List();
+        if (sub == QLatin1String("update"))
+            return Update(ask);
+        return Settings(sub == QLatin1String("apply") ? rest.first() : QString(), groups);
+    }
+
+private:
+    // One discovery pass and a session per module; a row per module (and
+    // per serial number asked for and not found).
+    bool Assemble()
+    {
+        fleet.Assemble(o.serials);
+        if (!WaitUntil([&] { return fleet.IsAssembled(); }, kAssembleTimeoutMs)) {
+            Err(CliInterrupted() ? QStringLiteral("Interrupted.") : QStringLiteral("Discovery did not finish."));
+            return false;
+        }
+        for (int i = 0; i < fleet.Size(); ++i) {
+            ModuleSession& s = fleet.Session(i);
+            FleetRow row;
+            row.serial = fleet.Serial(i);
+            row.port = fleet.Port(i);
+            row.model = ModelName(s);
+            const ModuleSession::UpdateTexts texts = s.ReleaseTexts();
+            row.from = texts.installed;
+            row.to = texts.desired;
+            rows << row;
+        }
+        for (const QString& serial : fleet.MissingSerials()) {
+            FleetRow row;
+            row.serial = serial;
+            row.result = FleetRow::Result::Failed;
+            row.message = QStringLiteral("No module with serial number %1 found.").arg(serial);
+            rows << row;
+        }
+        if (fleet.Size() == 0) {
+            Err(fleet.MissingSerials().isEmpty() ? QStringLiteral("No Orvex converter modules found.")
+                                                 : QStringLiteral("None of the modules asked for was found."));
+            CliDoctor::PrintFailures(fleet.PortFailures(), PortDoctor::UserIdentity::Current());
+            if (o.json)
+                display.Summary(rows, 0);
+            return false;
+        }
+        return true;
+    }
+
+    int List()
+    {
+        if (o.json) {
+            QJsonArray list;
+            for (int i = 0; i < fleet.Size(); ++i) {
+                ModuleSession& s = fleet.Session(i);
+                QJsonObject m = SupportReport::ModuleJson(s);
+                m[QStringLiteral("status")] = s.LastStatusMessage();
+                m[QStringLiteral("code")] = s.LastConnectResult();
+                m[QStringLiteral("port")] = fleet.Port(i);
+                list.append(m);
+            }
+            CliOutput::Json(list);
+        } else {
+            Out(FleetText::ListTable(rows.mid(0, fleet.Size())));
+            for (int i = 0; i < fleet.Size(); ++i)
+                if (!Identified(fleet.Session(i)))
+                    Err(QStringLiteral("%1: %2").arg(fleet.Serial(i), fleet.Session(i).LastStatusMessage()));
+        }
+        for (const QString& serial : fleet.MissingSerials())
+            Err(QStringLiteral("No module with serial number %1 found.").arg(serial));
+        return fleet.MissingSerials().isEmpty() ? kExitOk : kExitFailure;
+    }
+
+    // Marks a row finished and reports it.
+    void Finish(int index, FleetRow::Result result, const QString& message, int code)
+    {
+        FleetRow& row = rows[index];
+        row.result = result;
+        row.message = message;
+        row.code = code;
+        if (index < fleet.Size())
+            row.port = fleet.Port(index);
+        row.seconds = started[index].isValid() ? started[index].elapsed() / 1000.0 : 0.0;
+        display.Result(row);
+    }
+
+    bool Finished(int index) const
+    {
+        const FleetRow::Result r = rows[index].result;
+        return r != FleetRow::Result::Pending && r != FleetRow::Result::Running;
+    }
+
+    int Update(bool ask)
+    {
+        started.resize(rows.size());
+        QElapsedTimer total;
+        total.start();
+        // What each module needs, before anything is asked or sent.
+        QList<int> toRun;
+        QList<FleetRow> planned;
+        int minutes = 0;
+        for (int i = 0; i < fleet.Size(); ++i) {
+            ModuleSession& s = fleet.Session(i);
+            if (!Identified(s)) {
+                Finish(i, FleetRow::Result::Failed, s.LastStatusMessage(), s.LastConnectResult());
+                continue;
+            }
+            if (!s.CurrentRelease()) {
+                Finish(i, FleetRow::Result::Failed,
+                       QStringLiteral("No release of this module type fits the module."),
+                       EngineStatus::kNoReleaseSelected);
+                continue;
+            }
+            int pending = 0;
+            s.CountPendingUpdates(&pending);
+            if (pending == 0 && rows[i].from == rows[i].to && !o.force) {
+                Finish(i, FleetRow::Result::Succeeded, QStringLiteral("Up to date."), 0);
+                continue;
+            }
+            toRun << i;
+            planned << rows[i];
+            minutes = std::max(minutes, s.UpdateMinutes());
+        }
+        if (!toRun.isEmpty() && ask && !CliInteraction::AskOnTerminal(FleetText::ConfirmationQuestion(planned, minutes))) {
+            for (const int i : toRun)
+                Finish(i, FleetRow::Result::Cancelled, QStringLiteral("Update cancelled."), 0);
+            toRun.clear();
+        }
+
+        // Every connection below has this guard as its context, so none of
+        // them outlives the command.
+        QObject guard;
+        std::vector<int> values(static_cast<size_t>(rows.size()), 0);
+        for (const int i : toRun) {
+            ModuleSession& s = fleet.Session(i);
+            QObject::connect(&s, &ModuleSession::PostUpdateProgressMessage, &guard, [this, i](const QString& text, int) {
+                if (text.isEmpty() || Finished(i))
+                    return;
+                rows[i].stage = text;
+                rows[i].port = fleet.Port(i);
+                display.Message(rows[i], QStringLiteral("progress"), text);
+                display.Redraw(rows);
+            });
+            QObject::connect(&s, &ModuleSession::PostAppStatusMessage, &guard, [this, i](const QString& text) {
+                if (Finished(i))
+                    return;
+                rows[i].port = fleet.Port(i);
+                display.Message(rows[i], QStringLiteral("status"), text);
+            });
+            QObject::connect(&s, &ModuleSession::ProgressReset, &guard, [&values, i](int) { values[static_cast<size_t>(i)] = 0; });
+            QObject::connect(&s, &ModuleSession::UpdateChainFinished, &guard,
+                             [this, i, &s](bool succeeded, const QString& message) {
+                                 const int code = succeeded ? 0 : s.LastUpdateError();
+                                 FleetRow::Result result = FleetRow::Result::Succeeded;
+                                 QString text = message;
+                                 if (!succeeded) {
+                                     result = code == EngineStatus::kUpdateCancelled ? FleetRow::Result::Cancelled
+                                                                                    : FleetRow::Result::Failed;
+                                     text = QStringLiteral("%1 (%2)").arg(message, FailureText(code));
+                                 }
+                                 rows[i].percent = succeeded ? 100 : rows[i].percent;
+                                 Finish(i, result, text, code);
+                                 display.Redraw(rows);
+                             });
+        }
+        for (const int i : toRun) {
+            ModuleSession& s = fleet.Session(i);
+            started[i].start();
+            rows[i].result = FleetRow::Result::Running;
+            s.StartFirmwareUpdate(rows[i].from, rows[i].to, [](const QString&) { return true; });
+            if (!s.UpdateInProgress())
+                Finish(i, FleetRow::Result::Failed,
+                       QStringLiteral("%1 (%2)").arg(s.LastStatusMessage(), FailureText(s.LastUpdateError())),
+                       s.LastUpdateError());
+        }
+        display.Redraw(rows);
+
+        QTimer progressTimer;
+        QObject::connect(&progressTimer, &QTimer::timeout, &guard, [&] {
+            bool changed = false;
+            for (const int i : toRun) {
+                if (Finished(i))
+                    continue;
+                int& value = values[static_cast<size_t>(i)];
+                const int next = fleet.Session(i).UpdateTimerTarget(value, kProgressMaximum);
+                rows[i].port = fleet.Port(i);
+                if (next == value)
+                    continue;
+                const int before = rows[i].percent;
+                value = next;
+                rows[i].percent = value * 100 / kProgressMaximum;
+                display.Progress(rows[i], before);
+                changed = true;
+            }
+            if (changed)
+                display.Redraw(rows);
+        });
+        progressTimer.start(500);
+
+        const auto allFinished = [&] {
+            return std::all_of(toRun.begin(), toRun.end(), [&](int i) { return Finished(i); });
+        };
+        if (!WaitUntil(allFinished, 60 * 60 * 1000) && CliInterrupted()) {
+            // SIGINT/SIGTERM: every chain stops at its next item and ends
+            // with its clean-up, which reports it as cancelled.
+            if (!o.json)
+                Err(QStringLiteral("Interrupted - cancelling every update..."));
+            fleet.CancelAll();
+            WaitUntil(allFinished, 10 * 60 * 1000, false);
+        }
+        progressTimer.stop();
+        for (const int i : toRun)
+            if (!Finished(i))
+                Finish(i, FleetRow::Result::Failed, QStringLiteral("The update did not finish."), EngineStatus::kTimeout);
+        display.Summary(rows, total.elapsed() / 1000.0);
+        return FleetText::ExitCode(rows);
+    }
+
+    // apply (file given) or revert (file empty), one module after the other.
+    int Settings(const QString& file, const QStringList& groups)
+    {
+        started.resize(rows.size());
+        QElapsedTimer total;
+        total.start();
+        for (int i = 0; i < fleet.Size(); ++i) {
+            if (CliInterrupted()) {
+                Finish(i, FleetRow::Result::Cancelled, QStringLiteral("Interrupted."), 0);
+                continue;
+            }
+            ModuleSession& s = fleet.Session(i);
+            started[i].start();
+            if (!Identified(s)) {
+                Finish(i, FleetRow::Result::Failed, s.LastStatusMessage(), s.LastConnectResult());
+                continue;
+            }
+            const QString group = DeviceSettingsFile::GroupName(static_cast<int>(s.Engine().mModule.mTypeId));
+            if (!file.isEmpty() && (group.isEmpty() || !groups.contains(group))) {
+                Finish(i, FleetRow::Result::Skipped,
+                       QStringLiteral("%1 holds no settings for a %2 module.").arg(file, rows[i].model), 0);
+                continue;
+            }
+            const ModuleSession::SettingsResult r = file.isEmpty() ? s.RevertSettings() : s.OpenSettingsFile(file);
+            if (!r.ok)
+                Finish(i, FleetRow::Result::Failed, r.message, EngineStatus::kFailure);
+            else
+                Finish(i, FleetRow::Result::Succeeded,
+                       r.message.isEmpty() ? (file.isEmpty() ? QStringLiteral("Factory settings restored.")
+                                                             : QStringLiteral("Settings written."))
+                                           : r.message,
+                       0);
+        }
+        display.Summary(rows, total.elapsed() / 1000.0);
+        return FleetText::ExitCode(rows);
+    }
+
+    const CliOptions& o;
+    ModuleFleet fleet;
+    Display display;
+    QList<FleetRow> rows;
+    QList<QElapsedTimer> started;
+};
+
+}
+
+int Run(const CliOptions& options)
+{
+    FleetCommand command(options);
+    return command.Run();
+}
+
+}

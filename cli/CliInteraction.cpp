@@ -1,0 +1,49 @@
+#include "cli/CliInteraction.h"
+
+#include "cli/CliOutput.h"
+#include "cli/CliSignals.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QRegularExpression>
+#include <QTextStream>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace CliInteraction
+{
+
+bool WaitUntil(const std::function<bool()>& cond, int timeoutMs, bool stopOnInterrupt)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (cond() || deadline.hasExpired() || (stopOnInterrupt && CliInterrupted()))
+            loop.quit();
+    });
+    poll.start(20);
+    if (!cond())
+        loop.exec();
+    return cond();
+}
+
+QString PlainQuestion(const QString& question)
+{
+    QString text = question;
+    text.replace(QStringLiteral("<p>"), QStringLiteral("\n"));
+    return text.remove(QRegularExpression(QStringLiteral("<[^>]*>"))).trimmed();
+}
+
+bool AskOnTerminal(const QString& question)
+{
+    CliOutput::Err(PlainQuestion(question));
+    std::fputs("Continue? [y/N] ", stderr);
+    std::fflush(stderr);
+    QTextStream in(stdin);
+    const QString answer = in.readLine().trimmed().toLower();
+    return answer == QLatin1String("y") || answer == QLatin1String("yes");
+}
+
+}
