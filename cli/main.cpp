@@ -23,6 +23,8 @@ const char* const kCommandHelp =
     "  poke ADDR VALUE       write one status register (hex; developer mode)\n"
     "  update [--force] [--yes]\n"
     "                        bring the module to the newest release for its board\n"
+    "  fleet list|update|apply FILE|revert\n"
+    "                        every attached module at once, each followed by its serial number\n"
     "  identity [--name N] [--type T] [--assembly A] [--serial-number S]\n"
     "                        program the module's identity (type, assembly and serial\n"
     "                        number need manufacturing mode)\n"
