@@ -89,10 +89,9 @@ public:
     {
         if (!mTerminal)
             return;
-        const QString block = FleetText::RedrawBlock(rows, TerminalWidth(), mLinesDrawn);
+        const QString block = FleetText::RedrawBlock(rows, TerminalWidth(), mLinesDrawn, &mLinesDrawn);
         std::fputs(block.toLocal8Bit().constData(), stderr);
         std::fflush(stderr);
-        mLinesDrawn = static_cast<int>(rows.size());
     }
 
     // The summary table (stdout) or event, and the reasons of the failures.
@@ -103,11 +102,7 @@ public:
             return;
         }
         Redraw(rows);
-        Out(FleetText::SummaryTable(rows));
-        for (const FleetRow& row : rows)
-            if ((row.result == FleetRow::Result::Failed || row.result == FleetRow::Result::Skipped)
-                && !row.message.isEmpty())
-                Err(QStringLiteral("%1: %2").arg(row.serial, row.message));
+        Out(FleetText::SummaryTable(rows).chopped(1));
     }
 
 private:
@@ -229,7 +224,7 @@ private:
             }
             CliOutput::Json(list);
         } else {
-            Out(FleetText::ListTable(rows.mid(0, fleet.Size())));
+            Out(FleetText::ListTable(rows.mid(0, fleet.Size())).chopped(1));
             for (int i = 0; i < fleet.Size(); ++i)
                 if (!Identified(fleet.Session(i)))
                     Err(QStringLiteral("%1: %2").arg(fleet.Serial(i), fleet.Session(i).LastStatusMessage()));

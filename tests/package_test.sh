@@ -154,6 +154,9 @@ completion_case "--serial --serial-number" calyx-cli identity --seri
 completion_case "regs report revert" calyx-cli --base /tmp re
 completion_case "--base --help --json --mode --port --ports --record --serial" calyx-cli --port 3 info --
 completion_case "--dir" calyx-cli report --d
+completion_case "fleet" calyx-cli fl
+completion_case "apply list revert update" calyx-cli --port 3 fleet ""
+completion_case "--force" calyx-cli fleet update --f
 
 # lintian: nothing but tags the package overrides, each with its reason.
 command -v lintian > /dev/null || fail "lintian is not installed (scripts/install-deps)"

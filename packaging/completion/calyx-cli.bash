@@ -5,7 +5,7 @@ _calyx_cli()
     local cur prev words cword split
     _init_completion -s || return
 
-    local commands="list info doctor get set save load revert regs poke update identity report"
+    local commands="list info doctor get set save load revert regs poke update fleet identity report"
     local options="--ports --port --serial --base --mode --json --record --help"
 
     case $prev in
@@ -34,7 +34,7 @@ _calyx_cli()
 
     # The command is the first word that is neither an option nor the value
     # of one.
-    local i command="" arguments=0
+    local i command="" subcommand="" arguments=0
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
             --ports | --port | --serial | --base | --dir | --record | --mode | --name | --type | --assembly | --serial-number)
@@ -45,6 +45,9 @@ _calyx_cli()
                 if [[ -z $command ]]; then
                     command=${words[i]}
                 else
+                    if [[ -z $subcommand ]]; then
+                        subcommand=${words[i]}
+                    fi
                     arguments=$((arguments + 1))
                 fi
                 ;;
@@ -70,6 +73,22 @@ _calyx_cli()
             ;;
         update)
             COMPREPLY=($(compgen -W "--force --yes $options" -- "$cur"))
+            ;;
+        fleet)
+            if ((arguments == 0)); then
+                if [[ $cur == -* ]]; then
+                    COMPREPLY=($(compgen -W "$options" -- "$cur"))
+                else
+                    COMPREPLY=($(compgen -W "list update apply revert" -- "$cur"))
+                fi
+            elif [[ $cur == -* ]]; then
+                case $subcommand in
+                    update) COMPREPLY=($(compgen -W "--force --yes $options" -- "$cur")) ;;
+                    *) COMPREPLY=($(compgen -W "$options" -- "$cur")) ;;
+                esac
+            elif [[ $subcommand == apply ]] && ((arguments == 1)); then
+                _filedir
+            fi
             ;;
         report)
             if [[ $cur == -* ]]; then
