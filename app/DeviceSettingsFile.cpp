@@ -186,63 +186,6 @@ Result Read(const QString& fileName, const QString& group, CConfigBlockIF& block
     if (!store.childGroups().contains(group))
         return {false, Tr("%1 holds no settings for a %2 module: the group [%2] is missing.").arg(fileName, group)};
     store.beginGroup(group);
-            block->SaveSettings(store);
-            store.endGroup();
-            store.sync();
-            written = store.status() == QSettings::NoError;
-        }
-        if (!written)
-            return {false, CannotOpen(fileName, ScratchWriteError(scratch.fileName()))};
-        QFile in(scratch.fileName());
-        if (!in.open(QIODevice::ReadOnly))
-            return {false, CannotOpen(fileName, in.errorString())};
-        content = in.readAll();
-        if (in.error() != QFileDevice::NoError || content.isEmpty())
-            return {false, CannotOpen(fileName, Tr("The settings could not be written"))};
-    }
-
-    QSaveFile out(fileName);
-    if (!out.open(QIODevice::WriteOnly))
-        return {false, CannotOpen(fileName, out.errorString())};
-    if (out.write(content) != content.size()) {
-        const QString reason = out.errorString();
-        out.cancelWriting();
-        return {false, CannotOpen(fileName, reason)};
-    }
-    if (!out.commit())
-        return {false, CannotOpen(fileName, out.errorString())};
-    return {};
-}
-
-Result Read(const QString& fileName, const QString& group, CConfigBlockIF& block)
-{
-    const QFileInfo info(fileName);
-    if (info.exists() && !info.isFile())
-        return {false, CannotOpen(fileName, Tr("It is not a regular file"))};
-    QByteArray text;
-    {
-        QFile file(fileName);
-        if (!file.open(QIODevice::ReadOnly))
-            return {false, CannotOpen(fileName, file.errorString())};
-        if (file.size() > kMaxFileSize)
-            return {false, Tr("%1 is not a settings file: it holds %2 bytes, a settings file at most %3.")
-                               .arg(fileName).arg(file.size()).arg(kMaxFileSize)};
-        text = file.read(kMaxFileSize + 1);
-        if (text.size() > kMaxFileSize)
-            return {false, Tr("%1 is not a settings file: it holds more than %2 bytes.").arg(fileName).arg(kMaxFileSize)};
-    }
-
-    // QSettings reads files only: it parses a cleaned copy.
-    QTemporaryFile plain(QDir(QDir::tempPath()).filePath(QStringLiteral("calyx-settings-XXXXXX.ini")));
-    if (!plain.open() || plain.write(PlainNumbersOnly(text)) < 0 || !plain.flush())
-        return {false, CannotOpen(fileName, plain.errorString())};
-    plain.close();
-    QSettings store(plain.fileName(), QSettings::IniFormat);
-    if (store.status() != QSettings::NoError)
-        return {false, Tr("%1 is not a settings file: it cannot be read as one.").arg(fileName)};
-    if (!store.childGroups().contains(group))
-        return {false, Tr("%1 holds no settings for a %2 module: the group [%2] is missing.").arg(fileName, group)};
-    store.beginGroup(group);
     block.LoadSettings(store);
     store.endGroup();
     return {};

@@ -173,7 +173,7 @@ QString ListTable(const QList<FleetRow>& rows)
     for (const FleetRow& row : rows)
         table.append({row.port < 0 ? QStringLiteral("-") : QString::number(row.port), OrDash(row.model), row.serial,
                       OrDash(row.from), OrDash(row.to)});
-    return AlignedTable(table, {0});
+    return AlignedTable(table, {});
 }
 
 QString SummaryTable(const QList<FleetRow>& rows)

@@ -71,7 +71,7 @@ public:
     {
         if (mJson)
             CliOutput::JsonLine(FleetText::ProgressEvent(row));
-        else if (!mTerminal && row.percent / 10 != previousPercent / 10)
+        else if (!mTerminal && row.percent / 10 > previousPercent / 10)
             Err(FleetText::PlainEventLine(row, QStringLiteral("%1 %").arg(row.percent)));
     }
 
