@@ -91,10 +91,11 @@ public:
     int ConnectedPort() const;
 
     // --- Link ownership -------------------------------------------------------
-    // True while a discovery pass or an update stage owns the serial link;
-    // reason then gets the text to show. Every operation of this class that
-    // uses the link from the owner's thread refuses while it is busy, posting
-    // the reason through PostAppStatusMessage.
+    // True while an update stage or a discovery pass (one that probes over
+    // this link, as the locator says) owns the serial link; reason then gets
+    // the text to show. Every operation of this class that uses the link from
+    // the owner's thread refuses while it is busy, posting the reason through
+    // PostAppStatusMessage.
     bool LinkBusy(QString* reason = nullptr) const;
     // Takes the link back from a status read in the background (it is
     // interrupted and its result dropped), then refuses with the reason,
@@ -196,7 +197,7 @@ public:
     // Why PokeRegister would write nothing for that input; empty when it would write.
     QString PokeRegisterProblem(const QString& addressText, const QString& valueText) const;
 
-    // --- Whether the module answers (ControllerAnswering.cpp) -------------------
+    // --- Whether the module answers (ModuleSessionAnswering.cpp) ----------------
     // Every reply of a status read in the background is awaited this long at
     // most, so that a silent module is reported within a tick and this.
     static constexpr int kStatusReadTimeoutMs = 1000;
