@@ -10,7 +10,9 @@
 //     final discovery pass); the time away and the busy interval are the
 //     options the modules are started with. The busy replies' own bytes are
 //     counted in the bytes as well (6 bytes each, well under 1 ms), so the
-//     ideal errs on the long side by that much.
+//     ideal errs on the long side by that much. startup_s is the wall time
+//     of `calyx-cli --help`, the part of the measured time that starting and
+//     ending the program takes (not subtracted).
 //  2. N = 1, 2, 4, 8 modules updated at once with `calyx-cli fleet update`:
 //     the wall time for N and its ratio to the time for one module with the
 //     same command. A calyx-cli without the fleet command gives
@@ -201,6 +203,19 @@ std::optional<Single> RunSingle(const Options& options)
     return s;
 }
 
+// The wall time of `calyx-cli --help`: what starting and ending the program
+// costs, part of every measured time (shown for the reader; not subtracted).
+double StartupSeconds(const Options& options)
+{
+    QProcess p;
+    QElapsedTimer timer;
+    timer.start();
+    p.start(options.cli, {QStringLiteral("--help")});
+    if (!p.waitForFinished(30000))
+        return -1;
+    return timer.nsecsElapsed() / 1e9;
+}
+
 Command RunFleet(const Options& options, int count)
 {
     Modules modules(options.demo, count);
@@ -264,12 +279,14 @@ int main(int argc, char** argv)
     options.demo = QDir(options.demo).absolutePath();
     const std::vector<int> sizes = options.quick ? std::vector<int>{1, 2} : std::vector<int>{1, 2, 4, 8};
 
+    std::vector<double> startups;
     std::vector<Single> singles;
     std::map<int, std::vector<double>> fleetTimes;
     bool fleetUnavailable = false;
     std::map<int, bool> fleetFailed;
     for (int run = 1; run <= options.runs; ++run) {
         std::fprintf(stderr, "run %d of %d\n", run, options.runs);
+        startups.push_back(StartupSeconds(options));
         if (const std::optional<Single> s = RunSingle(options))
             singles.push_back(*s);
         for (const int n : sizes) {
@@ -301,6 +318,7 @@ int main(int argc, char** argv)
         std::printf("busy_s=%.3f\n", s.busy);
         std::printf("measured_s=%.3f\n", s.measured);
         std::printf("chain_of_line=%.4f\n", s.Ratio());
+        std::printf("startup_s=%.3f\n", Median(startups));
     }
     const bool haveOne = !fleetTimes[1].empty();
     const double one = Median(fleetTimes[1]);

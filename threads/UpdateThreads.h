@@ -60,13 +60,16 @@ class ReconnectThread : public UpdateStageThread
     Q_OBJECT
 public:
     using UpdateStageThread::UpdateStageThread;
-    // Checks for the returning module, once per interval (set before the
-    // chain starts).
+    // Waits checks x intervalMs at most for the returning module (set before
+    // the chain starts). It is looked for every kTakeBackPollMs (or every
+    // interval, when shorter), so that the chain goes on as soon as the
+    // module is connected again and a cancel ends the wait at once.
     void SetWait(int checks, int intervalMs)
     {
         mWaitChecks = checks;
         mWaitIntervalMs = intervalMs;
     }
+    static constexpr int kTakeBackPollMs = 20;
 protected:
     void run() override;
 private:
