@@ -69,10 +69,10 @@ public:
         mWaitChecks = checks;
         mWaitIntervalMs = intervalMs;
     }
-    static constexpr int kTakeBackPollMs = 20;
 protected:
     void run() override;
 private:
+    static constexpr int kTakeBackPollMs = 20;
     int mWaitChecks = 15;
     int mWaitIntervalMs = 1000;
 };
