@@ -614,6 +614,12 @@ int CmdUpdate(Session& s)
     bar.Break();
     if (!finished)
         return result(false, QStringLiteral("The update did not finish."), EngineStatus::kTimeout);
+    // The progress events come from a timer; a succeeded update ends at
+    // 100 % however quickly it went.
+    if (o.json && c.LastUpdateSucceeded())
+        CliOutput::JsonLine(QJsonObject{{QStringLiteral("event"), QStringLiteral("progress")},
+                                        {QStringLiteral("stage"), stage},
+                                        {QStringLiteral("percent"), 100}});
     // The chain ends with a discovery pass that connects to the module again.
     if (!cancelled)
         WaitUntil([&] { return !c.IsDiscovering() && c.PendingDiscoveries() == 0; }, Session::kDiscoveryTimeoutMs);

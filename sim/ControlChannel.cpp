@@ -208,6 +208,11 @@ ControlResult ExecuteControl(Simulator& sim, const QString& line)
             if (n > 0)
                 r.message += QStringLiteral(" %1=%2").arg(code, 2, 16, QLatin1Char('0')).arg(n);
         }
+        const LineCounts line = sim.Line(port);
+        r.message += QStringLiteral(" bytes-in=%1 bytes-out=%2 busy-replies=%3")
+                         .arg(line.bytesIn)
+                         .arg(line.bytesOut)
+                         .arg(line.busyReplies);
         return r;
     }
     return Error(QStringLiteral("unknown command: %1").arg(trimmed));

@@ -25,7 +25,8 @@
 //   clear N                     remove every fault switch of module N (lifts a silence)
 //   protocol N V                answer protocol version V
 //   reappear N PORT             from now on come back from a reboot on PORT (once no other module holds it)
-//   counts N                    print the request counters of module N
+//   counts N                    print the request counters of module N (per command code), the
+//                               bytes received and sent and the busy replies sent
 //   input N KEY=VALUE ...       set the simulated input signal of module N (keys of its model,
 //                               see sim/Kite3dStatusRegs.h)
 //   dipswitch N on|off          set the control switch of module N (input N switch=on|off)

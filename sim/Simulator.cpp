@@ -353,6 +353,13 @@ uint64_t Simulator::RequestCount(int port, int code) const
     return p ? p->module->RequestCount(code) : 0;
 }
 
+LineCounts Simulator::Line(int port) const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    const Port* p = Find(port);
+    return p ? p->module->Line() : LineCounts();
+}
+
 void Simulator::ResetCounters(int port)
 {
     std::lock_guard<std::mutex> lock(mMutex);

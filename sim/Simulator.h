@@ -78,6 +78,8 @@ public:
 
     // Requests received per command code (malformed ones under their first byte).
     uint64_t RequestCount(int port, int code) const;
+    // Bytes both ways on the module's line and the busy replies it sent.
+    LineCounts Line(int port) const;
     void ResetCounters(int port);
 
     // The last write transfer to a target (ImageKey::...), if there was one.

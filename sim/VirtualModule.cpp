@@ -202,6 +202,7 @@ void VirtualModule::PowerDown()
 
 void VirtualModule::Receive(const char* data, int size, TimePoint now)
 {
+    mLine.bytesIn += static_cast<uint64_t>(std::max(0, size));
     if (!mPowered || mDeparture)
         return;
     for (int i = 0; i < size; ++i) {
@@ -236,14 +237,18 @@ TimePoint VirtualModule::Advance(TimePoint now, QByteArray* out)
                         break;
                     }
                     out->append(o.bytes[o.sent++]);
+                    ++mLine.bytesOut;
                     mLineOutFree = end;
                 }
                 if (o.sent < o.bytes.size())
                     break;
             } else {
                 out->append(o.bytes.mid(o.sent));
+                mLine.bytesOut += static_cast<uint64_t>(o.bytes.size() - o.sent);
                 o.sent = o.bytes.size();
             }
+            if (o.busy)
+                ++mLine.busyReplies;
             if (o.departure) {
                 mDeparture = o.departure;
                 mOut.clear();
@@ -393,9 +398,9 @@ void VirtualModule::Enqueue(TimePoint at, const Plan& plan, int stormBusy, int l
                             int slowdown)
 {
     for (int i = 0; i < stormBusy; ++i)
-        mOut.push_back({at, BusyReply(code + kReplyOffset), 0, std::nullopt, slowdown, true});
+        mOut.push_back({at, BusyReply(code + kReplyOffset), 0, std::nullopt, slowdown, true, true});
     for (const auto& [delay, bytes] : plan.busy)
-        mOut.push_back({at + delay, bytes, 0, std::nullopt, slowdown});
+        mOut.push_back({at + delay, bytes, 0, std::nullopt, slowdown, false, true});
     QByteArray reply = plan.reply;
     if (!reply.isEmpty() && lengthDelta != 0) {
         const int length = (U16(reply, 1) + lengthDelta) & 0xFFFF;

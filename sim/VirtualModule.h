@@ -35,6 +35,15 @@ class Replay;
 using Clock = std::chrono::steady_clock;
 using TimePoint = Clock::time_point;
 
+// What crossed a module's line: bytes from the host, bytes to the host, and
+// the busy replies among the latter (each sent in full).
+struct LineCounts
+{
+    uint64_t bytesIn = 0;
+    uint64_t bytesOut = 0;
+    uint64_t busyReplies = 0;
+};
+
 struct ModuleOptions
 {
     int port = 0;
@@ -190,7 +199,12 @@ public:
     const ModuleState& State() const { return mState; }
     bool RunsApplication() const { return mRunsApplication; }
     uint64_t RequestCount(int code) const { return mCounters[static_cast<uint8_t>(code)]; }
-    void ResetCounters() { mCounters.fill(0); }
+    LineCounts Line() const { return mLine; }
+    void ResetCounters()
+    {
+        mCounters.fill(0);
+        mLine = LineCounts();
+    }
     std::optional<ImageRecord> Image(const QString& key) const;
     QStringList ImageKeys() const;
     QByteArray StatusRegisters() const { return mRegisters; }
@@ -256,6 +270,7 @@ private:
         std::optional<Departure> departure;
         int slowdown = 1; // line time of a byte in units of kByteTime (above 1: a trickle)
         bool fromFault = false; // a busy reply of a busy fault
+        bool busy = false;      // a busy reply (of a busy fault or of the request's own busy run)
     };
 
     // The outcome of one request.
@@ -314,6 +329,7 @@ private:
     std::vector<Fault> mFaults;
     std::optional<int> mShortRead; // short read limit for the request at hand
     std::array<uint64_t, 256> mCounters{};
+    LineCounts mLine;
     QByteArray mRegisters;
     Kite3dStatusRegs mKite3dSignals;
     std::map<std::tuple<uint8_t, uint8_t, uint32_t>, uint8_t> mMemory;

@@ -91,6 +91,36 @@ TEST_F(SimControlTest, MalformedLinesAreRefusedWithoutEffect)
     EXPECT_TRUE(ExecuteControl(*sim, "  # a comment").ok);
 }
 
+// The line counters hold what crossed the line both ways: every request
+// byte, every reply byte including the busy replies, and the busy replies.
+TEST_F(SimControlTest, LineCountsHoldWhatCrossedTheLine)
+{
+    sim->ResetCounters(kPort);
+    const QByteArray name = Request(0x97);
+    const QByteArray status = Request(0x81);
+    const QByteArray nameReply = host.Exchange(name);
+    ASSERT_EQ(nameReply.size(), 12);
+    EXPECT_TRUE(ExecuteControl(*sim, "fault 3 busy 3 0x81").ok);
+    int busy = 0;
+    const QByteArray statusReply = host.Exchange(status, &busy);
+    ASSERT_EQ(StatusOf(statusReply), 0);
+    ASSERT_EQ(busy, 3);
+    const int busyReply = 6; // header, busy status, two filler bytes
+
+    const calyxsim::LineCounts line = sim->Line(kPort);
+    EXPECT_EQ(line.bytesIn, uint64_t(name.size() + status.size()));
+    EXPECT_EQ(line.bytesOut, uint64_t(nameReply.size() + statusReply.size() + 3 * busyReply));
+    EXPECT_EQ(line.busyReplies, 3u);
+    const QString counts = ExecuteControl(*sim, "counts 3").message;
+    EXPECT_TRUE(counts.contains(QStringLiteral(" bytes-in=%1 ").arg(line.bytesIn))) << counts.toStdString();
+    EXPECT_TRUE(counts.contains(QStringLiteral(" bytes-out=%1 ").arg(line.bytesOut))) << counts.toStdString();
+    EXPECT_TRUE(counts.endsWith(" busy-replies=3")) << counts.toStdString();
+
+    sim->ResetCounters(kPort);
+    EXPECT_EQ(sim->Line(kPort).bytesIn, 0u);
+    EXPECT_EQ(sim->Line(kPort).busyReplies, 0u);
+}
+
 TEST_F(SimControlTest, CommandsReachTheModule)
 {
     EXPECT_TRUE(ExecuteControl(*sim, "reg 3 0x0a 55").ok);

@@ -5,8 +5,10 @@
 #include "engine/StatusCodes.h"
 #include "link/Log.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <fstream>
 
 namespace
@@ -106,13 +108,21 @@ void ReconnectThread::run()
             return;
         }
         // Only the module under update counts: another module identified
-        // meanwhile is not it.
+        // meanwhile is not it. The owner's thread connects to the module
+        // when discovery finds it; the stage looks often, so that the chain
+        // goes on within a few milliseconds of that, and gives up after the
+        // whole wait.
+        const int pollMs = std::clamp(mWaitIntervalMs, 1, kTakeBackPollMs);
+        const QDeadlineTimer deadline(std::max<qint64>(0, static_cast<qint64>(mWaitChecks) * mWaitIntervalMs));
         bool back = false;
-        for (int i = 0; i < mWaitChecks && !back; ++i) {
-            QThread::msleep(static_cast<unsigned long>(mWaitIntervalMs));
+        while (!back) {
+            const qint64 left = std::max<qint64>(0, deadline.remainingTime());
+            QThread::msleep(static_cast<unsigned long>(std::min<qint64>(pollMs, left)));
             if (StopOnCancel())
                 break;
             back = c.TakeLinkBackAfterReconnect();
+            if (deadline.hasExpired())
+                break;
         }
         if (!back) {
             c.EndReconnectWait();

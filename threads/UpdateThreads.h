@@ -60,8 +60,10 @@ class ReconnectThread : public UpdateStageThread
     Q_OBJECT
 public:
     using UpdateStageThread::UpdateStageThread;
-    // Checks for the returning module, once per interval (set before the
-    // chain starts).
+    // Waits checks x intervalMs at most for the returning module (set before
+    // the chain starts). It is looked for every kTakeBackPollMs (or every
+    // interval, when shorter), so that the chain goes on as soon as the
+    // module is connected again and a cancel ends the wait at once.
     void SetWait(int checks, int intervalMs)
     {
         mWaitChecks = checks;
@@ -70,6 +72,7 @@ public:
 protected:
     void run() override;
 private:
+    static constexpr int kTakeBackPollMs = 20;
     int mWaitChecks = 15;
     int mWaitIntervalMs = 1000;
 };
