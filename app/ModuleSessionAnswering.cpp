@@ -113,21 +113,3 @@ bool ModuleSession::RefuseWhileNotAnswering()
     ShowStatus(mAnswer.RefusalText());
     return true;
 }
-
-void ModuleSession::SeekUpdatedModuleLater()
-{
-    if (!mSeekUpdatedModule)
-        return;
-    if (IsConnected() && LastConnectedSerialNumber() == UpdateSerialNumber()) {
-        mSeekUpdatedModule = false;
-        return;
-    }
-    // Another module is shown: the user has one to work with. A module that
-    // is gone is found by the discovery its arrival starts.
-    if (IsConnected() || mUpdatePort < 0 || !QFile::exists(mAppIF->SerialLink().PortPath(mUpdatePort)))
-        return;
-    QTimer::singleShot(kSeekAfterFailedUpdateMs, this, [this] {
-        if (mSeekUpdatedModule && !IsConnected() && !LinkBusy() && !mShuttingDown)
-            StartDiscovery();
-    });
-}

@@ -130,6 +130,24 @@ TEST_F(FleetTest, OneModuleFailingMidFpgaLeavesTheOthersUpdated)
     EXPECT_TRUE(list.out.contains(QRegularExpression("MA000004\\s+3\\.1\\s+3\\.1"))) << list.out;
 }
 
+TEST_F(FleetTest, SerialNumbersChooseTheModules)
+{
+    ASSERT_TRUE(Add(1, Model::Kite3g, "KA000001"));
+    ASSERT_TRUE(Add(2, Model::Kite3g, "KA000002"));
+
+    const FleetRun run = Cli({"--json", "--serial", "KA000002", "fleet", "update", "--yes"});
+    EXPECT_EQ(run.exitCode, 0) << run.err << run.out;
+    ASSERT_EQ(run.Events("result").size(), 1) << run.out;
+    EXPECT_EQ(run.ResultOf("KA000002").value("result").toString(), "succeeded");
+    EXPECT_EQ(modules.Sim().RequestCount(1, P::kBeginFpgaUpdate), 0u) << "the module not named was updated";
+
+    // A serial number no module has is named, and the command fails.
+    const FleetRun missing = Cli({"--serial", "KA000001", "--serial", "ZZ000000", "fleet", "list"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.out.contains("KA000001")) << missing.out;
+    EXPECT_TRUE(missing.err.contains("No module with serial number ZZ000000 found.")) << missing.err;
+}
+
 TEST_F(FleetTest, ModulesThatSwapPortsAcrossTheirRebootsEachKeepTheirSession)
 {
     ASSERT_TRUE(Add(1, Model::Kite3g, "KA000001", 2));
