@@ -14,7 +14,7 @@
 #include "engine/IdentityText.h"
 #include "pages/IdentityFieldInput.h"
 #include "pages/PageContext.h"
-#include "ui/ControllerAccess.h"
+#include "pages/ControllerAccess.h"
 
 #include "ui_InfoTab.h"
 #include "ui_UpdateTab.h"

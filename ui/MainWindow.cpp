@@ -14,7 +14,7 @@
 #include "pages/KitePage.h"
 #include "pages/Moth2Page.h"
 #include "pages/UnknownPage.h"
-#include "ui/ControllerAccess.h"
+#include "pages/ControllerAccess.h"
 #include "ui/PortHintBar.h"
 
 #include "ui_MainWindow.h"

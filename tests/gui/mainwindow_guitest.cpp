@@ -8,7 +8,7 @@
 #include "config/ConfigBlocks.h"
 #include "engine/CCmdEngine.h"
 #include "pages/DevicePage.h"
-#include "ui/ControllerAccess.h"
+#include "pages/ControllerAccess.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "ui/ControllerAccess.h"
+#include "pages/ControllerAccess.h"
 
 #include "app/CDeviceController.h"
 
