@@ -192,6 +192,7 @@ private:
     bool Locating() const override;
     QString LinkUseReason() const override;
     void UpdateRunning(bool running) override;
+    bool PortHeldHere(int) const override { return false; }
 
     void ConnectSelected(int index);
     void RecordDiscovery();

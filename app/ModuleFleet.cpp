@@ -32,6 +32,13 @@ public:
     bool Locating() const override { return false; }
     QString LinkUseReason() const override { return QString(); }
     void UpdateRunning(bool running) override { mFleet->MemberUpdateRunning(mIndex, running); }
+    bool PortHeldHere(int port) const override
+    {
+        for (int i = 0; i < mFleet->Size(); ++i)
+            if (i != mIndex && mFleet->Session(i).ConnectedPort() == port)
+                return true;
+        return false;
+    }
 
 private:
     ModuleFleet* mFleet;

@@ -26,4 +26,7 @@ public:
     // An update chain starts (true) or has ended (false): a device list
     // no longer accepts the user's choice meanwhile.
     virtual void UpdateRunning(bool running) = 0;
+    // True when another session of this program holds port: the session
+    // does not open it (not even to see whether another program holds it).
+    virtual bool PortHeldHere(int port) const = 0;
 };

@@ -103,7 +103,7 @@ void ModuleSession::LocatePassEnded(const PortOpenFailures& failures, bool anoth
         // holds (polling it at re-enumeration, or another Calyx looking at
         // it for an instant): try again while it is busy, or was during the pass.
         QString path = mAppIF->SerialLink().PortPath(mUpdatePort);
-        bool busy = mUpdatePort >= 0 && PortHeldByAnother(path);
+        bool busy = mUpdatePort >= 0 && !(mLocator && mLocator->PortHeldHere(mUpdatePort)) && PortHeldByAnother(path);
         for (const PortOpenFailure& f : failures)
             if (!busy && f.Kind() == PortFailureKind::Busy) {
                 busy = true;
