@@ -82,8 +82,8 @@ public:
     // A locator with a link of its own found this session's module on port:
     // connects to it unless an update stage owns the link (false then,
     // nothing done; in the reconnect wait it may, once the stage has
-    // released the link). Decided under the reconnect
-    // stage's lock, so that the stage does not take the link back meanwhile.
+    // released the link). Decided under the reconnect stage's lock, so that
+    // the stage does not take the link back meanwhile.
     bool ConnectReturningModule(int port);
     int LastConnectResult() const { return mLastConnectResult; }
     bool IsConnected() const;
@@ -102,7 +102,7 @@ public:
     // posted on the status line, while the link is busy. Owner's thread.
     bool RefuseWhileBusy();
 
-    // --- Finding the module again (the locator's side) -----------------------
+    // --- Finding the module again (ModuleSessionReconnect.cpp) ----------------
     // Asks the locator for a pass; any thread.
     void StartDiscovery() override;
     // The serial number a pass is to come back to: the module under update
