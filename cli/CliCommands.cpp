@@ -21,12 +21,8 @@
 #include "engine/StatusCodes.h"
 #include "link/CPosixSerialIF.h"
 
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QRegularExpression>
-#include <QTextStream>
 #include <QTimer>
 
 #include <cerrno>
