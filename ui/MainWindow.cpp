@@ -5,6 +5,7 @@
 #include "app/RunMode.h"
 #include "app/SupportReport.h"
 #include "app/UnavailablePorts.h"
+#include "app/WindowPlacement.h"
 #include "config/CConfigBlockIF.h"
 #include "config/GroundStyle.h"
 #include "config/LabelGeometry.h"
@@ -308,7 +309,8 @@ void MainWindow::ReadPreferences()
     QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orvex"),
                     QStringLiteral("Orvex Calyx"));
     mPrefs.Read(store, gRunMode);
-    move(mPrefs.position);
+    if (WindowPlacement::PlatformHasGlobalPosition(QGuiApplication::platformName()))
+        move(mPrefs.position);
     mCurrentTabIndex = mPrefs.currentTabIndex;
     if (gRunMode == 3)
         mUserRunModeUi = mPrefs.userRunModeUi;
@@ -320,7 +322,7 @@ void MainWindow::WritePreferences()
 {
     QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orvex"),
                     QStringLiteral("Orvex Calyx"));
-    mPrefs.position = pos();
+    mPrefs.position = WindowPlacement::PositionToStore(QGuiApplication::platformName(), pos(), mPrefs.position);
     mPrefs.currentTabIndex = mCurrentTabIndex;
     if (mController)
         mPrefs.lastConnectedSerialNumber = mController->LastConnectedSerialNumber();
