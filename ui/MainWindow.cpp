@@ -62,6 +62,7 @@ MainWindow::MainWindow(const MainWindowOptions& options, QWidget* parent)
     mHelpMenu->addAction(ui->mSaveSupportReportAction);
     connect(ui->mSaveSupportReportAction, &QAction::triggered, this, &MainWindow::SaveSupportReport);
     FitDeviceListPopup();
+    NameControls();
 
     // The form was designed without a menu bar.
     mMenuBarHeight = menuBar()->sizeHint().height();
@@ -194,6 +195,26 @@ void MainWindow::CreateMenus()
     QAction* about = help->addAction(tr("&About"), this, &MainWindow::About);
     about->setObjectName(QStringLiteral("mAboutAction"));
     about->setStatusTip(tr("Show the application's About box"));
+}
+
+void MainWindow::NameControls()
+{
+    // What a screen reader says for the controls without a caption of their own.
+    // On Linux a list's name is its current entry; the description says what the list is.
+    ui->mGlobalDeviceComboBox->setAccessibleName(tr("Device"));
+    ui->mGlobalDeviceComboBox->setAccessibleDescription(tr("Device list"));
+    ui->mGlobalStatusLabel->setAccessibleName(tr("Status"));
+    for (int n = 0; n < Preferences::kRegisterRows; ++n) {
+        const QString row = QString::number(n + 1);
+        ui->mRegisterGroupBox->findChild<QLineEdit*>(QStringLiteral("mAddressLineEdit%1").arg(n))
+            ->setAccessibleName(tr("Register address %1").arg(row));
+        ui->mRegisterGroupBox->findChild<QLineEdit*>(QStringLiteral("mPokeValueLineEdit%1").arg(n))
+            ->setAccessibleName(tr("Value to write %1").arg(row));
+        ui->mRegisterGroupBox->findChild<QPushButton*>(QStringLiteral("mPokePushButton%1").arg(n))
+            ->setAccessibleName(tr("Write register %1").arg(row));
+        ui->mRegisterGroupBox->findChild<QLabel*>(QStringLiteral("mPeekValueLabel%1").arg(n))
+            ->setAccessibleName(tr("Value read %1").arg(row));
+    }
 }
 
 void MainWindow::ShiftBelowMenuBar()

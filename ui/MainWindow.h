@@ -96,6 +96,7 @@ private:
     void ReadPreferences();
     void WritePreferences();
     void ShiftBelowMenuBar();
+    void NameControls();
     void FitDeviceListPopup();
     void AdaptToGround();
     void RegisterPage(DevicePage* page);
