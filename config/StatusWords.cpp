@@ -81,7 +81,10 @@ LabelViews Describe(LabelViews views, const Captions& captions)
         if (it == views.end())
             continue;
         LabelView& v = it.value();
-        const QString state = !v.picture.isEmpty() ? PictureWords(v.picture) : v.text.simplified();
+        QString state = !v.picture.isEmpty() ? PictureWords(v.picture) : v.text.simplified();
+        // The dashes a page shows for "does not apply".
+        if (state == QLatin1String("---"))
+            state = Tr("DevicePage", "none");
         v.description = v.visible && !state.isEmpty() ? Described(caption, state) : caption;
     }
     return views;

@@ -23,7 +23,7 @@ QString PictureWords(const QString& picture);
 QString Described(const QString& caption, const QString& state);
 
 // Gives every view named in `captions` its description: the caption with
-// the view's text, or with its picture in words. A hidden view or one
+// the view's text ("---" read as "none"), or with its picture in words. A hidden view or one
 // without text and picture gets the caption alone.
 LabelViews Describe(LabelViews views, const Captions& captions);
 

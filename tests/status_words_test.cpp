@@ -45,11 +45,13 @@ TEST(StatusWordsTest, DescribeNamesTextsPicturesAndHiddenLabels)
     hidden.visible = false;
     views["mImageHdmi2kCropLabel"] = hidden;
     views["mNotCaptioned"] = TextView("x");
+    views["mInput3gbModeStatusLabel"] = TextView("---");
     const LabelViews described = StatusWords::Describe(views, StatusWords::KiteCaptions());
     EXPECT_EQ(described["mImageSdiIn1FormatLabel"].description, "SDI input link A: 1080i59.94");
     EXPECT_EQ(described["mImageLedIconLabel"].description, "LED: green");
     EXPECT_EQ(described["mImageHdmi2kCropLabel"].description, "Output channel and crop");
     EXPECT_TRUE(described["mNotCaptioned"].description.isEmpty());
+    EXPECT_EQ(described["mInput3gbModeStatusLabel"].description, "3G-B mode on the module: none");
     EXPECT_EQ(described["mImageSdiIn1FormatLabel"].text, "1080i59.94") << "the shown text stays";
 }
 

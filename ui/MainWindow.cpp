@@ -203,7 +203,8 @@ void MainWindow::NameControls()
     // On Linux a list's name is its current entry; the description says what the list is.
     ui->mGlobalDeviceComboBox->setAccessibleName(tr("Device"));
     ui->mGlobalDeviceComboBox->setAccessibleDescription(tr("Device list"));
-    ui->mGlobalStatusLabel->setAccessibleName(tr("Status"));
+    // Labels keep their text as their name; the description says what they show.
+    ui->mGlobalStatusLabel->setAccessibleDescription(tr("Status"));
     for (int n = 0; n < Preferences::kRegisterRows; ++n) {
         const QString row = QString::number(n + 1);
         ui->mRegisterGroupBox->findChild<QLineEdit*>(QStringLiteral("mAddressLineEdit%1").arg(n))
@@ -213,7 +214,7 @@ void MainWindow::NameControls()
         ui->mRegisterGroupBox->findChild<QPushButton*>(QStringLiteral("mPokePushButton%1").arg(n))
             ->setAccessibleName(tr("Write register %1").arg(row));
         ui->mRegisterGroupBox->findChild<QLabel*>(QStringLiteral("mPeekValueLabel%1").arg(n))
-            ->setAccessibleName(tr("Value read %1").arg(row));
+            ->setAccessibleDescription(tr("Value read %1").arg(row));
     }
 }
 
