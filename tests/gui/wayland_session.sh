@@ -58,6 +58,7 @@ export WAYLAND_DISPLAY="$runtime/$socket" QT_QPA_PLATFORM=wayland QT_QPA_PLATFOR
 export QT_IM_MODULE=none
 export CALYX_WAYLAND_SCREENSHOT="$shot"
 status=0
+# CALYX_TEST_WRAPPER runs the program under a debugger, e.g. "gdb -batch -ex run -ex bt --args".
 ${CALYX_TEST_WRAPPER:-} "$program" || status=$?
 if [ "$status" -ne 0 ]; then
   echo "--- weston log" >&2
