@@ -22,6 +22,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <unistd.h>
 
 namespace CliFleetManifest
@@ -194,15 +195,26 @@ private:
                                         {QStringLiteral("ok"), code == kExitOk}});
             return code;
         }
+        int serialWidth = 0, modelWidth = 0;
         for (const Member& m : members) {
-            Out(QStringLiteral("%1  %2  port %3  %4").arg(m.drift.serial, m.drift.model).arg(m.drift.port).arg(StateText(m.drift)));
+            serialWidth = std::max(serialWidth, static_cast<int>(m.drift.serial.size()));
+            modelWidth = std::max(modelWidth, static_cast<int>(m.drift.model.size()));
+        }
+        for (const QString& serial : missing)
+            serialWidth = std::max(serialWidth, static_cast<int>(serial.size()));
+        for (const Member& m : members) {
+            Out(QStringLiteral("%1  %2  port %3  %4")
+                    .arg(m.drift.serial, -serialWidth)
+                    .arg(m.drift.model, -modelWidth)
+                    .arg(m.drift.port)
+                    .arg(StateText(m.drift)));
             for (const QString& line : FleetCheck::DriftLines(m.drift))
                 Out(QStringLiteral("    %1").arg(line));
             for (const QString& note : m.drift.notes)
                 Err(QStringLiteral("%1: %2").arg(m.drift.serial, note));
         }
         for (const QString& serial : missing)
-            Out(QStringLiteral("%1  missing: named by the manifest, not attached").arg(serial));
+            Out(QStringLiteral("%1  missing: named by the manifest, not attached").arg(serial, -serialWidth));
         Out(QStringLiteral("%1 module(s): %2 drifted, %3 as the manifest says, %4 not named, %5 not checked; %6 missing.")
                 .arg(members.size())
                 .arg(drifted)
@@ -235,10 +247,11 @@ private:
         r.model = m.drift.model;
         r.port = fleet.Port(m.index);
         r.action = QStringLiteral("enforce");
-        r.from = FleetCheck::DriftLines(m.drift).join(QStringLiteral("; "));
-        r.to = o.args[1];
+        r.from = m.drift.installed;
+        r.to = m.drift.wanted;
         r.result = m.outcome;
-        r.message = m.message;
+        r.message = QStringLiteral("%1: %2; %3")
+                        .arg(o.args[1], FleetCheck::DriftLines(m.drift).join(QStringLiteral("; ")), m.message);
         ModuleHistory::Append(r);
     }
 
