@@ -19,6 +19,7 @@
 #include "engine/FailureText.h"
 #include "engine/StatusCodes.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -36,6 +37,13 @@ using CliOutput::Out;
 
 constexpr int kAssembleTimeoutMs = 120000;
 constexpr int kReconnectTimeoutMs = 120000;
+
+// A path as the user gave it: relative to the current folder when inside it.
+QString Shown(const QString& path)
+{
+    const QString relative = QDir::current().relativeFilePath(path);
+    return relative.startsWith(QLatin1String("..")) ? path : relative;
+}
 
 bool Identified(ModuleSession& s)
 {
@@ -394,7 +402,7 @@ private:
                 continue;
             }
             if (!now.settings.empty()) {
-                Err(QStringLiteral("%1: writing %2").arg(m->drift.serial, m->drift.desired.settings));
+                Err(QStringLiteral("%1: writing %2").arg(m->drift.serial, Shown(m->drift.desired.settings)));
                 const ModuleSession::SettingsResult r = s.OpenSettingsFile(m->drift.desired.settings);
                 if (!r.ok) {
                     m->outcome = QStringLiteral("failed");
@@ -424,12 +432,15 @@ private:
             skipped += m->outcome == QLatin1String("skipped");
         }
         failed += plan.size() - succeeded - skipped;
+        int matching = 0;
+        for (const Member& m : members)
+            matching += State(m.drift) == QLatin1String("matches");
         // Skipped modules still differ from the manifest: the run is not complete.
         Out(QStringLiteral("%1 module(s) changed, %2 skipped, %3 failed or not checked; %4 already as the manifest says.")
                 .arg(succeeded)
                 .arg(skipped)
                 .arg(failed)
-                .arg(members.size() - plan.size()));
+                .arg(matching));
         return failed + skipped + missing.size() > 0 ? kExitFailure : kExitOk;
     }
 

@@ -97,6 +97,7 @@ void CompareSettingsDialog::Fill()
     mSummaryLabel->setText(CompareSettingsText::Summary(mResult));
     mNotesLabel->setText(mResult.notes.join(QLatin1Char('\n')));
     mNotesLabel->setVisible(!mResult.notes.isEmpty());
+    mTable->setVisible(mResult.ok);
 
     const QSignalBlocker blocker(mTable);
     mTable->setRowCount(mRows.size());
