@@ -160,7 +160,8 @@ ModuleDrift Check(ModuleSession& session, const FleetManifest::Desired& desired)
     const ModuleSession::UpdateTexts texts = session.ReleaseTexts();
     drift.installed = texts.installed;
     if (!desired.release.isEmpty()) {
-        drift.wanted = desired.release == QLatin1String("newest") ? texts.desired : desired.release;
+        drift.wanted = desired.release == QLatin1String("newest") ? texts.desired
+                                                                  : VersionText(ParseVersion(desired.release));
         if (desired.release != QLatin1String("newest")
             && !SelectAssembly(session.ReleaseCatalog(), ParseVersion(desired.release), session.Engine().mModule.mBoardAssembly)) {
             drift.error = Tr("Release %1 is not in the catalog for board %2.")

@@ -740,8 +740,12 @@ QString ModuleSession::InfoSetModuleTypeId(const QString& text)
         return mAnswer.RefusalText();
     if (!mCurrentRelease)
         return Tr("No release assembly is available for the selected module type.");
+    const QString before = CatalogNames::ModuleTypeName(static_cast<int>(mEngine->mModule.mTypeId));
     const int r = mEngine->ConfigureModule(type, mCurrentRelease->mRelease);
-    return r == 0 ? QString() : Tr("Set Module Type ID command failed with error %1").arg(r) + ErrorCause(r);
+    const QString message = r == 0 ? QString() : Tr("Set Module Type ID command failed with error %1").arg(r) + ErrorCause(r);
+    RecordHistory(QStringLiteral("identity"), before, CatalogNames::ModuleTypeName(type), r == 0,
+                  r == 0 ? QStringLiteral("type") : message);
+    return message;
 }
 
 // ---------------------------------------------------------------------------
