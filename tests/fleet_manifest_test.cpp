@@ -167,4 +167,21 @@ TEST_F(FleetManifestTest, EnforceSkipsLiveVideoThenConvergesAndStaysPut)
     EXPECT_EQ(enforced, (QStringList{"KA000001 skipped", "KA000002 succeeded", "KA000001 succeeded"}));
 }
 
+TEST_F(FleetManifestTest, FleetUpdateLeavesLiveVideoForLaterWithSkipLive)
+{
+    const CliRun run = Cli({"--json", "fleet", "update", "--yes", "--skip-live", "--serial", "KA000001", "--serial", "KA000002"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    QMap<QString, QJsonObject> results;
+    for (const QString& line : run.out.split('\n', Qt::SkipEmptyParts)) {
+        const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
+        if (o["event"].toString() == "result")
+            results[o["serial"].toString()] = o;
+    }
+    EXPECT_EQ(results["KA000001"]["result"].toString(), "skipped") << run.out;
+    EXPECT_EQ(results["KA000001"]["message"].toString(), "live video on SDI link A; left for a later run");
+    EXPECT_EQ(results["KA000002"]["result"].toString(), "succeeded") << run.out;
+    EXPECT_EQ(modules.Sim().State(1).release.minor, 0);
+    EXPECT_EQ(modules.Sim().State(2).release.minor, 1);
+}
+
 }

@@ -3,6 +3,7 @@
 #include "GuiTestSupport.h"
 #include "app/CDeviceController.h"
 #include "app/ModuleHistory.h"
+#include "pages/DevicePage.h"
 #include "ui/CompareSettingsDialog.h"
 #include "ui/CompareSettingsText.h"
 #include "support/QtPrinters.h"
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +130,25 @@ TEST_F(CompareTest, AFileOfAnotherModelIsAWarningWithNothingToApply)
         EXPECT_EQ(d.findChild<QTableWidget*>("mCompareTable")->rowCount(), 0);
         EXPECT_FALSE(d.findChild<QPushButton*>("mCompareApplyButton")->isEnabled());
     }));
+    w->close();
+}
+
+TEST_F(CompareTest, TheUpdateQuestionNamesTheInputsWithLiveVideo)
+{
+    // The virtual Kite-3G has video on link A; with its input off there is none.
+    ASSERT_TRUE(modules.Add(3, Model::Kite3g));
+    auto w = MakeWindow(modules);
+    ASSERT_TRUE(WaitConnected(*w));
+    const auto ask = [&] {
+        ModalAnswer question(PressButton(QMessageBox::Cancel));
+        QTest::mouseClick(w->VisiblePage()->findChild<QPushButton*>("mUpdatePushButton"), Qt::LeftButton);
+        EXPECT_TRUE(question.Done());
+        return question.Text();
+    };
+    EXPECT_TRUE(ask().contains("Live video on SDI link A stops while the converter restarts.")) << ask().toStdString();
+    ASSERT_TRUE(modules.Sim().SetInput(3, {"video=off"}));
+    EXPECT_FALSE(ask().contains("Live video")) << ask().toStdString();
+    EXPECT_FALSE(w->Controller().UpdateInProgress());
     w->close();
 }
 
