@@ -2,6 +2,7 @@
 
 #include "app/CDeviceController.h"
 #include "app/DeviceSettingsFile.h"
+#include "app/ModuleHistory.h"
 #include "app/RunMode.h"
 #include "app/SupportReport.h"
 #include "app/UnavailablePorts.h"
@@ -56,6 +57,7 @@ MainWindow::MainWindow(const MainWindowOptions& options, QWidget* parent)
     mUserRunModeUi = gRunMode;
     CreateMenus();
     ReadPreferences();
+    WatchHistoryNotice();
 
     ui->setupUi(this);
     connect(ui->mGlobalDeviceComboBox, &QComboBox::activated, this, &MainWindow::MainWindowDeviceSelect);
@@ -126,6 +128,7 @@ MainWindow::MainWindow(const MainWindowOptions& options, QWidget* parent)
 
 MainWindow::~MainWindow()
 {
+    ModuleHistory::SetNoticeSink({});
     // The controller waits for its workers; nothing may reach the pages then.
     if (mController)
         mController->disconnect(this);
@@ -142,6 +145,9 @@ void MainWindow::CreateMenus()
     open->setObjectName(QStringLiteral("mOpenAction"));
     open->setShortcut(QKeySequence::Open);
     open->setStatusTip(tr("Open a device settings file"));
+    QAction* compare = file->addAction(tr("Compare with Settings &File..."), this, &MainWindow::CompareWithSettingsFile);
+    compare->setObjectName(QStringLiteral("mCompareAction"));
+    compare->setStatusTip(tr("Show a device settings file beside the module's settings"));
     file->addSeparator();
     QAction* close = file->addAction(tr("&Close"), this, &QWidget::close);
     close->setObjectName(QStringLiteral("mCloseAction"));
@@ -195,6 +201,9 @@ void MainWindow::CreateMenus()
     QAction* about = help->addAction(tr("&About"), this, &MainWindow::About);
     about->setObjectName(QStringLiteral("mAboutAction"));
     about->setStatusTip(tr("Show the application's About box"));
+    QAction* history = help->addAction(tr("Module &History..."), this, &MainWindow::ShowHistory);
+    history->setObjectName(QStringLiteral("mHistoryAction"));
+    history->setStatusTip(tr("Show what was done to the module: updates, settings, identity"));
 }
 
 void MainWindow::NameControls()
@@ -560,7 +569,7 @@ void MainWindow::StopUpdateTimer()
 
 bool MainWindow::ConfirmUpdate(const QString& question)
 {
-    QMessageBox box(QMessageBox::Question, tr("QMessageBox::question()"), question,
+    QMessageBox box(QMessageBox::Question, tr("QMessageBox::question()"), question + LiveVideoLine(),
                     QMessageBox::Ok | QMessageBox::Cancel, this);
     box.setObjectName(QStringLiteral("mUpdateQuestionBox"));
     box.setDefaultButton(static_cast<QPushButton*>(nullptr));
