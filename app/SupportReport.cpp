@@ -20,6 +20,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -221,17 +222,35 @@ Contents Gather(CDeviceController& controller, const QString& origin, const QStr
                .arg(QSysInfo::prettyProductName(), QSysInfo::kernelType(), QSysInfo::kernelVersion(),
                     QSysInfo::currentCpuArchitecture());
     c.runMode = RunModeName(gRunMode.load());
-    PortDoctor::Environment env = PortDoctor::Environment::Current(portsOption, controller.BaseDirectory());
+    ExamineForReport(c, PortDoctor::Environment::Current(portsOption, controller.BaseDirectory()),
+                     controller.Devices().entries, controller.PortFailures());
+    return c;
+}
+
+void ExamineForReport(Contents& c, PortDoctor::Environment env, const QStringList& modules,
+                      const PortOpenFailures& failures)
+{
     // A report leaves the host's account out: the fixes name the user as the
     // shell does, and still work when pasted.
     env.user.name = QStringLiteral("$USER");
+    env.shareable = true;
     c.portPattern = env.pattern;
     c.portPatternSource = env.patternSource;
     c.baseDir = env.baseDir;
-    c.doctor = PortDoctor::Examine(env, controller.Devices().entries, controller.PortFailures());
-    c.doctorJson = PortDoctor::ReportJson(c.doctor, env.user);
+    c.doctor = PortDoctor::Examine(env, modules, failures);
+    c.doctorJson = PortDoctor::ReportJson(c.doctor, env.user, true);
     c.doctorLines = PortDoctor::ReportLines(c.doctor);
-    return c;
+}
+
+QString ShortenHome(const QString& text, const QString& home)
+{
+    const QString clean = QDir::cleanPath(home);
+    if (clean.isEmpty() || clean == QLatin1String("/") || !clean.startsWith(QLatin1Char('/')))
+        return text;
+    // The home folder itself or anything below it, not a longer name beside it.
+    const QRegularExpression path(QRegularExpression::escape(clean) + QStringLiteral("(?![^/\\s\"'.,;:)\\]}])"));
+    QString out = text;
+    return out.replace(path, QStringLiteral("~"));
 }
 
 Module ReadModule(CDeviceController& controller, int index)
@@ -392,7 +411,19 @@ QList<File> Assemble(const Contents& c)
     for (const File& f : files)
         readme += QStringLiteral("  %1 %2\n").arg(f.name, -34).arg(f.description);
     readme += QStringLiteral("\nNothing was written to any module while this report was made.\n");
+    readme += QStringLiteral("\nWhat it holds and leaves out: the report holds the modules' identities and serial "
+                             "numbers, their settings and status registers, the installation's catalogs, the "
+                             "port findings and every exchange with a module. It leaves out who you are and what "
+                             "else runs here: the user is written as $USER and the home folder as ~, there is no "
+                             "user or group ID and no list of your groups (only the group of a port, where it "
+                             "explains a problem), and programs holding a port are named by program name and "
+                             "process ID only, without their command lines. Read it before you send it.\n");
     files.prepend(File{QStringLiteral("README.txt"), QStringLiteral("this list"), readme.toUtf8()});
+    // Paths below the home folder (installation, port pattern, settings
+    // files in the timeline) are written from ~.
+    const QString home = QDir::homePath();
+    for (File& f : files)
+        f.content = ShortenHome(QString::fromUtf8(f.content), home).toUtf8();
     return files;
 }
 

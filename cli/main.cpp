@@ -13,7 +13,8 @@ const char* const kCommandHelp =
     "Commands:\n"
     "  list                  find the attached modules (one line per module: entry, serial)\n"
     "  info                  identify the module: status, identity, versions, releases\n"
-    "  doctor                check ports, permissions and the installation; say what to fix\n"
+    "  doctor [--udev-rule]  check ports, permissions and the installation; say what to fix\n"
+    "                        (--udev-rule: print the udev rule for the modules attached now)\n"
     "  get [KEY]             the settings of the connected model\n"
     "  set KEY VALUE         change one setting (number or list entry text) and write it\n"
     "  save FILE             save the model's settings to a settings file\n"
@@ -72,7 +73,9 @@ int main(int argc, char** argv)
                                        QStringLiteral("DIR"));
     const QCommandLineOption recordOption(QStringLiteral("record"),
         QStringLiteral("Write the command's exchanges and messages to FILE (for calyx-sim --replay)."), QStringLiteral("FILE"));
-    parser.addOptions({dirOption, recordOption});
+    const QCommandLineOption udevRuleOption(QStringLiteral("udev-rule"),
+        QStringLiteral("doctor: print the udev rule for the modules attached now."));
+    parser.addOptions({dirOption, recordOption, udevRuleOption});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command and its arguments."),
                                  QStringLiteral("COMMAND [ARGS...]"));
 
@@ -94,6 +97,7 @@ int main(int argc, char** argv)
     options.base = parser.value(baseOption);
     options.dir = parser.value(dirOption);
     options.record = parser.value(recordOption);
+    options.udevRule = parser.isSet(udevRuleOption);
     options.json = parser.isSet(jsonOption);
     options.force = parser.isSet(forceOption);
     options.yes = parser.isSet(yesOption);
