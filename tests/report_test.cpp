@@ -5,6 +5,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -32,11 +33,14 @@ struct CliRun
     QString err;
 };
 
-CliRun Cli(const QString& pattern, const QStringList& args, const QString& workDir = VirtualModules::DemoDir())
+CliRun Cli(const QString& pattern, const QStringList& args, const QString& workDir = VirtualModules::DemoDir(),
+           const QString& home = QString())
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("CALYX_PORT_PATTERN"), pattern);
+    if (!home.isEmpty())
+        env.insert(QStringLiteral("HOME"), home);
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(workDir);
     process.start(QStringLiteral(CALYX_CLI_PROGRAM), args);
@@ -182,6 +186,58 @@ TEST_F(ReportTest, ReportOfTwoModelsOneWithUnreadableSettingsOnlyReads)
         for (int code : kWriteCodes)
             EXPECT_EQ(modules.Sim().RequestCount(port, code), 0u) << port << " " << code;
     EXPECT_TRUE(ReadAll(dir + "/timeline.txt").contains("status       Found 2 Orvex converter devices"));
+}
+
+// A program holds a module's port with secrets on its command line; the
+// installation lies below the home folder. The report names the program and
+// its PID only, writes the home folder as ~ and holds no uid or group list.
+TEST_F(ReportTest, ReportCanBePostedWithoutSecretsOrTheAccount)
+{
+    ASSERT_TRUE(modules.Add(3, Model::Kite3g));
+    ASSERT_TRUE(modules.Add(4, Model::Kite3g));
+    const QString held = modules.Sim().PortPath(4);
+    QProcess holder;
+    holder.start(QStringLiteral("flock"), {"-x", "-o", held, "sh", "-c", "cat", "sh", "--db-password=hunter2",
+                                           "--token=SECRET123"});
+    if (!holder.waitForStarted(10000))
+        GTEST_SKIP() << "the flock tool is not available";
+    const qint64 pid = holder.processId();
+    const QString device = QFileInfo(held).canonicalFilePath();
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    QDeadlineTimer deadline(20000);
+    bool holding = false;
+    while (!holding && !deadline.hasExpired()) {
+        for (const QFileInfo& fd : QDir(fds).entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+            holding = holding || fd.symLinkTarget() == device;
+        if (!holding)
+            holder.waitForReadyRead(50);
+    }
+    ASSERT_TRUE(holding) << "flock opened " << device.toStdString();
+
+    const QString home = QFileInfo(VirtualModules::DemoDir()).path();
+    const QString dir = scratch.filePath("report");
+    const CliRun run = Cli(modules.Pattern(), {"--dir", dir, "report"}, VirtualModules::DemoDir(), home);
+    holder.closeWriteChannel();
+    holder.kill();
+    holder.waitForFinished(10000);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    QString all;
+    QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString text = QString::fromUtf8(ReadAll(path));
+        EXPECT_FALSE(text.contains("hunter2") || text.contains("SECRET123")) << path.toStdString();
+        EXPECT_FALSE(text.contains(home + "/")) << path.toStdString();
+        all += text;
+    }
+    const QString doctor = QString::fromUtf8(ReadAll(dir + "/doctor.txt"));
+    EXPECT_TRUE(doctor.contains(QRegularExpression(QStringLiteral("held by .*flock \\(pid %1\\)").arg(pid)))) << doctor;
+    EXPECT_TRUE(ReadAll(dir + "/system.txt").contains("Installation: ~/demo\n"));
+    const QJsonObject user = QJsonDocument::fromJson(ReadAll(dir + "/doctor.json")).object()["user"].toObject();
+    EXPECT_EQ(user, (QJsonObject{{"name", "$USER"}}));
+    EXPECT_FALSE(all.contains("\"uid\"") || all.contains("Groups\"")) << "no uid or group list";
+    EXPECT_TRUE(ReadAll(dir + "/README.txt").contains("It leaves out who you are"));
 }
 
 TEST_F(ReportTest, ArchiveListsTheReadmeFirst)
