@@ -312,7 +312,11 @@ Holders FindHolders(const QString& devicePath, const QString& procDir, qint64 ex
             struct stat st{};
             if (::stat(Native(fdDir + QLatin1Char('/') + fd).constData(), &st) != 0 || !same(st))
                 continue;
-            holders.found.append(Holder{pid, ProgramName(procDir, name)});
+            // The virtual module keeps its own end of the port open, as a
+            // device's driver does; that holds nothing against Calyx.
+            const QString program = ProgramName(procDir, name);
+            if (program != QLatin1String("calyx-sim"))
+                holders.found.append(Holder{pid, program});
             break;
         }
     }
