@@ -144,7 +144,10 @@ QString PermissionFix(const PortNode& node, const UserIdentity& user)
     return QStringLiteral("Only %1 may open the port (%2): give it to the dialout group with a udev rule "
                           "(MODE=\"0660\", GROUP=\"dialout\"), plug the module in again and add the user to "
                           "dialout (%3).")
-        .arg(node.owner, node.modeText, Quote(QStringLiteral("sudo usermod -aG dialout %1").arg(user.name)));
+               .arg(node.owner, node.modeText, Quote(QStringLiteral("sudo usermod -aG dialout %1").arg(user.name)))
+        + QLatin1Char(' ')
+        + Tr("At a desktop, the rule that %1 prints gives the port to the logged-in user without a group.")
+              .arg(Quote(QStringLiteral("calyx-cli doctor --udev-rule")));
 }
 
 QString HolderText(const Holders& holders)
@@ -430,8 +433,8 @@ void ExaminePorts(const Environment& env, const PortOpenFailures& failures, Repo
 
     if (env.user.uid == 0)
         Add(out, QStringLiteral("user"), Severity::Warning, QStringLiteral("root"),
-            Tr("Calyx runs as root. Exclusive opens do not hold for root: Calyx opens a port that another program "
-               "holds and its probe goes into that program's line."),
+            Tr("Calyx runs as root. Exclusive opens do not hold for root: Calyx can open a port that another "
+               "program holds exclusively, and its probe then goes into that program's line."),
             Tr("Run Calyx as the user who works with the modules and give that user the ports (\"calyx-cli doctor\" "
                "as that user says how)."));
 

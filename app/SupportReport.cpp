@@ -247,8 +247,10 @@ QString ShortenHome(const QString& text, const QString& home)
     const QString clean = QDir::cleanPath(home);
     if (clean.isEmpty() || clean == QLatin1String("/") || !clean.startsWith(QLatin1Char('/')))
         return text;
-    // The home folder itself or anything below it, not a longer name beside it.
-    const QRegularExpression path(QRegularExpression::escape(clean) + QStringLiteral("(?![^/\\s\"'.,;:)\\]}])"));
+    // The home folder itself or anything below it, as a whole path: not a
+    // longer name beside it, nor the same names below another folder.
+    const QRegularExpression path(QStringLiteral("(?<![^\\s\"'=(\\[{:,;])") + QRegularExpression::escape(clean)
+                                  + QStringLiteral("(?![^/\\s\"'.,;:)\\]}])"));
     QString out = text;
     return out.replace(path, QStringLiteral("~"));
 }

@@ -1,5 +1,6 @@
 // Support reports and recorded sessions end to end: calyx-cli report against
 // virtual modules, calyx-cli --record and calyx-sim --replay.
+#include "app/SupportReport.h"
 #include "support/QtPrinters.h"
 #include "support/VirtualModules.h"
 
@@ -238,6 +239,20 @@ TEST_F(ReportTest, ReportCanBePostedWithoutSecretsOrTheAccount)
     EXPECT_EQ(user, (QJsonObject{{"name", "$USER"}}));
     EXPECT_FALSE(all.contains("\"uid\"") || all.contains("Groups\"")) << "no uid or group list";
     EXPECT_TRUE(ReadAll(dir + "/README.txt").contains("It leaves out who you are"));
+}
+
+TEST(ReportTextTest, HomeFolderIsWrittenAsTilde)
+{
+    const struct { const char* text; const char* shortened; } cases[] = {
+        {"Installation: /home/al/calyx\n", "Installation: ~/calyx\n"},
+        {"Installation folder /home/al.", "Installation folder ~."},
+        {"\"folder\": \"/home/al\",", "\"folder\": \"~\","},
+        {"/home/alice/calyx and /home/al", "/home/alice/calyx and ~"},
+        {"/srv/home/al/x", "/srv/home/al/x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SupportReport::ShortenHome(c.text, "/home/al"), QString::fromUtf8(c.shortened)) << c.text;
+    EXPECT_EQ(SupportReport::ShortenHome("/x", "/"), "/x") << "a home of / is no home to shorten";
 }
 
 TEST_F(ReportTest, ArchiveListsTheReadmeFirst)
