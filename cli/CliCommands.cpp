@@ -101,6 +101,8 @@ struct Session
         QStringList busy;
         link.PrepareDiscovery();
         for (int p = 0; p < link.GetPortCount() && port < 0; ++p) {
+            if (controller.PortsExcluded().Excludes(link.PortPath(p)))
+                continue;
             if (!link.Open(p)) {
                 if (link.LastOpenError() == EBUSY)
                     busy << QStringLiteral("port %1 (%2)").arg(p).arg(link.PortPath(p));
