@@ -2,6 +2,7 @@
 #include "cli/CliCommands.h"
 #include "cli/CliOutput.h"
 #include "cli/CliSignals.h"
+#include "link/UpdateClaim.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -21,7 +22,7 @@ const char* const kCommandHelp =
     "  revert                restore factory settings on the module\n"
     "  regs [COUNT]          read status registers 0..COUNT-1\n"
     "  poke ADDR VALUE       write one status register (hex; developer mode)\n"
-    "  update [--force] [--yes]\n"
+    "  update [--force] [--yes] [--no-update-claim]\n"
     "                        bring the module to the newest release for its board\n"
     "  fleet list|update|apply FILE|revert\n"
     "                        every attached module at once, each followed by its serial number\n"
@@ -72,7 +73,10 @@ int main(int argc, char** argv)
                                        QStringLiteral("DIR"));
     const QCommandLineOption recordOption(QStringLiteral("record"),
         QStringLiteral("Write the command's exchanges and messages to FILE (for calyx-sim --replay)."), QStringLiteral("FILE"));
-    parser.addOptions({dirOption, recordOption});
+    const QCommandLineOption noClaimOption(QStringLiteral("no-update-claim"),
+        QStringLiteral("update, fleet update: run also when the claim that keeps other Calyx programs off the module "
+                       "cannot be taken (no private folder for it)."));
+    parser.addOptions({dirOption, recordOption, noClaimOption});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command and its arguments."),
                                  QStringLiteral("COMMAND [ARGS...]"));
 
@@ -97,6 +101,7 @@ int main(int argc, char** argv)
     options.json = parser.isSet(jsonOption);
     options.force = parser.isSet(forceOption);
     options.yes = parser.isSet(yesOption);
+    UpdateClaim::SetUnclaimedUpdatesAllowed(parser.isSet(noClaimOption));
     if (parser.isSet(serialOption))
         options.serial = parser.value(serialOption);
     options.serials = parser.values(serialOption);
