@@ -87,7 +87,9 @@ void CAssemblyCatalog::Fill(CAssembliesXMLIF* reader)
 QStringList CAssemblyCatalog::RefuseFilesOutside(const QString& baseDir, const QString& typeFolder)
 {
     QStringList all;
-    for (auto& [id, info] : mAssemblies) {
+    for (auto& entry : mAssemblies) {
+        const uint8_t id = entry.first;
+        CAssemblyInfo& info = entry.second;
         info.mRefusals.clear();
         const QString assembly = QStringLiteral("assembly %1 (release %2.%3)")
                                      .arg(id)
