@@ -2,6 +2,7 @@
 
 #include "app/DataConfigAdvice.h"
 #include "app/InputChecks.h"
+#include "app/ReleaseDirection.h"
 #include "app/RunMode.h"
 #include "app/UnavailablePorts.h"
 #include "app/UpdatePreflight.h"
@@ -502,6 +503,19 @@ int ModuleSession::UpdateMinutes() const
     }
 }
 
+bool ModuleSession::UpdateIsDowngrade(QString* note) const
+{
+    if (!mCurrentRelease || !IsConnected())
+        return false;
+    const CVersion from = mEngine->mModule.mRelease;
+    const CVersion to = mCurrentRelease->mRelease;
+    if (!ReleaseDirection::IsOlder(from, to))
+        return false;
+    if (note)
+        *note = ReleaseDirection::OlderNote(from, to);
+    return true;
+}
+
 void ModuleSession::StartFirmwareUpdate(const QString& installedText, const QString& desiredText,
                                             const ConfirmFn& confirm)
 {
@@ -534,10 +548,14 @@ void ModuleSession::StartFirmwareUpdate(const QString& installedText, const QStr
     const int type = static_cast<int>(mEngine->mModule.mTypeId);
     const int minutes = UpdateMinutes();
     if (!mAppIF->IsManufacturingMode()) {
-        const QString question = (mChain.ItemCount() > 0 || !same)
+        QString question = (mChain.ItemCount() > 0 || !same)
             ? Tr("<p>Are you sure you want to update Converter firmware?<p>This may take up to %1 minutes to complete. Do not unplug Converter during this operation.")
             : Tr("<p>Your converter appears to be up to date. Update anyway?<p>This may take up to %1 minutes to complete. Do not unplug Converter during this operation.");
-        if (!confirm || !confirm(question.arg(minutes)))
+        question = question.arg(minutes);
+        QString older;
+        if (UpdateIsDowngrade(&older))
+            question += QStringLiteral("<p>") + older;
+        if (!confirm || !confirm(question))
             return;
     }
     mChain.SetForced(true);
@@ -580,6 +598,7 @@ void ModuleSession::StartFirmwareUpdate(const QString& installedText, const QStr
     emit UpdateStarted();
 
     mUpdateThreadIndex = 0;
+    mChain.SetVerifyAtEnd(type != 0);
     if (type == 0) {
         mChain.SetManufacturingStep(1);
         mUpdateThreadQueue = {mStages[kStageApplication], mStages[kStageCleanup]};

@@ -141,6 +141,7 @@ public:
     // for a module without type).
     void SelectReleaseOfType(int type);
 
+
     // --- Update tab -----------------------------------------------------------
     struct UpdateTexts
     {
@@ -160,6 +161,9 @@ public:
     int CountPendingUpdates(int* count);
     // Minutes an update of the module's type may take.
     int UpdateMinutes() const;
+    // The selected release is older than the one the module reports; note
+    // then gets "1.2 -> 1.1 (older than the module's)".
+    bool UpdateIsDowngrade(QString* note = nullptr) const;
 
     // Answers the confirmation question of an update; true to go ahead.
     using ConfirmFn = std::function<bool(const QString& question)>;

@@ -499,7 +499,7 @@ private:
 int CmdUpdate(Session& s)
 {
     const CliOptions& o = s.options;
-    if (const int u = NeedArgs(o, 0, 0, "update [--force] [--yes]"))
+    if (const int u = NeedArgs(o, 0, 0, "update [--force] [--yes] [--allow-older]"))
         return u;
     const bool ask = !IsManufacturingRunMode() && !o.yes;
     if (ask && !::isatty(STDIN_FILENO)) {
@@ -534,6 +534,16 @@ int CmdUpdate(Session& s)
             .arg(texts.installed, texts.desired).arg(pending));
     if (pending == 0 && texts.installed == texts.desired && !o.force)
         return result(true, QStringLiteral("Your converter appears to be up to date."), 0);
+    // An older release is installed only when the user says so: on the
+    // terminal's question, which names it, or with --allow-older.
+    QString older;
+    if (c.Session().UpdateIsDowngrade(&older) && !ask && !o.allowOlder) {
+        const QString refusal = QStringLiteral("Not updating: %1. --yes alone does not install an older "
+                                               "release; add --allow-older to do so.").arg(older);
+        if (!o.json)
+            Err(refusal);
+        return o.json ? result(false, refusal, EngineStatus::kNoReleaseSelected) : kExitFailure;
+    }
 
     // Every connection below has this guard as its context, so none of them
     // outlives the command (the controller lives longer).

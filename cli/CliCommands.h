@@ -16,6 +16,7 @@ struct CliOptions
     bool json = false;
     bool force = false;
     bool yes = false;
+    bool allowOlder = false; // update: --yes may install a release older than the module's
     std::optional<QString> name;
     std::optional<QString> type;
     std::optional<QString> assembly;

@@ -21,8 +21,9 @@ const char* const kCommandHelp =
     "  revert                restore factory settings on the module\n"
     "  regs [COUNT]          read status registers 0..COUNT-1\n"
     "  poke ADDR VALUE       write one status register (hex; developer mode)\n"
-    "  update [--force] [--yes]\n"
+    "  update [--force] [--yes] [--allow-older]\n"
     "                        bring the module to the newest release for its board\n"
+    "                        (--allow-older: also when that is older than the module's)\n"
     "  fleet list|update|apply FILE|revert\n"
     "                        every attached module at once, each followed by its serial number\n"
     "                        (update [--serial SN ...] [--force] [--yes]; --serial may repeat)\n"
@@ -66,8 +67,10 @@ int main(int argc, char** argv)
         QStringLiteral("Discover the modules and use the one with this serial number."), QStringLiteral("SN"));
     const QCommandLineOption forceOption(QStringLiteral("force"), QStringLiteral("update: also when the module is up to date."));
     const QCommandLineOption yesOption(QStringLiteral("yes"), QStringLiteral("update: do not ask for confirmation."));
+    const QCommandLineOption allowOlderOption(QStringLiteral("allow-older"),
+        QStringLiteral("update: with --yes, also install a release older than the module's."));
     parser.addOptions({portsOption, portOption, serialOption, baseOption, modeOption, jsonOption, nameOption,
-                       typeOption, assemblyOption, serialNumberOption, forceOption, yesOption});
+                       typeOption, assemblyOption, serialNumberOption, forceOption, yesOption, allowOlderOption});
     const QCommandLineOption dirOption(QStringLiteral("dir"), QStringLiteral("report: write a folder instead of an archive."),
                                        QStringLiteral("DIR"));
     const QCommandLineOption recordOption(QStringLiteral("record"),
@@ -97,6 +100,7 @@ int main(int argc, char** argv)
     options.json = parser.isSet(jsonOption);
     options.force = parser.isSet(forceOption);
     options.yes = parser.isSet(yesOption);
+    options.allowOlder = parser.isSet(allowOlderOption);
     if (parser.isSet(serialOption))
         options.serial = parser.value(serialOption);
     options.serials = parser.values(serialOption);

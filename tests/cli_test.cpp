@@ -272,6 +272,45 @@ TEST_F(CliTest, UpdateBringsTheModuleToTheNewestRelease)
     EXPECT_EQ(again.out, "Your converter appears to be up to date.\n");
 }
 
+// An installation whose FPGA file is not the release's image: the module
+// comes back, but it does not carry the release, and the update says so.
+TEST_F(CliTest, UpdateWithAWrongImageFailsNamingTheItem)
+{
+    QTemporaryDir base;
+    const QDir source(VirtualModules::DemoDir() + "/types/kite3g");
+    ASSERT_TRUE(QDir().mkpath(base.filePath("types/kite3g")));
+    for (const QString& name : source.entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(source.filePath(name), base.filePath("types/kite3g/" + name)));
+    QFile image(base.filePath("types/kite3g/fpga0-1.1.bin"));
+    ASSERT_TRUE(image.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    image.write(QByteArray(300, 'x'));
+    image.close();
+
+    const CliRun run = Cli({"--port", QString::number(kPort), "--yes", "update"}, base.path());
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.out, "Update Failed: the module reports FPGA 0 at 254.0; the release has 1.1\n") << run.err;
+    EXPECT_FALSE(run.out.contains("Succeeded"));
+    // The release number is not written onto a module that does not carry it.
+    EXPECT_EQ(modules.Sim().State(kPort).release, calyxsim::Version(1, 0));
+}
+
+// A module at a release newer than this installation's: --yes alone does
+// not take it back; --allow-older does.
+TEST_F(CliTest, OlderReleaseNeedsAllowOlder)
+{
+    ASSERT_TRUE(modules.Sim().UpdateState(kPort, [](calyxsim::ModuleState& s) { s.release = calyxsim::Version(1, 2); }));
+    const CliRun refused = Cli("update", {}, {"--yes"});
+    EXPECT_EQ(refused.exitCode, 1) << refused.err;
+    EXPECT_TRUE(refused.err.contains("1.2 -> 1.1 (older than the module's)")) << refused.err;
+    EXPECT_TRUE(refused.err.contains("--allow-older")) << refused.err;
+    EXPECT_EQ(modules.Sim().RequestCount(kPort, 0x86), 0u) << "nothing was sent";
+
+    const CliRun allowed = Cli("update", {}, {"--yes", "--allow-older"});
+    EXPECT_EQ(allowed.exitCode, 0) << allowed.err;
+    EXPECT_EQ(allowed.out, "Update Succeeded\n");
+    EXPECT_EQ(modules.Sim().State(kPort).release, calyxsim::Version(1, 1));
+}
+
 // update --json: one JSON object per line, progress and message events, one
 // final result.
 TEST_F(CliTest, UpdateWritesJsonLines)
