@@ -311,6 +311,9 @@ void ModuleSession::OnModuleIdentified()
 {
     QString serial;
     mEngine->GetSerialNumber(serial);
+    // A module in its safe-boot firmware goes by its recovery record's serial number.
+    if (serial.isEmpty())
+        serial = RecoverySerial();
     bool changed = false;
     {
         QMutexLocker lock(&mSharedMutex);
@@ -383,6 +386,7 @@ void ModuleSession::SelectModuleRelease()
     mChain.SetIdentifiedModuleType(type);
     mEngine->LoadAssemblyCatalog(type, mReleaseCatalog);
     mCurrentRelease = SelectAssembly(mReleaseCatalog, CVersion::None(), mEngine->mModule.mBoardAssembly);
+    SelectRecoveryRelease();
 }
 
 void ModuleSession::SelectReleaseOfType(int type)
@@ -443,6 +447,7 @@ ModuleSession::UpdateTexts ModuleSession::FillUpdateTab()
 {
     const UpdateTexts texts = ReleaseTexts();
     PostManufacturingPrompt();
+    PostRecoveryNote();
     return texts;
 }
 
@@ -531,9 +536,12 @@ void ModuleSession::StartFirmwareUpdate(const QString& installedText, const QStr
         mChain.Fail(EngineStatus::kNoReleaseSelected);
         return;
     }
+    // A module that needs recovery gets the whole release, as a module of
+    // the type it is taken for.
+    const bool recovering = NeedsRecovery() && mRecoveryType > 0;
     // Every file the chain may send is checked before anything is sent.
     const QString refusal = UpdatePreflight::Check(*mAppIF, *mCurrentRelease, mEngine->mModule,
-                                                   mEngine->mModule.mTypeId == 0);
+                                                   mEngine->mModule.mTypeId == 0 && !recovering);
     if (!refusal.isEmpty()) {
         ShowStatus(refusal);
         emit PostUpdateProgressMessage(refusal, 0);
@@ -567,6 +575,8 @@ void ModuleSession::StartFirmwareUpdate(const QString& installedText, const QStr
     }
     QString serial;
     mEngine->GetSerialNumber(serial);
+    if (recovering && serial.isEmpty())
+        serial = RecoverySerial();
     // The claim keeps other Calyx processes off the module until the chain
     // has ended, across its reboot.
     qint64 holder = 0;
@@ -594,12 +604,14 @@ void ModuleSession::StartFirmwareUpdate(const QString& installedText, const QStr
     }
     mUpdateStartTexts = CurrentReleaseTexts();
     mUpdateStartHeader = DeviceHeader();
+    if (type != 0 || recovering)
+        WriteRecoveryRecord(serial);
     mChain.SetInProgress(true);
     emit UpdateStarted();
 
     mUpdateThreadIndex = 0;
-    mChain.SetVerifyAtEnd(type != 0);
-    if (type == 0) {
+    mChain.SetVerifyAtEnd(type != 0 || recovering);
+    if (type == 0 && !recovering) {
         mChain.SetManufacturingStep(1);
         mUpdateThreadQueue = {mStages[kStageApplication], mStages[kStageCleanup]};
     } else {
@@ -620,6 +632,8 @@ void ModuleSession::PostThreadDone()
     }
     mUpdateThreadQueue.clear();
     mUpdateClaim.Release();
+    if (mLastUpdateSucceeded)
+        RemoveRecoveryRecord();
     // The module of a failed update may come back by itself (or answer
     // again): discovery looks for it until it is back or the user picks one.
     mSeekUpdatedModule = !mLastUpdateSucceeded && !mShuttingDown;

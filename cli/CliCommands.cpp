@@ -3,6 +3,7 @@
 #include "app/CDeviceController.h"
 #include "app/DeviceSettingsFile.h"
 #include "app/InputChecks.h"
+#include "app/RecoveryRecord.h"
 #include "app/RunMode.h"
 #include "app/SupportReport.h"
 #include "catalog/CatalogNames.h"
@@ -20,6 +21,7 @@
 #include "engine/IdentityText.h"
 #include "engine/StatusCodes.h"
 #include "link/CPosixSerialIF.h"
+#include "threads/DiscoverThread.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -65,6 +67,8 @@ struct Session
         , controller(o.ports, o.base)
         , port(o.port)
     {
+        if (!o.model.isEmpty())
+            controller.Session().SetRecoveryModel(ModuleSession::ModuleTypeIdFromText(o.model.toUpper()));
     }
 
     CCmdEngine& engine() { return controller.Engine(); }
@@ -105,6 +109,11 @@ struct Session
             }
             QString serial;
             if (engine().Probe() == 0 && engine().GetSerialNumber(serial) == 0 && serial == options.serial)
+                port = p;
+            // A module in its safe-boot firmware tells no serial number; its
+            // recovery record may.
+            const auto record = RecoveryRecords::Find(link.PortPath(p));
+            if (port < 0 && serial.isEmpty() && record && record->serial == options.serial)
                 port = p;
             link.Close();
         }
@@ -162,12 +171,30 @@ struct Session
     QJsonObject InfoJson()
     {
         QJsonObject o = SupportReport::ModuleJson(controller.Session());
+        const ModuleSession& ms = controller.Session();
+        o[QStringLiteral("needsRecovery")] = ms.NeedsRecovery();
+        if (ms.NeedsRecovery()) {
+            o[QStringLiteral("recoveryReason")] = QStringLiteral("no application");
+            if (ms.HasRecoveryRecord())
+                o[QStringLiteral("serialNumber")] = ms.RecoverySerial();
+        }
         o[QStringLiteral("status")] = status;
         o[QStringLiteral("code")] = controller.LastConnectResult();
         o[QStringLiteral("port")] = port;
         return o;
     }
 };
+
+// What a module in its safe-boot firmware lacks and the command that brings it back.
+QString RecoveryAdvice(const ModuleSession& session)
+{
+    const QString who = session.RecoverySerial().isEmpty() ? QStringLiteral("The module") : session.RecoverySerial();
+    if (session.RecoveryModuleType() == 0)
+        return QStringLiteral("%1 has no application: it runs its safe-boot firmware. Run calyx-cli update --model TYPE "
+                              "(KITE-3G, MOTH2 or KITE-3D) to bring it back.").arg(who);
+    return QStringLiteral("%1 has no application: it runs its safe-boot firmware. Run calyx-cli update to bring it "
+                          "back to release %2.").arg(who, session.ReleaseTexts().desired);
+}
 
 void PrintInfoText(const QJsonObject& o)
 {
@@ -218,6 +245,10 @@ int CmdInfo(Session& s)
         CliOutput::Json(info);
     else
         PrintInfoText(info);
+    if (s.controller.Session().NeedsRecovery()) {
+        Err(RecoveryAdvice(s.controller.Session()));
+        return kExitFailure;
+    }
     return kExitOk;
 }
 
@@ -425,9 +456,14 @@ int CmdList(Session& s)
     if (s.options.json) {
         QJsonArray list;
         for (int i = 0; i < devices.entries.size(); ++i) {
-            list.append(QJsonObject{{QStringLiteral("port"), devices.ports[i]},
-                                    {QStringLiteral("name"), devices.names[i]},
-                                    {QStringLiteral("serial"), devices.serials[i]}});
+            const bool recovery = devices.names[i] == DiscoverThread::NeedsRecoveryName();
+            QJsonObject entry{{QStringLiteral("port"), devices.ports[i]},
+                              {QStringLiteral("name"), devices.names[i]},
+                              {QStringLiteral("serial"), devices.serials[i]},
+                              {QStringLiteral("needsRecovery"), recovery}};
+            if (recovery)
+                entry[QStringLiteral("recoveryReason")] = QStringLiteral("no application");
+            list.append(entry);
         }
         CliOutput::Json(QJsonObject{{QStringLiteral("modules"), list},
                                     {QStringLiteral("unopenablePorts"), CliDoctor::FailuresJson(failures, user)}});
@@ -526,6 +562,10 @@ int CmdUpdate(Session& s)
             (ok ? Out : Err)(message);
         return ok ? kExitOk : kExitFailure;
     };
+    if (!c.CurrentRelease() && c.Session().NeedsRecovery()) {
+        Err(RecoveryAdvice(c.Session()));
+        return o.json ? result(false, RecoveryAdvice(c.Session()), EngineStatus::kNoReleaseSelected) : kExitFailure;
+    }
     if (!c.CurrentRelease()) {
         Err(QStringLiteral("A Release Version must be selected! No release of this module type fits the module."));
         return o.json ? result(false, c.LastStatusMessage(), EngineStatus::kNoReleaseSelected) : kExitFailure;

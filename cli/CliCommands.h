@@ -21,6 +21,7 @@ struct CliOptions
     std::optional<QString> type;
     std::optional<QString> assembly;
     std::optional<QString> serialNumber;
+    QString model; // update: the module type of a module in safe boot that no recovery record names
     QString dir;    // report: write a folder instead of an archive
     QString record; // write the command's timeline (replay form) to this file
     QString command;

@@ -67,10 +67,13 @@ int main(int argc, char** argv)
         QStringLiteral("Discover the modules and use the one with this serial number."), QStringLiteral("SN"));
     const QCommandLineOption forceOption(QStringLiteral("force"), QStringLiteral("update: also when the module is up to date."));
     const QCommandLineOption yesOption(QStringLiteral("yes"), QStringLiteral("update: do not ask for confirmation."));
+    const QCommandLineOption modelOption(QStringLiteral("model"),
+        QStringLiteral("update: the module type (KITE-3G, MOTH2, KITE-3D) of a module in its safe-boot firmware "
+                       "that Calyx has no recovery record of."), QStringLiteral("TYPE"));
     const QCommandLineOption allowOlderOption(QStringLiteral("allow-older"),
         QStringLiteral("update: with --yes, also install a release older than the module's."));
     parser.addOptions({portsOption, portOption, serialOption, baseOption, modeOption, jsonOption, nameOption,
-                       typeOption, assemblyOption, serialNumberOption, forceOption, yesOption, allowOlderOption});
+                       typeOption, assemblyOption, serialNumberOption, forceOption, yesOption, allowOlderOption, modelOption});
     const QCommandLineOption dirOption(QStringLiteral("dir"), QStringLiteral("report: write a folder instead of an archive."),
                                        QStringLiteral("DIR"));
     const QCommandLineOption recordOption(QStringLiteral("record"),
@@ -101,6 +104,7 @@ int main(int argc, char** argv)
     options.force = parser.isSet(forceOption);
     options.yes = parser.isSet(yesOption);
     options.allowOlder = parser.isSet(allowOlderOption);
+    options.model = parser.value(modelOption);
     if (parser.isSet(serialOption))
         options.serial = parser.value(serialOption);
     options.serials = parser.values(serialOption);

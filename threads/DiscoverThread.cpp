@@ -13,6 +13,11 @@ void RegisterWorkerMetaTypes()
     qRegisterMetaType<QIntList>("QIntList");
 }
 
+QString DiscoverThread::NeedsRecoveryName()
+{
+    return tr("needs recovery: no application");
+}
+
 void DiscoverThread::run()
 {
     QStringList deviceNameList;
@@ -46,6 +51,15 @@ void DiscoverThread::run()
             name = IdentityText::DisplayName(name);
             QString serialNumber;
             const bool serialRead = mEngine->GetSerialNumber(serialNumber) == 0;
+            // A module that answers neither may run its safe-boot firmware.
+            bool safeBoot = false;
+            if (!serialRead) {
+                CModuleInfo status;
+                safeBoot = mEngine->mProtocol.GetModuleStatus(status) == 0
+                    && status.mRunState != CModuleInfo::kRunApplication;
+                if (safeBoot)
+                    name = NeedsRecoveryName();
+            }
             // A module another Calyx process is updating is left at once.
             if (const qint64 holder = serialRead ? UpdateClaim::HolderOf(serialNumber) : 0) {
                 serial->Close();
@@ -55,7 +69,7 @@ void DiscoverThread::run()
             }
             deviceNameList << QStringLiteral("Port:%1 (%2)").arg(port).arg(name);
             deviceIndexList << port;
-            serialIDList << (serialRead ? serialNumber : QStringLiteral("%1").arg(port));
+            serialIDList << (serialRead || safeBoot ? serialNumber : QStringLiteral("%1").arg(port));
             qCDebug(lcThreads) << "module on port" << port << name << serialNumber;
         }
         serial->Close();

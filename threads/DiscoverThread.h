@@ -31,6 +31,11 @@ public:
     // set while no pass runs.
     void SetSkippedPorts(const QIntList& ports) { mSkippedPorts = ports; }
 
+    // The name a module running its safe-boot firmware is listed with
+    // ("Port:3 (needs recovery: no application)"); its serial number is
+    // listed empty, since it tells none.
+    static QString NeedsRecoveryName();
+
 signals:
     void PostAppStatusMessage(QString message);
     void PostDeviceAddedList(QStringList deviceNameList, QIntList deviceIndexList, QStringList serialIDList);
