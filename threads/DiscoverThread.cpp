@@ -2,6 +2,7 @@
 
 #include "engine/CCmdEngine.h"
 #include "engine/IdentityText.h"
+#include "link/CAppIF.h"
 #include "link/CSerialIF.h"
 #include "link/Log.h"
 #include "link/UpdateClaim.h"
@@ -52,8 +53,10 @@ void DiscoverThread::run()
             QString serialNumber;
             const bool serialRead = mEngine->GetSerialNumber(serialNumber) == 0;
             // A module that answers neither may run its safe-boot firmware.
+            // The manufacturing run modes expect blank modules: they are not
+            // listed as needing recovery.
             bool safeBoot = false;
-            if (!serialRead) {
+            if (!serialRead && !(mEngine->mApp && mEngine->mApp->IsManufacturingMode())) {
                 CModuleInfo status;
                 safeBoot = mEngine->mProtocol.GetModuleStatus(status) == 0
                     && status.mRunState != CModuleInfo::kRunApplication;
