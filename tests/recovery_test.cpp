@@ -56,7 +56,8 @@ const char* KindName(Kind k)
     return "";
 }
 
-class RecoveryTest : public ::testing::TestWithParam<std::tuple<int, Kind>>
+// The command run again: plain update (0) or fleet update (1).
+class RecoveryTest : public ::testing::TestWithParam<std::tuple<int, Kind, int>>
 {
 protected:
     void SetUp() override
@@ -67,14 +68,14 @@ protected:
         ASSERT_TRUE(modules.Add(o));
     }
 
-    void Start(QProcess& process)
+    void Start(QProcess& process, const QStringList& args = {"--yes", "update"})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("CALYX_PORT_PATTERN"), modules.Pattern());
         env.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(VirtualModules::DemoDir());
-        process.start(QStringLiteral(CALYX_CLI_PROGRAM), {"--yes", "update"});
+        process.start(QStringLiteral(CALYX_CLI_PROGRAM), args);
     }
 
     VirtualModules modules;
@@ -107,13 +108,17 @@ TEST_P(RecoveryTest, APlainRerunBringsTheModuleToTheRelease)
     if (kind != Kind::Kill)
         EXPECT_NE(first.exitCode(), 0) << "the interrupted run reports no success: " << firstErr.toStdString();
 
+    const bool fleet = std::get<2>(GetParam()) == 1;
     QProcess again;
-    Start(again);
+    Start(again, fleet ? QStringList{"--yes", "fleet", "update"} : QStringList{"--yes", "update"});
     ASSERT_TRUE(again.waitForFinished(180000));
     const QString out = QString::fromLocal8Bit(again.readAllStandardOutput());
     const QString err = QString::fromLocal8Bit(again.readAllStandardError());
     EXPECT_EQ(again.exitCode(), 0) << err.toStdString() << "\n-- first run --\n" << firstErr.toStdString();
-    EXPECT_EQ(out, "Update Succeeded\n") << err.toStdString();
+    if (fleet)
+        EXPECT_TRUE(out.contains("KG000003")) << out.toStdString() << err.toStdString();
+    else
+        EXPECT_EQ(out, "Update Succeeded\n") << err.toStdString();
 
     const calyxsim::ModuleState s = sim.State(kPort);
     EXPECT_EQ(s.application, Version(1, 1));
@@ -125,9 +130,10 @@ TEST_P(RecoveryTest, APlainRerunBringsTheModuleToTheRelease)
     EXPECT_TRUE(QDir(state.filePath("calyx")).entryList({"recovery-*"}, QDir::Files).isEmpty());
 }
 
-std::string CaseName(const ::testing::TestParamInfo<std::tuple<int, Kind>>& info)
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<int, Kind, int>>& info)
 {
-    std::string name = std::string(kPoints[std::get<0>(info.param)].name) + "_" + KindName(std::get<1>(info.param));
+    std::string name = std::string(kPoints[std::get<0>(info.param)].name) + "_" + KindName(std::get<1>(info.param))
+        + (std::get<2>(info.param) == 1 ? "_fleet" : "_update");
     for (char& c : name)
         if (!isalnum(static_cast<unsigned char>(c)))
             c = '_';
@@ -136,7 +142,8 @@ std::string CaseName(const ::testing::TestParamInfo<std::tuple<int, Kind>>& info
 
 INSTANTIATE_TEST_SUITE_P(Interruptions, RecoveryTest,
                          ::testing::Combine(::testing::Range(0, int(std::size(kPoints))),
-                                            ::testing::Values(Kind::Unplug, Kind::Silence, Kind::Kill)),
+                                            ::testing::Values(Kind::Unplug, Kind::Silence, Kind::Kill),
+                                            ::testing::Values(0, 1)),
                          CaseName);
 
 }
