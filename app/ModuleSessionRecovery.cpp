@@ -87,12 +87,9 @@ QString ModuleSession::RecoveryNote() const
 {
     if (!NeedsRecovery())
         return QString();
-    const QString who = RecoverySerial().isEmpty() ? tr("This module") : RecoverySerial();
     if (mRecoveryType == 0 || !mCurrentRelease)
-        return tr("%1 needs recovery: it has no application (it runs its safe-boot firmware), and its module type "
-                  "is not known.").arg(who);
-    return tr("%1 needs recovery: it has no application (it runs its safe-boot firmware). Press Update to bring it "
-              "back to release %2.").arg(who, VersionText(mCurrentRelease->mRelease));
+        return tr("Needs recovery: no application; module type unknown.");
+    return tr("Needs recovery: no application. Update restores %1.").arg(VersionText(mCurrentRelease->mRelease));
 }
 
 void ModuleSession::PostRecoveryNote()

@@ -23,11 +23,15 @@
 #include "link/CPosixSerialIF.h"
 #include "threads/DiscoverThread.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTimer>
 
 #include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <unistd.h>
@@ -532,6 +536,36 @@ private:
     int mShown = -1;
 };
 
+// Seconds the rest of the application transfer and the module's reboot take,
+// at the line's 38400 baud.
+int ApplicationSecondsLeft(CDeviceController& c)
+{
+    constexpr double kBytesPerSecond = 3840.0;
+    constexpr int kRebootSeconds = 5;
+    const CAssemblyInfo* release = c.CurrentRelease();
+    const qint64 size =
+        release ? QFileInfo(QDir(c.BaseDirectory()).filePath(release->mCncApp.mFile)).size() : 0;
+    const double left = (1.0 - c.Engine().GetProgress()) * static_cast<double>(size) / kBytesPerSecond;
+    return static_cast<int>(std::ceil(left)) + kRebootSeconds;
+}
+
+// What the module holds after a failed update and what to do next.
+QString AfterFailure(CDeviceController& c, const QString& serial)
+{
+    const QString who = serial.isEmpty() ? QStringLiteral("The module") : serial;
+    if (!c.IsConnected() || c.IsDiscovering())
+        return QStringLiteral("%1 did not answer after the update. Plug it in again (or power it off and on) and run "
+                              "calyx-cli update again to finish it.").arg(who);
+    if (c.Session().NeedsRecovery())
+        return QStringLiteral("%1 has no application now (the update stopped before its application ran); until "
+                              "then it runs its safe-boot firmware. Run calyx-cli update again to finish it.").arg(who);
+    const CDeviceController::UpdateTexts texts = c.ReleaseTexts();
+    if (texts.installed != texts.desired)
+        return QStringLiteral("%1 runs its application but does not carry release %2 (installed release: %3). Run "
+                              "calyx-cli update again to finish it.").arg(who, texts.desired, texts.installed);
+    return QStringLiteral("%1 carries release %2.").arg(who, texts.installed);
+}
+
 int CmdUpdate(Session& s)
 {
     const CliOptions& o = s.options;
@@ -648,13 +682,35 @@ int CmdUpdate(Session& s)
     bool finished = false;
     QObject::connect(&c, &CDeviceController::UpdateChainFinished, &guard, [&] { finished = true; });
     bool cancelled = false;
+    HandleSecondInterrupt(true);
     if (!WaitUntil([&] { return finished; }, 60 * 60 * 1000) && CliInterrupted()) {
         // SIGINT/SIGTERM: the stages stop at the next item; the chain ends
-        // with its clean-up, which reports the update as failed.
+        // with its clean-up, which reports the update as failed. An
+        // application transfer is finished and the module rebooted first,
+        // so that it is not left without an application.
         cancelled = true;
-        message(QStringLiteral("status"), QStringLiteral("Interrupted - cancelling the update..."));
+        const QString applicationStage = QStringLiteral("Updating CNC Application...");
+        const bool inApplication = stage == applicationStage;
+        if (inApplication)
+            message(QStringLiteral("status"),
+                    QStringLiteral("Stopping after the application (about %1 s); press Ctrl-C again to stop at once")
+                        .arg(ApplicationSecondsLeft(c)));
+        else
+            message(QStringLiteral("status"), QStringLiteral("Interrupted - cancelling the update..."));
         c.CancelUpdate();
-        WaitUntil([&] { return finished; }, 10 * 60 * 1000, false);
+        WaitUntil([&] { return finished || CliInterruptCount() >= 2; }, 10 * 60 * 1000, false);
+        if (!finished) {
+            const QString held = stage == applicationStage
+                ? QStringLiteral("Stopped at once: the module has no application now (its transfer was cut short) "
+                                 "and runs its safe-boot firmware. Run calyx-cli update again to bring it back.")
+                : QStringLiteral("Stopped at once: the module may not carry a whole release now. Run calyx-cli "
+                                 "update again to finish it.");
+            bar.Break();
+            message(QStringLiteral("status"), held);
+            std::fflush(stdout);
+            std::fflush(stderr);
+            std::_Exit(kExitFailure);
+        }
     }
     progressTimer.stop();
     bar.Break();
@@ -677,6 +733,8 @@ int CmdUpdate(Session& s)
     Out(c.FinalUpdateMessage());
     if (c.IsConnected() && !c.IsDiscovering())
         Err(QStringLiteral("Installed release now: %1").arg(c.ReleaseTexts().installed));
+    if (!ok)
+        Err(AfterFailure(c, c.Session().UpdateSerialNumber()));
     return ok ? kExitOk : kExitFailure;
 }
 

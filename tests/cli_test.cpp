@@ -375,6 +375,52 @@ TEST_F(CliTest, TerminatedUpdateIsCancelledAndReported)
     EXPECT_FALSE(out.contains("Update Succeeded"));
 }
 
+// SIGTERM during the application transfer: the transfer and the reboot are
+// finished first, so the module runs its new application; a second SIGTERM
+// stops at once and says what the module holds.
+TEST_F(CliTest, InterruptDuringTheApplicationFinishesItUnlessRepeated)
+{
+    // At line speed the application transfer lasts seconds.
+    modules.Sim().UpdateOptions(kPort, [](calyxsim::ModuleOptions& o) { o.throttle = true; });
+    for (const int interrupts : {1, 2}) {
+        SCOPED_TRACE(interrupts);
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CALYX_PORT_PATTERN"), modules.Pattern());
+        env.insert(QStringLiteral("XDG_STATE_HOME"), scratch.path());
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(VirtualModules::DemoDir());
+        process.start(QStringLiteral(CALYX_CLI_PROGRAM), {"--port", QString::number(kPort), "--yes", "--force", "update"});
+        process.setReadChannel(QProcess::StandardError);
+        QByteArray err;
+        const auto waitFor = [&](const char* text) {
+            while (!err.contains(text) && process.waitForReadyRead(60000))
+                err += process.readAllStandardError();
+            return err.contains(text);
+        };
+        ASSERT_TRUE(waitFor("Updating CNC Application...")) << err.constData();
+        ASSERT_TRUE(modules.Sim().WaitFor(kPort, [](const calyxsim::VirtualModule& m) { return m.RequestCount(0x88) >= 1; }, std::chrono::seconds(30)));
+        process.terminate();
+        ASSERT_TRUE(waitFor("Stopping after the application (about ")) << err.constData();
+        EXPECT_TRUE(err.contains("press Ctrl-C again to stop at once")) << err.constData();
+        if (interrupts == 2)
+            process.terminate();
+        ASSERT_TRUE(process.waitForFinished(120000));
+        err += process.readAllStandardError();
+        EXPECT_EQ(process.exitCode(), 1);
+        if (interrupts == 1) {
+            EXPECT_EQ(QString::fromLocal8Bit(process.readAllStandardOutput()), "Update Failed: Error=-43\n");
+            EXPECT_EQ(modules.Sim().State(kPort).application, calyxsim::Version(1, 1)) << err.constData();
+            EXPECT_TRUE(modules.Sim().WaitFor(kPort, [](const calyxsim::VirtualModule& m) { return m.RunsApplication(); }, std::chrono::seconds(30)))
+                << "rebooted into the new application";
+        } else {
+            EXPECT_TRUE(err.contains("Stopped at once: the module has no application now")) << err.constData();
+            EXPECT_TRUE(err.contains("Run calyx-cli update again")) << err.constData();
+        }
+        modules.Sim().ResetCounters(kPort);
+    }
+}
+
 TEST_F(CliTest, UsageErrors)
 {
     EXPECT_EQ(Cli({"--ports", scratch.filePath("ttyACM"), "list"}).exitCode, 2) << "a pattern without %1";

@@ -91,7 +91,10 @@ void ReconnectThread::run()
 {
     UpdateChainHost& c = Host();
     UpdateState& s = State();
-    if (s.Failed() || !s.ReconnectRequired() || StopOnCancel())
+    // A cancel that came during the application transfer still reboots the
+    // module into its new application: without the reboot it would stay in
+    // its safe-boot firmware.
+    if (s.Failed() || !s.ReconnectRequired())
         return;
     emit ResetUpdateProgress(kUpdateProgressEngine);
     if (s.ReconnectInProgress()) {
