@@ -17,6 +17,8 @@ struct CliOptions
     bool force = false;
     bool yes = false;
     bool allowOlder = false; // update: --yes may install a release older than the module's
+    bool defaults = false; // diff: against the factory defaults
+    bool skipLive = false; // fleet update/enforce: leave modules with live video for later
     std::optional<QString> name;
     std::optional<QString> type;
     std::optional<QString> assembly;
