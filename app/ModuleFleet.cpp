@@ -2,6 +2,7 @@
 
 #include "app/ModuleLocator.h"
 #include "app/ModuleSession.h"
+#include "app/RecoveryRecord.h"
 #include "catalog/CModuleTypes.h"
 #include "engine/CCmdEngine.h"
 #include "link/Log.h"
@@ -182,7 +183,12 @@ void ModuleFleet::OnPassFinished()
 void ModuleFleet::AddMembers(const QIntList& ports, const QStringList& serials)
 {
     for (int i = 0; i < ports.size(); ++i) {
-        const QString serial = serials.value(i);
+        QString serial = serials.value(i);
+        // A module in its safe-boot firmware tells no serial number; the
+        // recovery record of its port does.
+        if (serial.isEmpty())
+            if (const auto record = RecoveryRecords::Find(mProbeEngine->mSerial->PortPath(ports[i])))
+                serial = record->serial;
         if (!mWanted.isEmpty() && !mWanted.contains(serial))
             continue;
         Member m;

@@ -2,6 +2,7 @@
 
 #include "app/DataConfigAdvice.h"
 #include "app/InputChecks.h"
+#include "app/ReleaseDirection.h"
 #include "app/RunMode.h"
 #include "app/UnavailablePorts.h"
 #include "app/UpdatePreflight.h"
@@ -311,6 +312,9 @@ void ModuleSession::OnModuleIdentified()
 {
     QString serial;
     mEngine->GetSerialNumber(serial);
+    // A module in its safe-boot firmware goes by its recovery record's serial number.
+    if (serial.isEmpty())
+        serial = RecoverySerial();
     bool changed = false;
     {
         QMutexLocker lock(&mSharedMutex);
@@ -383,6 +387,7 @@ void ModuleSession::SelectModuleRelease()
     mChain.SetIdentifiedModuleType(type);
     mEngine->LoadAssemblyCatalog(type, mReleaseCatalog);
     mCurrentRelease = SelectAssembly(mReleaseCatalog, CVersion::None(), mEngine->mModule.mBoardAssembly);
+    SelectRecoveryRelease();
 }
 
 bool ModuleSession::SelectRelease(CVersion release)
@@ -453,6 +458,7 @@ ModuleSession::UpdateTexts ModuleSession::FillUpdateTab()
 {
     const UpdateTexts texts = ReleaseTexts();
     PostManufacturingPrompt();
+    PostRecoveryNote();
     return texts;
 }
 
@@ -513,6 +519,19 @@ int ModuleSession::UpdateMinutes() const
     }
 }
 
+bool ModuleSession::UpdateIsDowngrade(QString* note) const
+{
+    if (!mCurrentRelease || !IsConnected())
+        return false;
+    const CVersion from = mEngine->mModule.mRelease;
+    const CVersion to = mCurrentRelease->mRelease;
+    if (!ReleaseDirection::IsOlder(from, to))
+        return false;
+    if (note)
+        *note = ReleaseDirection::OlderNote(from, to);
+    return true;
+}
+
 void ModuleSession::StartFirmwareUpdate(const QString& installedText, const QString& desiredText,
                                             const ConfirmFn& confirm)
 {
@@ -528,9 +547,12 @@ void ModuleSession::StartFirmwareUpdate(const QString& installedText, const QStr
         mChain.Fail(EngineStatus::kNoReleaseSelected);
         return;
     }
+    // A module that needs recovery gets the whole release, as a module of
+    // the type it is taken for.
+    const bool recovering = NeedsRecovery() && mRecoveryType > 0;
     // Every file the chain may send is checked before anything is sent.
     const QString refusal = UpdatePreflight::Check(*mAppIF, *mCurrentRelease, mEngine->mModule,
-                                                   mEngine->mModule.mTypeId == 0);
+                                                   mEngine->mModule.mTypeId == 0 && !recovering);
     if (!refusal.isEmpty()) {
         ShowStatus(refusal);
         emit PostUpdateProgressMessage(refusal, 0);
@@ -545,10 +567,14 @@ void ModuleSession::StartFirmwareUpdate(const QString& installedText, const QStr
     const int type = static_cast<int>(mEngine->mModule.mTypeId);
     const int minutes = UpdateMinutes();
     if (!mAppIF->IsManufacturingMode()) {
-        const QString question = (mChain.ItemCount() > 0 || !same)
+        QString question = (mChain.ItemCount() > 0 || !same)
             ? Tr("<p>Are you sure you want to update Converter firmware?<p>This may take up to %1 minutes to complete. Do not unplug Converter during this operation.")
             : Tr("<p>Your converter appears to be up to date. Update anyway?<p>This may take up to %1 minutes to complete. Do not unplug Converter during this operation.");
-        if (!confirm || !confirm(question.arg(minutes)))
+        question = question.arg(minutes);
+        QString older;
+        if (UpdateIsDowngrade(&older))
+            question += QStringLiteral("<p>") + older;
+        if (!confirm || !confirm(question))
             return;
     }
     mChain.SetForced(true);
@@ -560,6 +586,8 @@ void ModuleSession::StartFirmwareUpdate(const QString& installedText, const QStr
     }
     QString serial;
     mEngine->GetSerialNumber(serial);
+    if (recovering && serial.isEmpty())
+        serial = RecoverySerial();
     // The claim keeps other Calyx processes off the module until the chain
     // has ended, across its reboot.
     qint64 holder = 0;
@@ -588,11 +616,14 @@ void ModuleSession::StartFirmwareUpdate(const QString& installedText, const QStr
     }
     mUpdateStartTexts = CurrentReleaseTexts();
     mUpdateStartHeader = DeviceHeader();
+    if (type != 0 || recovering)
+        WriteRecoveryRecord(serial);
     mChain.SetInProgress(true);
     emit UpdateStarted();
 
     mUpdateThreadIndex = 0;
-    if (type == 0) {
+    mChain.SetVerifyAtEnd(type != 0 || recovering);
+    if (type == 0 && !recovering) {
         mChain.SetManufacturingStep(1);
         mUpdateThreadQueue = {mStages[kStageApplication], mStages[kStageCleanup]};
     } else {
@@ -613,6 +644,8 @@ void ModuleSession::PostThreadDone()
     }
     mUpdateThreadQueue.clear();
     mUpdateClaim.Release();
+    if (mLastUpdateSucceeded)
+        RemoveRecoveryRecord();
     // The module of a failed update may come back by itself (or answer
     // again): discovery looks for it until it is back or the user picks one.
     mSeekUpdatedModule = !mLastUpdateSucceeded && !mShuttingDown;

@@ -2,6 +2,7 @@
 
 #include "app/ModuleAnswerState.h"
 #include "app/ModuleLocator.h"
+#include "app/RecoveryRecord.h"
 #include "catalog/CAssemblyCatalog.h"
 #include "engine/IdentityText.h"
 #include "link/PortFailure.h"
@@ -21,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class CCmdEngine;
@@ -145,6 +147,28 @@ public:
     // catalog has no such release.
     bool SelectRelease(CVersion release);
 
+    // --- Recovery of a module in its safe-boot firmware (ModuleSessionRecovery.cpp)
+    // The module runs its safe-boot firmware (its application is missing or
+    // was never started), outside the manufacturing run modes or with a
+    // recovery record: an update is to bring it back.
+    bool NeedsRecovery() const;
+    // The module type a module that needs recovery is taken for: its
+    // recovery record's, else the one the user named, else the only
+    // installed type; 0 when none is known (the user must name it).
+    int RecoveryModuleType() const { return mRecoveryType; }
+    // The serial number of its recovery record (empty without one).
+    QString RecoverySerial() const;
+    bool HasRecoveryRecord() const { return mRecoveryRecord.has_value(); }
+    // The module type the user names for a module that needs recovery and
+    // has no record (0: none named). Takes effect at the next identification.
+    void SetRecoveryModel(int type) { mRecoveryModel = type; }
+    // The update tab's note for a module that needs recovery: what it lacks
+    // and what the Update button does; empty for other modules.
+    QString RecoveryNote() const;
+    // Posts RecoveryNote() on the update message line, unless a chain runs or
+    // has ended on this connection (its final message stays).
+    void PostRecoveryNote();
+
     // --- Update tab -----------------------------------------------------------
     struct UpdateTexts
     {
@@ -164,6 +188,9 @@ public:
     int CountPendingUpdates(int* count);
     // Minutes an update of the module's type may take.
     int UpdateMinutes() const;
+    // The selected release is older than the one the module reports; note
+    // then gets "1.2 -> 1.1 (older than the module's)".
+    bool UpdateIsDowngrade(QString* note = nullptr) const;
 
     // Answers the confirmation question of an update; true to go ahead.
     using ConfirmFn = std::function<bool(const QString& question)>;
@@ -431,6 +458,17 @@ private:
     // UpdateChainHost, for the stages.
     UpdateState& ChainState() override { return mChain; }
     bool ManufacturingRunMode() const override;
+
+    // Recovery (ModuleSessionRecovery.cpp): chooses the type and release of
+    // a module that needs recovery; under mSharedMutex.
+    void SelectRecoveryRelease();
+    // Recovery record of the module under update, written at the start.
+    void WriteRecoveryRecord(const QString& serial);
+    void RemoveRecoveryRecord();
+    std::optional<RecoveryRecord> mRecoveryRecord;
+    int mRecoveryType = 0;
+    int mRecoveryModel = 0;
+    QString mRecoveryDevice; // the device name of the record written at the start
 
     UpdateState mChain;
     // What the update timer follows (ResetUpdateProgress); owner's thread only.

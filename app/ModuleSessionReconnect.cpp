@@ -136,7 +136,10 @@ bool ModuleSession::TakeLinkBackAfterReconnect()
     return mReconnect.Decided([this](bool connecting) {
         if ((mLocator && mLocator->Locating()) || connecting || !IsConnected())
             return false;
-        if (UpdateSerialNumber() != LastConnectedSerialNumber())
+        // A module that told no serial number at the start (it ran its
+        // safe-boot firmware) is known by its port.
+        if (UpdateSerialNumber().isEmpty() ? ConnectedPort() != mUpdatePort
+                                           : UpdateSerialNumber() != LastConnectedSerialNumber())
             return false;
         mChain.SetReconnectInProgress(false);
         return true;

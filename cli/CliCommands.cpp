@@ -3,6 +3,7 @@
 #include "app/CDeviceController.h"
 #include "app/DeviceSettingsFile.h"
 #include "app/InputChecks.h"
+#include "app/RecoveryRecord.h"
 #include "app/RunMode.h"
 #include "app/SupportReport.h"
 #include "catalog/CatalogNames.h"
@@ -23,12 +24,17 @@
 #include "engine/IdentityText.h"
 #include "engine/StatusCodes.h"
 #include "link/CPosixSerialIF.h"
+#include "threads/DiscoverThread.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTimer>
 
 #include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <unistd.h>
@@ -68,6 +74,8 @@ struct Session
         , controller(o.ports, o.base)
         , port(o.port)
     {
+        if (!o.model.isEmpty())
+            controller.Session().SetRecoveryModel(ModuleSession::ModuleTypeIdFromText(o.model.toUpper()));
     }
 
     CCmdEngine& engine() { return controller.Engine(); }
@@ -110,6 +118,11 @@ struct Session
             }
             QString serial;
             if (engine().Probe() == 0 && engine().GetSerialNumber(serial) == 0 && serial == options.serial)
+                port = p;
+            // A module in its safe-boot firmware tells no serial number; its
+            // recovery record may.
+            const auto record = RecoveryRecords::Find(link.PortPath(p));
+            if (port < 0 && serial.isEmpty() && record && record->serial == options.serial)
                 port = p;
             link.Close();
         }
@@ -167,12 +180,30 @@ struct Session
     QJsonObject InfoJson()
     {
         QJsonObject o = SupportReport::ModuleJson(controller.Session());
+        const ModuleSession& ms = controller.Session();
+        o[QStringLiteral("needsRecovery")] = ms.NeedsRecovery();
+        if (ms.NeedsRecovery()) {
+            o[QStringLiteral("recoveryReason")] = QStringLiteral("no application");
+            if (ms.HasRecoveryRecord())
+                o[QStringLiteral("serialNumber")] = ms.RecoverySerial();
+        }
         o[QStringLiteral("status")] = status;
         o[QStringLiteral("code")] = controller.LastConnectResult();
         o[QStringLiteral("port")] = port;
         return o;
     }
 };
+
+// What a module in its safe-boot firmware lacks and the command that brings it back.
+QString RecoveryAdvice(const ModuleSession& session)
+{
+    const QString who = session.RecoverySerial().isEmpty() ? QStringLiteral("The module") : session.RecoverySerial();
+    if (session.RecoveryModuleType() == 0)
+        return QStringLiteral("%1 has no application: it runs its safe-boot firmware. Run calyx-cli update --model TYPE "
+                              "(KITE-3G, MOTH2 or KITE-3D) to bring it back.").arg(who);
+    return QStringLiteral("%1 has no application: it runs its safe-boot firmware. Run calyx-cli update to bring it "
+                          "back to release %2.").arg(who, session.ReleaseTexts().desired);
+}
 
 void PrintInfoText(const QJsonObject& o)
 {
@@ -223,6 +254,10 @@ int CmdInfo(Session& s)
         CliOutput::Json(info);
     else
         PrintInfoText(info);
+    if (s.controller.Session().NeedsRecovery()) {
+        Err(RecoveryAdvice(s.controller.Session()));
+        return kExitFailure;
+    }
     return kExitOk;
 }
 
@@ -431,13 +466,17 @@ int CmdList(Session& s)
         const QString pattern = PortDoctor::Environment::Current(s.options.ports, s.options.base).pattern;
         QJsonArray list;
         for (int i = 0; i < devices.entries.size(); ++i) {
-            QJsonObject module{{QStringLiteral("port"), devices.ports[i]},
-                               {QStringLiteral("name"), devices.names[i]},
-                               {QStringLiteral("serial"), devices.serials[i]}};
+            const bool recovery = devices.names[i] == DiscoverThread::NeedsRecoveryName();
+            QJsonObject entry{{QStringLiteral("port"), devices.ports[i]},
+                              {QStringLiteral("name"), devices.names[i]},
+                              {QStringLiteral("serial"), devices.serials[i]},
+                              {QStringLiteral("needsRecovery"), recovery}};
+            if (recovery)
+                entry[QStringLiteral("recoveryReason")] = QStringLiteral("no application");
             const QJsonObject system = CliDoctor::PortSystemJson(pattern, devices.ports[i]);
             if (!system.isEmpty())
-                module[QStringLiteral("system")] = system;
-            list.append(module);
+                entry[QStringLiteral("system")] = system;
+            list.append(entry);
         }
         CliOutput::Json(QJsonObject{{QStringLiteral("modules"), list},
                                     {QStringLiteral("unopenablePorts"), CliDoctor::FailuresJson(failures, user)}});
@@ -509,10 +548,40 @@ private:
     int mShown = -1;
 };
 
+// Seconds the rest of the application transfer and the module's reboot take,
+// at the line's 38400 baud.
+int ApplicationSecondsLeft(CDeviceController& c)
+{
+    constexpr double kBytesPerSecond = 3840.0;
+    constexpr int kRebootSeconds = 5;
+    const CAssemblyInfo* release = c.CurrentRelease();
+    const qint64 size =
+        release ? QFileInfo(QDir(c.BaseDirectory()).filePath(release->mCncApp.mFile)).size() : 0;
+    const double left = (1.0 - c.Engine().GetProgress()) * static_cast<double>(size) / kBytesPerSecond;
+    return static_cast<int>(std::ceil(left)) + kRebootSeconds;
+}
+
+// What the module holds after a failed update and what to do next.
+QString AfterFailure(CDeviceController& c, const QString& serial)
+{
+    const QString who = serial.isEmpty() ? QStringLiteral("The module") : serial;
+    if (!c.IsConnected() || c.IsDiscovering())
+        return QStringLiteral("%1 did not answer after the update. Plug it in again (or power it off and on) and run "
+                              "calyx-cli update again to finish it.").arg(who);
+    if (c.Session().NeedsRecovery())
+        return QStringLiteral("%1 has no application now (the update stopped before its application ran); until "
+                              "then it runs its safe-boot firmware. Run calyx-cli update again to finish it.").arg(who);
+    const CDeviceController::UpdateTexts texts = c.ReleaseTexts();
+    if (texts.installed != texts.desired)
+        return QStringLiteral("%1 runs its application but does not carry release %2 (installed release: %3). Run "
+                              "calyx-cli update again to finish it.").arg(who, texts.desired, texts.installed);
+    return QStringLiteral("%1 carries release %2.").arg(who, texts.installed);
+}
+
 int CmdUpdate(Session& s)
 {
     const CliOptions& o = s.options;
-    if (const int u = NeedArgs(o, 0, 0, "update [--force] [--yes]"))
+    if (const int u = NeedArgs(o, 0, 0, "update [--force] [--yes] [--allow-older]"))
         return u;
     const bool ask = !IsManufacturingRunMode() && !o.yes;
     if (ask && !::isatty(STDIN_FILENO)) {
@@ -539,6 +608,10 @@ int CmdUpdate(Session& s)
             (ok ? Out : Err)(message);
         return ok ? kExitOk : kExitFailure;
     };
+    if (!c.CurrentRelease() && c.Session().NeedsRecovery()) {
+        Err(RecoveryAdvice(c.Session()));
+        return o.json ? result(false, RecoveryAdvice(c.Session()), EngineStatus::kNoReleaseSelected) : kExitFailure;
+    }
     if (!c.CurrentRelease()) {
         Err(QStringLiteral("A Release Version must be selected! No release of this module type fits the module."));
         return o.json ? result(false, c.LastStatusMessage(), EngineStatus::kNoReleaseSelected) : kExitFailure;
@@ -547,6 +620,16 @@ int CmdUpdate(Session& s)
             .arg(texts.installed, texts.desired).arg(pending));
     if (pending == 0 && texts.installed == texts.desired && !o.force)
         return result(true, QStringLiteral("Your converter appears to be up to date."), 0);
+    // An older release is installed only when the user says so: on the
+    // terminal's question, which names it, or with --allow-older.
+    QString older;
+    if (c.Session().UpdateIsDowngrade(&older) && !ask && !o.allowOlder) {
+        const QString refusal = QStringLiteral("Not updating: %1. --yes alone does not install an older "
+                                               "release; add --allow-older to do so.").arg(older);
+        if (!o.json)
+            Err(refusal);
+        return o.json ? result(false, refusal, EngineStatus::kNoReleaseSelected) : kExitFailure;
+    }
 
     // Every connection below has this guard as its context, so none of them
     // outlives the command (the controller lives longer).
@@ -611,13 +694,35 @@ int CmdUpdate(Session& s)
     bool finished = false;
     QObject::connect(&c, &CDeviceController::UpdateChainFinished, &guard, [&] { finished = true; });
     bool cancelled = false;
+    HandleSecondInterrupt(true);
     if (!WaitUntil([&] { return finished; }, 60 * 60 * 1000) && CliInterrupted()) {
         // SIGINT/SIGTERM: the stages stop at the next item; the chain ends
-        // with its clean-up, which reports the update as failed.
+        // with its clean-up, which reports the update as failed. An
+        // application transfer is finished and the module rebooted first,
+        // so that it is not left without an application.
         cancelled = true;
-        message(QStringLiteral("status"), QStringLiteral("Interrupted - cancelling the update..."));
+        const QString applicationStage = QStringLiteral("Updating CNC Application...");
+        const bool inApplication = stage == applicationStage;
+        if (inApplication)
+            message(QStringLiteral("status"),
+                    QStringLiteral("Stopping after the application (about %1 s); press Ctrl-C again to stop at once")
+                        .arg(ApplicationSecondsLeft(c)));
+        else
+            message(QStringLiteral("status"), QStringLiteral("Interrupted - cancelling the update..."));
         c.CancelUpdate();
-        WaitUntil([&] { return finished; }, 10 * 60 * 1000, false);
+        WaitUntil([&] { return finished || CliInterruptCount() >= 2; }, 10 * 60 * 1000, false);
+        if (!finished) {
+            const QString held = stage == applicationStage
+                ? QStringLiteral("Stopped at once: the module has no application now (its transfer was cut short) "
+                                 "and runs its safe-boot firmware. Run calyx-cli update again to bring it back.")
+                : QStringLiteral("Stopped at once: the module may not carry a whole release now. Run calyx-cli "
+                                 "update again to finish it.");
+            bar.Break();
+            message(QStringLiteral("status"), held);
+            std::fflush(stdout);
+            std::fflush(stderr);
+            std::_Exit(kExitFailure);
+        }
     }
     progressTimer.stop();
     bar.Break();
@@ -640,6 +745,8 @@ int CmdUpdate(Session& s)
     Out(c.FinalUpdateMessage());
     if (c.IsConnected() && !c.IsDiscovering())
         Err(QStringLiteral("Installed release now: %1").arg(c.ReleaseTexts().installed));
+    if (!ok)
+        Err(AfterFailure(c, c.Session().UpdateSerialNumber()));
     return ok ? kExitOk : kExitFailure;
 }
 

@@ -16,12 +16,14 @@ struct CliOptions
     bool json = false;
     bool force = false;
     bool yes = false;
+    bool allowOlder = false; // update: --yes may install a release older than the module's
     bool defaults = false; // diff: against the factory defaults
     bool skipLive = false; // fleet update/enforce: leave modules with live video for later
     std::optional<QString> name;
     std::optional<QString> type;
     std::optional<QString> assembly;
     std::optional<QString> serialNumber;
+    QString model; // update: the module type of a module in safe boot that no recovery record names
     QString dir;    // report: write a folder instead of an archive
     QString record; // write the command's timeline (replay form) to this file
     bool udevRule = false; // doctor: print the udev rule for the attached modules

@@ -5,11 +5,17 @@
 namespace
 {
 
-volatile std::sig_atomic_t gInterrupted = 0;
+volatile std::sig_atomic_t gInterrupts = 0;
+volatile std::sig_atomic_t gSecondHandled = 0;
 
-void OnInterrupt(int)
+void OnInterrupt(int signal)
 {
-    gInterrupted = 1;
+    if (gInterrupts < 1000)
+        gInterrupts = gInterrupts + 1;
+    if (gInterrupts >= 2 && !gSecondHandled) {
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+    }
 }
 
 }
@@ -19,12 +25,21 @@ void InstallInterruptHandler()
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 }
 
 bool CliInterrupted()
 {
-    return gInterrupted != 0;
+    return gInterrupts != 0;
+}
+
+int CliInterruptCount()
+{
+    return gInterrupts;
+}
+
+void HandleSecondInterrupt(bool handled)
+{
+    gSecondHandled = handled ? 1 : 0;
 }

@@ -27,8 +27,9 @@ const char* const kCommandHelp =
     "                        1 different, 2 error)\n"
     "  regs [COUNT]          read status registers 0..COUNT-1\n"
     "  poke ADDR VALUE       write one status register (hex; developer mode)\n"
-    "  update [--force] [--yes] [--no-update-claim]\n"
+    "  update [--force] [--yes] [--allow-older] [--no-update-claim]\n"
     "                        bring the module to the newest release for its board\n"
+    "                        (--allow-older: also when that is older than the module's)\n"
     "  fleet list|update|apply FILE|revert\n"
     "                        every attached module at once, each followed by its serial number\n"
     "                        (update [--serial SN ...] [--force] [--yes] [--skip-live];\n"
@@ -77,8 +78,13 @@ int main(int argc, char** argv)
         QStringLiteral("Discover the modules and use the one with this serial number."), QStringLiteral("SN"));
     const QCommandLineOption forceOption(QStringLiteral("force"), QStringLiteral("update: also when the module is up to date."));
     const QCommandLineOption yesOption(QStringLiteral("yes"), QStringLiteral("update: do not ask for confirmation."));
+    const QCommandLineOption modelOption(QStringLiteral("model"),
+        QStringLiteral("update: the module type (KITE-3G, MOTH2, KITE-3D) of a module in its safe-boot firmware "
+                       "that Calyx has no recovery record of."), QStringLiteral("TYPE"));
+    const QCommandLineOption allowOlderOption(QStringLiteral("allow-older"),
+        QStringLiteral("update: with --yes, also install a release older than the module's."));
     parser.addOptions({portsOption, portOption, serialOption, baseOption, modeOption, jsonOption, nameOption,
-                       typeOption, assemblyOption, serialNumberOption, forceOption, yesOption});
+                       typeOption, assemblyOption, serialNumberOption, forceOption, yesOption, allowOlderOption, modelOption});
     const QCommandLineOption dirOption(QStringLiteral("dir"), QStringLiteral("report: write a folder instead of an archive."),
                                        QStringLiteral("DIR"));
     const QCommandLineOption recordOption(QStringLiteral("record"),
@@ -118,6 +124,8 @@ int main(int argc, char** argv)
     options.json = parser.isSet(jsonOption);
     options.force = parser.isSet(forceOption);
     options.yes = parser.isSet(yesOption);
+    options.allowOlder = parser.isSet(allowOlderOption);
+    options.model = parser.value(modelOption);
     options.defaults = parser.isSet(defaultsOption);
     options.skipLive = parser.isSet(skipLiveOption);
     UpdateClaim::SetUnclaimedUpdatesAllowed(parser.isSet(noClaimOption));

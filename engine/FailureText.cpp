@@ -24,6 +24,7 @@ QString FailureText(int code)
     case -40: text = QT_TRANSLATE_NOOP("MainWindow", "no release is selected for the module"); break;
     case -42: text = QT_TRANSLATE_NOOP("MainWindow", "the release names an FPGA that the module type lacks"); break;
     case -43: text = QT_TRANSLATE_NOOP("MainWindow", "the update was cancelled"); break;
+    case -44: text = QT_TRANSLATE_NOOP("MainWindow", "the module does not report the release's versions"); break;
     default: break;
     }
     if (text)

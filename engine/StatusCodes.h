@@ -33,6 +33,7 @@ enum Code : int {
     kNoReleaseSelected = -40,
     kMissingFpga = -42,
     kUpdateCancelled = -43, // the update was cancelled (program closing)
+    kNotVerified = -44,     // after the update the module does not report the release's versions
 };
 
 // Protocol result to engine code, by operation group.

@@ -642,6 +642,12 @@ VirtualModule::Plan VirtualModule::BeginFirmware(const QByteArray& req)
         // application is complete and the module reboots.
         UpdateState([](ModuleState& s) { s.application = Version::None(); });
         mRunsApplication = false;
+    } else if (t.kind == TransferKind::Fpga) {
+        // Erasing the image's flash erases its revision register with it: until
+        // an image is complete again the revision reads as erased flash.
+        UpdateState([&t](ModuleState& s) { s.fpgaVersions[t.a] = Version::None(); });
+    } else if (t.kind == TransferKind::LookupTable) {
+        UpdateState([&t](ModuleState& s) { s.lutVersions[{t.a, t.b}] = Version::None(); });
     }
     mTransfer = t;
     mImages[t.imageKey] = ImageRecord{t.size, QByteArray(), 0, false};

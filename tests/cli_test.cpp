@@ -272,6 +272,45 @@ TEST_F(CliTest, UpdateBringsTheModuleToTheNewestRelease)
     EXPECT_EQ(again.out, "Your converter appears to be up to date.\n");
 }
 
+// An installation whose FPGA file is not the release's image: the module
+// comes back, but it does not carry the release, and the update says so.
+TEST_F(CliTest, UpdateWithAWrongImageFailsNamingTheItem)
+{
+    QTemporaryDir base;
+    const QDir source(VirtualModules::DemoDir() + "/types/kite3g");
+    ASSERT_TRUE(QDir().mkpath(base.filePath("types/kite3g")));
+    for (const QString& name : source.entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(source.filePath(name), base.filePath("types/kite3g/" + name)));
+    QFile image(base.filePath("types/kite3g/fpga0-1.1.bin"));
+    ASSERT_TRUE(image.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    image.write(QByteArray(300, 'x'));
+    image.close();
+
+    const CliRun run = Cli({"--port", QString::number(kPort), "--yes", "update"}, base.path());
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.out, "Update Failed: the module reports FPGA 0 at 254.0; the release has 1.1\n") << run.err;
+    EXPECT_FALSE(run.out.contains("Succeeded"));
+    // The release number is not written onto a module that does not carry it.
+    EXPECT_EQ(modules.Sim().State(kPort).release, calyxsim::Version(1, 0));
+}
+
+// A module at a release newer than this installation's: --yes alone does
+// not take it back; --allow-older does.
+TEST_F(CliTest, OlderReleaseNeedsAllowOlder)
+{
+    ASSERT_TRUE(modules.Sim().UpdateState(kPort, [](calyxsim::ModuleState& s) { s.release = calyxsim::Version(1, 2); }));
+    const CliRun refused = Cli("update", {}, {"--yes"});
+    EXPECT_EQ(refused.exitCode, 1) << refused.err;
+    EXPECT_TRUE(refused.err.contains("1.2 -> 1.1 (older than the module's)")) << refused.err;
+    EXPECT_TRUE(refused.err.contains("--allow-older")) << refused.err;
+    EXPECT_EQ(modules.Sim().RequestCount(kPort, 0x86), 0u) << "nothing was sent";
+
+    const CliRun allowed = Cli("update", {}, {"--yes", "--allow-older"});
+    EXPECT_EQ(allowed.exitCode, 0) << allowed.err;
+    EXPECT_EQ(allowed.out, "Update Succeeded\n");
+    EXPECT_EQ(modules.Sim().State(kPort).release, calyxsim::Version(1, 1));
+}
+
 // update --json: one JSON object per line, progress and message events, one
 // final result.
 TEST_F(CliTest, UpdateWritesJsonLines)
@@ -334,6 +373,52 @@ TEST_F(CliTest, TerminatedUpdateIsCancelledAndReported)
     EXPECT_FALSE(result["ok"].toBool(true));
     EXPECT_EQ(result["message"].toString(), "Update Failed: Error=-43");
     EXPECT_FALSE(out.contains("Update Succeeded"));
+}
+
+// SIGTERM during the application transfer: the transfer and the reboot are
+// finished first, so the module runs its new application; a second SIGTERM
+// stops at once and says what the module holds.
+TEST_F(CliTest, InterruptDuringTheApplicationFinishesItUnlessRepeated)
+{
+    // At line speed the application transfer lasts seconds.
+    modules.Sim().UpdateOptions(kPort, [](calyxsim::ModuleOptions& o) { o.throttle = true; });
+    for (const int interrupts : {1, 2}) {
+        SCOPED_TRACE(interrupts);
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CALYX_PORT_PATTERN"), modules.Pattern());
+        env.insert(QStringLiteral("XDG_STATE_HOME"), scratch.path());
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(VirtualModules::DemoDir());
+        process.start(QStringLiteral(CALYX_CLI_PROGRAM), {"--port", QString::number(kPort), "--yes", "--force", "update"});
+        process.setReadChannel(QProcess::StandardError);
+        QByteArray err;
+        const auto waitFor = [&](const char* text) {
+            while (!err.contains(text) && process.waitForReadyRead(60000))
+                err += process.readAllStandardError();
+            return err.contains(text);
+        };
+        ASSERT_TRUE(waitFor("Updating CNC Application...")) << err.constData();
+        ASSERT_TRUE(modules.Sim().WaitFor(kPort, [](const calyxsim::VirtualModule& m) { return m.RequestCount(0x88) >= 1; }, std::chrono::seconds(30)));
+        process.terminate();
+        ASSERT_TRUE(waitFor("Stopping after the application (about ")) << err.constData();
+        EXPECT_TRUE(err.contains("press Ctrl-C again to stop at once")) << err.constData();
+        if (interrupts == 2)
+            process.terminate();
+        ASSERT_TRUE(process.waitForFinished(120000));
+        err += process.readAllStandardError();
+        EXPECT_EQ(process.exitCode(), 1);
+        if (interrupts == 1) {
+            EXPECT_EQ(QString::fromLocal8Bit(process.readAllStandardOutput()), "Update Failed: Error=-43\n");
+            EXPECT_EQ(modules.Sim().State(kPort).application, calyxsim::Version(1, 1)) << err.constData();
+            EXPECT_TRUE(modules.Sim().WaitFor(kPort, [](const calyxsim::VirtualModule& m) { return m.RunsApplication(); }, std::chrono::seconds(30)))
+                << "rebooted into the new application";
+        } else {
+            EXPECT_TRUE(err.contains("Stopped at once: the module has no application now")) << err.constData();
+            EXPECT_TRUE(err.contains("Run calyx-cli update again")) << err.constData();
+        }
+        modules.Sim().ResetCounters(kPort);
+    }
 }
 
 TEST_F(CliTest, UsageErrors)

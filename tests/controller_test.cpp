@@ -346,9 +346,21 @@ TEST_F(ControllerTest, RefusedStarts)
     c->StartFirmwareUpdate("1.0", "1.1", [&](const QString& q) {
         asked = true;
         EXPECT_TRUE(q.contains("up to 7 minutes"));
+        EXPECT_FALSE(q.contains("older than")) << "1.0 -> 1.1 is no downgrade";
         return false;
     });
     EXPECT_TRUE(asked);
+    EXPECT_FALSE(c->UpdateInProgress());
+
+    // A module at a release newer than the installation's: the question names the downgrade.
+    ASSERT_TRUE(modules.Sim().UpdateState(3, [](calyxsim::ModuleState& s) { s.release = Version(1, 2); }));
+    ASSERT_TRUE(Discover(*c, r));
+    QString question;
+    c->StartFirmwareUpdate("1.2", "1.1", [&](const QString& q) {
+        question = q;
+        return false;
+    });
+    EXPECT_TRUE(question.contains("1.2 -> 1.1 (older than the module's)")) << question.toStdString();
     EXPECT_FALSE(c->UpdateInProgress());
 }
 

@@ -243,15 +243,21 @@ TEST_F(SimModuleTest, FirmwareRevisionChangesOnlyWhenTheTransferIsComplete)
     StartSim(o);
     const QByteArray begin = Request(0x87, Bytes({2, 0}) + Be32(0) + Be32(fpga11.size()));
 
-    // Every byte but no end of transfer: still the old revision.
-    WriteImage(begin, fpga11, false);
+    // The begin request erases the image: every byte but no end of transfer
+    // leaves its revision reading as erased flash, and so does a power cycle.
     EXPECT_EQ(FpgaRevision(0), Bytes({0xC4, 0, 6, 0, 1, 0}));
+    WriteImage(begin, fpga11, false);
+    EXPECT_EQ(FpgaRevision(0), Bytes({0xC4, 0, 6, 0, 255, 255}));
     EXPECT_FALSE(sim->Image(kPort, ImageKey::Fpga(0))->complete);
+    ASSERT_TRUE(sim->Unplug(kPort));
+    ASSERT_TRUE(sim->Plug(kPort));
+    ASSERT_TRUE(host.Open(sim->PortPath(kPort)));
+    EXPECT_EQ(FpgaRevision(0), Bytes({0xC4, 0, 6, 0, 255, 255}));
 
     // End of transfer with bytes missing is refused.
     WriteImage(begin, fpga11.left(16), false);
     EXPECT_EQ(host.Exchange(Request(0x8A)), Bytes({0xCA, 0, 4, 0xFD}));
-    EXPECT_EQ(FpgaRevision(0), Bytes({0xC4, 0, 6, 0, 1, 0}));
+    EXPECT_EQ(FpgaRevision(0), Bytes({0xC4, 0, 6, 0, 255, 255}));
 
     // Complete: the image is found in the installation.
     int busy = -1;
@@ -276,6 +282,11 @@ TEST_F(SimModuleTest, FirmwareRevisionChangesOnlyWhenTheTransferIsComplete)
     EXPECT_EQ(WriteImage(lutBegin, lut), Bytes({0xCA, 0, 4, 0}));
     EXPECT_EQ(host.Exchange(Request(0xA2, Bytes({1, 0, 1}) + Be32(0x1001))), Bytes({0xE2, 0, 6, 0, 254, 0}));
     EXPECT_EQ(sim->Image(kPort, ImageKey::LookupTable(0, 1))->data, lut);
+    // A table transfer cut short leaves that table erased and no other.
+    WriteImage(lutBegin, lut.left(16), false);
+    EXPECT_EQ(host.Exchange(Request(0x95)).size(), 6) << "another request abandons the transfer";
+    EXPECT_EQ(host.Exchange(Request(0xA2, Bytes({1, 0, 1}) + Be32(0x1001))), Bytes({0xE2, 0, 6, 0, 255, 255}));
+    EXPECT_EQ(FpgaRevision(0), Bytes({0xC4, 0, 6, 0, 254, 0}));
     EXPECT_EQ(host.Exchange(Request(0xA1, Bytes({1, 0, 1}) + Be32(0x1000) + Be32(20) + Be32(0x11))), Bytes({0xE1, 0, 4, 0xFE}));
 
     // The application image of release 1.1 runs as 1.1 after the reboot.
@@ -489,7 +500,7 @@ TEST_F(SimModuleTest, UnplugAfterAChunkKeepsWhatArrived)
     ASSERT_TRUE(record);
     EXPECT_FALSE(record->complete);
     EXPECT_EQ(record->data, image.left(48));
-    EXPECT_EQ(sim->State(kPort).fpgaVersions.at(0), calyxsim::Version(1, 0));
+    EXPECT_EQ(sim->State(kPort).fpgaVersions.at(0), calyxsim::Version::None()) << "a half-written image is not usable";
 }
 
 TEST_F(SimModuleTest, ProtocolVersionAndRegistersAreSwitchable)

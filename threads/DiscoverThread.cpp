@@ -2,6 +2,7 @@
 
 #include "engine/CCmdEngine.h"
 #include "engine/IdentityText.h"
+#include "link/CAppIF.h"
 #include "link/CSerialIF.h"
 #include "link/Log.h"
 #include "link/NonModulePorts.h"
@@ -12,6 +13,11 @@
 void RegisterWorkerMetaTypes()
 {
     qRegisterMetaType<QIntList>("QIntList");
+}
+
+QString DiscoverThread::NeedsRecoveryName()
+{
+    return tr("needs recovery: no application");
 }
 
 void DiscoverThread::run()
@@ -62,6 +68,17 @@ void DiscoverThread::run()
             name = IdentityText::DisplayName(name);
             QString serialNumber;
             const bool serialRead = mEngine->GetSerialNumber(serialNumber) == 0;
+            // A module that answers neither may run its safe-boot firmware.
+            // The manufacturing run modes expect blank modules: they are not
+            // listed as needing recovery.
+            bool safeBoot = false;
+            if (!serialRead && !(mEngine->mApp && mEngine->mApp->IsManufacturingMode())) {
+                CModuleInfo status;
+                safeBoot = mEngine->mProtocol.GetModuleStatus(status) == 0
+                    && status.mRunState != CModuleInfo::kRunApplication;
+                if (safeBoot)
+                    name = NeedsRecoveryName();
+            }
             // A module another Calyx process is updating is left at once.
             if (const qint64 holder = serialRead ? UpdateClaim::HolderOf(serialNumber) : 0) {
                 serial->Close();
@@ -71,7 +88,7 @@ void DiscoverThread::run()
             }
             deviceNameList << QStringLiteral("Port:%1 (%2)").arg(port).arg(name);
             deviceIndexList << port;
-            serialIDList << (serialRead ? serialNumber : QStringLiteral("%1").arg(port));
+            serialIDList << (serialRead || safeBoot ? serialNumber : QStringLiteral("%1").arg(port));
             qCDebug(lcThreads) << "module on port" << port << name << serialNumber;
         }
         serial->Close();

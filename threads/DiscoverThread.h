@@ -46,6 +46,11 @@ public:
         mNewcomers = newcomers;
     }
 
+    // The name a module running its safe-boot firmware is listed with
+    // ("Port:3 (needs recovery: no application)"); its serial number is
+    // listed empty, since it tells none.
+    static QString NeedsRecoveryName();
+
 signals:
     void PostAppStatusMessage(QString message);
     void PostDeviceAddedList(QStringList deviceNameList, QIntList deviceIndexList, QStringList serialIDList);

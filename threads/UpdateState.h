@@ -42,6 +42,9 @@ public:
     // The module type identified at release selection; read by the
     // configuration stage.
     int IdentifiedModuleType() const { return mIdentifiedModuleType; }
+    // The chain ends by comparing the module's versions with the release's:
+    // set by start for a chain that sends every item of the release.
+    bool VerifyAtEnd() const { return mVerifyAtEnd; }
 
     // A refused start or a failing step.
     void Fail(int code)
@@ -66,6 +69,7 @@ public:
     void SetReconnectInProgress(bool waiting) { mReconnectInProgress = waiting; }
     void SetManufacturingStep(int step) { mManufacturingStep = step; }
     void SetIdentifiedModuleType(int type) { mIdentifiedModuleType = type; }
+    void SetVerifyAtEnd(bool verify) { mVerifyAtEnd = verify; }
     // The clean-up stage's end of the chain: everything but the last error
     // code and the manufacturing step is clear again.
     void EndChain()
@@ -84,6 +88,7 @@ private:
     std::atomic<bool> mForce{false};
     std::atomic<bool> mReconnectRequired{false};
     std::atomic<bool> mReconnectInProgress{false};
+    std::atomic<bool> mVerifyAtEnd{false};
     std::atomic<int> mLastError{0};
     std::atomic<int> mItemCount{0};
     std::atomic<int> mManufacturingStep{0};

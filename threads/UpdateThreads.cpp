@@ -5,6 +5,7 @@
 #include "engine/FailureText.h"
 #include "engine/StatusCodes.h"
 #include "link/Log.h"
+#include "threads/UpdateVerification.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -92,7 +93,10 @@ void ReconnectThread::run()
 {
     UpdateChainHost& c = Host();
     UpdateState& s = State();
-    if (s.Failed() || !s.ReconnectRequired() || StopOnCancel())
+    // A cancel that came during the application transfer still reboots the
+    // module into its new application: without the reboot it would stay in
+    // its safe-boot firmware.
+    if (s.Failed() || !s.ReconnectRequired())
         return;
     emit ResetUpdateProgress(kUpdateProgressEngine);
     if (s.ReconnectInProgress()) {
@@ -239,6 +243,19 @@ void UpdateCleanupThread::run()
     // also records it, is skipped for modules whose settings were readable).
     CCmdEngine& engine = c.Engine();
     StopOnCancel();
+    // A module that came back is not yet a module that carries the release:
+    // its versions are read afresh and compared with the release's first.
+    QString mismatch;
+    if (!s.Failed() && s.VerifyAtEnd()) {
+        if (!engine.mConnected) {
+            s.Fail(EngineStatus::kNotConnected);
+        } else {
+            UpdateVerification::ReadModuleVersions(engine);
+            mismatch = UpdateVerification::ReleaseMismatch(engine.mModule, c.UpdateRelease());
+            if (!mismatch.isEmpty())
+                s.Fail(EngineStatus::kNotVerified);
+        }
+    }
     if (!s.Failed() && engine.mConnected && engine.mModule.mRunState == CModuleInfo::kRunApplication) {
         const CVersion release = c.UpdateRelease().mRelease;
         if (!release.IsNone() && engine.mModule.mRelease != release) {
@@ -252,7 +269,9 @@ void UpdateCleanupThread::run()
     if (s.Failed() && s.LastError() == 0)
         s.Fail(EngineStatus::kFailure);
     QString message;
-    if (s.Failed())
+    if (!mismatch.isEmpty())
+        message = tr("Update Failed: %1").arg(mismatch);
+    else if (s.Failed())
         message = QStringLiteral("Update Failed: Error=%1").arg(s.LastError());
     else if (c.ManufacturingRunMode() && s.ManufacturingStep() == 1)
         message = tr("Manufacturing - Power Cycle");

@@ -82,7 +82,7 @@ _calyx_cli()
             fi
             ;;
         update)
-            COMPREPLY=($(compgen -W "--force --yes $options" -- "$cur"))
+            COMPREPLY=($(compgen -W "--force --yes --allow-older --model $options" -- "$cur"))
             ;;
         fleet)
             if ((arguments == 0)); then

@@ -438,3 +438,60 @@ TEST_F(MainWindowTest, UnplugDuringAnUpdateEndsWithTheFailureAndFreesTheWindow)
 }
 
 }
+
+namespace
+{
+
+// An update cut short leaves the module in its safe-boot firmware: the
+// device list says it needs recovery, and the Update button brings it back
+// to the release, versions checked.
+TEST_F(MainWindowTest, SafeBootModuleIsRecoveredWithTheUpdateButton)
+{
+    QTemporaryDir state;
+    ASSERT_TRUE(state.isValid());
+    const QByteArray previousState = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+    auto o = modules.Options(3, Model::Kite3g);
+    o.serial = QStringLiteral("KG000003");
+    ASSERT_TRUE(modules.Add(o));
+    auto w = MakeWindow(modules);
+    ASSERT_TRUE(WaitConnected(*w));
+    CDeviceController& c = w->Controller();
+    auto* combo = Find<QComboBox>(w.get(), "mGlobalDeviceComboBox");
+
+    modules.Sim().AddFault(3, Fault::UnplugAfterChunk(5, 300));
+    {
+        ModalAnswer question(PressButton(QMessageBox::Ok));
+        QTest::mouseClick(Visible<QPushButton>(w.get(), "mUpdatePushButton"), Qt::LeftButton);
+        ASSERT_TRUE(question.Done());
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !c.UpdateInProgress() && !c.IsDiscovering() && c.IsConnected(); }, 120s));
+    EXPECT_FALSE(c.LastUpdateSucceeded());
+    EXPECT_TRUE(WaitUntil([&] { return combo->currentText() == "Port:3 (needs recovery: no application)"; }, 10s))
+        << combo->currentText().toStdString();
+    EXPECT_TRUE(c.Session().NeedsRecovery());
+    EXPECT_EQ(c.Session().RecoverySerial(), "KG000003");
+
+    modules.Sim().ClearFaults(3);
+    {
+        ModalAnswer question(PressButton(QMessageBox::Ok));
+        QTest::mouseClick(Visible<QPushButton>(w.get(), "mUpdatePushButton"), Qt::LeftButton);
+        ASSERT_TRUE(question.Done());
+    }
+    ASSERT_TRUE(c.UpdateInProgress());
+    ASSERT_TRUE(WaitUntil([&] { return !c.UpdateInProgress() && !c.IsDiscovering() && c.IsConnected(); }, 120s));
+    EXPECT_TRUE(c.LastUpdateSucceeded()) << c.FinalUpdateMessage().toStdString();
+    const calyxsim::ModuleState s = modules.Sim().State(3);
+    EXPECT_EQ(s.application, Version(1, 1));
+    EXPECT_EQ(s.fpgaVersions.at(0), Version(1, 1));
+    EXPECT_EQ(s.release, Version(1, 1));
+    EXPECT_TRUE(WaitUntil([&] { return combo->currentText() == "Port:3 (KITE-3G)"; }, 10s))
+        << combo->currentText().toStdString();
+    EXPECT_TRUE(w->close());
+    if (previousState.isNull())
+        qunsetenv("XDG_STATE_HOME");
+    else
+        qputenv("XDG_STATE_HOME", previousState);
+}
+
+}

@@ -1,0 +1,142 @@
+#include "app/RecoveryRecord.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+#include <sys/stat.h>
+
+namespace
+{
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("RecoveryRecord", text);
+}
+
+bool IsSymLink(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Records are small; anything larger is not one.
+constexpr qint64 kMaxRecordSize = 64 * 1024;
+
+}
+
+QJsonObject RecoveryRecord::ToJson() const
+{
+    return QJsonObject{{QStringLiteral("serial"), serial},
+                       {QStringLiteral("type"), type},
+                       {QStringLiteral("assembly"), assembly},
+                       {QStringLiteral("fromRelease"), fromRelease},
+                       {QStringLiteral("toRelease"), toRelease},
+                       {QStringLiteral("port"), port},
+                       {QStringLiteral("device"), device},
+                       {QStringLiteral("usbPath"), usbPath},
+                       {QStringLiteral("time"), time.toUTC().toString(Qt::ISODate)}};
+}
+
+bool RecoveryRecord::FromJson(const QJsonObject& json, RecoveryRecord* out)
+{
+    const int type = json.value(QStringLiteral("type")).toInt(0);
+    const QString device = json.value(QStringLiteral("device")).toString();
+    if (type <= 0 || type > 255 || device.isEmpty())
+        return false;
+    RecoveryRecord r;
+    r.serial = json.value(QStringLiteral("serial")).toString();
+    r.type = type;
+    r.assembly = json.value(QStringLiteral("assembly")).toString();
+    r.fromRelease = json.value(QStringLiteral("fromRelease")).toString();
+    r.toRelease = json.value(QStringLiteral("toRelease")).toString();
+    r.port = json.value(QStringLiteral("port")).toInt(-1);
+    r.device = device;
+    r.usbPath = json.value(QStringLiteral("usbPath")).toString();
+    r.time = QDateTime::fromString(json.value(QStringLiteral("time")).toString(), Qt::ISODate);
+    *out = r;
+    return true;
+}
+
+namespace RecoveryRecords
+{
+
+QString Folder()
+{
+    const QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (!state.isEmpty() && QDir::isAbsolutePath(state))
+        return QDir(state).filePath(QStringLiteral("calyx"));
+    return QDir::home().filePath(QStringLiteral(".local/state/calyx"));
+}
+
+QString UsbPathOf(const QString& deviceName)
+{
+    // /dev/ttyACM0 -> /sys/class/tty/ttyACM0/device -> .../usb1/1-2/1-2:1.0;
+    // the USB device is the interface's parent.
+    const QString node = QFileInfo(deviceName).canonicalFilePath();
+    if (node.isEmpty() || !node.startsWith(QLatin1String("/dev/")))
+        return QString();
+    const QString link = QStringLiteral("/sys/class/tty/%1/device").arg(QFileInfo(node).fileName());
+    const QString iface = QFileInfo(link).canonicalFilePath();
+    if (iface.isEmpty() || !iface.contains(QLatin1String("/usb")))
+        return QString();
+    return QFileInfo(iface).path();
+}
+
+QString FileFor(const QString& deviceName, const QString& usbPath)
+{
+    const QString key = usbPath.isEmpty() ? QStringLiteral("device:") + deviceName : QStringLiteral("usb:") + usbPath;
+    const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    return QDir(Folder()).filePath(QStringLiteral("recovery-%1.json").arg(QString::fromLatin1(hash)));
+}
+
+bool Write(const RecoveryRecord& record, QString* error)
+{
+    const auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const QString folder = Folder();
+    if (!QDir().mkpath(folder))
+        return fail(Tr("cannot create %1").arg(folder));
+    if (IsSymLink(folder))
+        return fail(Tr("%1 is a symbolic link").arg(folder));
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString path = FileFor(record.device, record.usbPath);
+    if (IsSymLink(path))
+        return fail(Tr("%1 is a symbolic link").arg(path));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(Tr("cannot write %1: %2").arg(path, file.errorString()));
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(QJsonDocument(record.ToJson()).toJson());
+    if (!file.commit())
+        return fail(Tr("cannot write %1: %2").arg(path, file.errorString()));
+    return true;
+}
+
+std::optional<RecoveryRecord> Find(const QString& deviceName)
+{
+    const QString path = FileFor(deviceName, UsbPathOf(deviceName));
+    if (IsSymLink(path))
+        return std::nullopt;
+    QFile file(path);
+    if (file.size() > kMaxRecordSize || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    RecoveryRecord r;
+    if (!RecoveryRecord::FromJson(QJsonDocument::fromJson(file.readAll()).object(), &r))
+        return std::nullopt;
+    return r;
+}
+
+void Remove(const QString& deviceName)
+{
+    QFile::remove(FileFor(deviceName, UsbPathOf(deviceName)));
+}
+
+}
