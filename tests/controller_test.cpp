@@ -901,7 +901,12 @@ TEST(ModuleAnswerStateTest, StatusReadsAndTimeOutsDecideWhetherTheModuleAnswers)
         {"a write the module refuses", false, EngineStatus::kBadReply, C::None, false},
         {"a status read the module refuses", true, EngineStatus::kBadReply, C::StoppedAnswering, true},
         {"another failed read", true, EngineStatus::kTimeout, C::None, true},
-        {"a read that works again", true, 0, C::AnsweringAgain, false},
+        {"one good read", true, 0, C::None, true},
+        {"a second good read", true, 0, C::None, true},
+        {"a busy reply breaks the run", true, EngineStatus::kModuleBusy, C::None, true},
+        {"a good read after it", true, 0, C::None, true},
+        {"a second one", true, 0, C::None, true},
+        {"the third good read in a row", true, 0, C::AnsweringAgain, false},
         {"a write that times out", false, EngineStatus::kTimeout, C::StoppedAnswering, true},
         {"a module stuck in busy replies", true, EngineStatus::kModuleBusy, C::None, true},
     };
@@ -923,6 +928,30 @@ TEST(ModuleAnswerStateTest, StatusReadsAndTimeOutsDecideWhetherTheModuleAnswers)
     EXPECT_FALSE(state.NotAnswering());
     state.Connected(5);
     EXPECT_FALSE(state.NotAnswering()) << "a new module answers";
+}
+
+TEST(ModuleAnswerStateTest, AModuleFailingMostReadsStaysNotAnswering)
+{
+    // A storm of busy replies lets a read through now and then, never three
+    // in a row: the module is not said to answer again until it does.
+    using C = ModuleAnswerState::Change;
+    const int busy = EngineStatus::kModuleBusy;
+    const int reads[] = {busy, 0, busy, 0, 0, busy, busy, 0, busy, 0, 0, busy, 0, busy, busy, busy, 0, 0, busy};
+    ModuleAnswerState state;
+    state.Connected(3);
+    QList<C> changes;
+    for (const int r : reads)
+        changes << state.RecordStatusRead(r);
+    EXPECT_EQ(changes.count(C::StoppedAnswering), 1);
+    EXPECT_EQ(changes.count(C::AnsweringAgain), 0);
+    EXPECT_TRUE(state.NotAnswering());
+    EXPECT_EQ(state.RefusalText(), "The module on port 3 is not answering: it stays busy.");
+
+    // The storm ends.
+    for (int i = 1; i < ModuleAnswerState::kGoodReadsToAnswerAgain; ++i)
+        EXPECT_EQ(state.RecordStatusRead(0), C::None) << i;
+    EXPECT_EQ(state.RecordStatusRead(0), C::AnsweringAgain);
+    EXPECT_FALSE(state.NotAnswering());
 }
 
 TEST_F(ControllerTest, ASilentModuleIsReportedRefusedAndFoundAnsweringAgain)
