@@ -16,6 +16,7 @@
 #include "pages/UnknownPage.h"
 #include "pages/ControllerAccess.h"
 #include "ui/PortHintBar.h"
+#include "ui/StatusLine.h"
 
 #include "ui_MainWindow.h"
 
@@ -57,6 +58,7 @@ MainWindow::MainWindow(const MainWindowOptions& options, QWidget* parent)
     ReadPreferences();
 
     ui->setupUi(this);
+    mStatusLine = new StatusLine(ui->mGlobalStatusLabel);
     connect(ui->mGlobalDeviceComboBox, &QComboBox::activated, this, &MainWindow::MainWindowDeviceSelect);
     mHelpMenu->addAction(ui->mSaveSupportReportAction);
     connect(ui->mSaveSupportReportAction, &QAction::triggered, this, &MainWindow::SaveSupportReport);
@@ -193,6 +195,9 @@ void MainWindow::CreateMenus()
     QAction* about = help->addAction(tr("&About"), this, &MainWindow::About);
     about->setObjectName(QStringLiteral("mAboutAction"));
     about->setStatusTip(tr("Show the application's About box"));
+    QAction* messages = help->addAction(tr("&Messages..."), this, [this] { mStatusLine->OpenHistory(); });
+    messages->setObjectName(QStringLiteral("mMessageHistoryAction"));
+    messages->setStatusTip(tr("Show the messages of the status line"));
 }
 
 void MainWindow::ShiftBelowMenuBar()
@@ -373,7 +378,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 void MainWindow::PostAppStatusMessage(const QString& message)
 {
     QMutexLocker lock(&mStatusMutex);
-    ui->mGlobalStatusLabel->setText(message);
+    mStatusLine->Show(message);
 }
 
 void MainWindow::FillDeviceList()
