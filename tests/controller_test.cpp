@@ -277,6 +277,30 @@ TEST_F(ControllerTest, FailedSecondFpgaStillUpdatesTheThird)
     EXPECT_NE(state.release, Version(3, 1)) << "a failed update must not record the release";
 }
 
+TEST_F(ControllerTest, AFailedTransferIsEndedBeforeAnyOtherRequest)
+{
+    ASSERT_TRUE(modules.Add(3, Model::Kite3g));
+    auto c = Make();
+    Recorder r(*c);
+    c->StartHotPlugWatcher();
+    ASSERT_TRUE(Discover(*c, r));
+    // The third chunk of the controller application is refused.
+    modules.Sim().AddFault(3, Fault::Status(0xFE, 0x88, 3));
+    modules.Sim().ResetCounters(3);
+
+    ASSERT_TRUE(Update(*c, r));
+    EXPECT_FALSE(r.succeeded);
+    ASSERT_TRUE(PumpUntil([&] { return c->IsConnected() && !c->IsDiscovering(); }));
+    const auto n = [&](int code) { return modules.Sim().RequestCount(3, code); };
+    EXPECT_EQ(n(0x88), 3u) << "no chunk after the refused one";
+    // Every block transfer ends with its own end request; the failed
+    // transfer got one more, before the module was asked anything else.
+    EXPECT_EQ(n(0x8A), n(0x8B) + n(0x8C) + 1);
+    const std::optional<calyxsim::ImageRecord> image = modules.Sim().Image(3, calyxsim::ImageKey::Application());
+    ASSERT_TRUE(image.has_value());
+    EXPECT_FALSE(image->complete) << "the incomplete image is abandoned, not taken";
+}
+
 TEST_F(ControllerTest, UnplugMidTransferFailsAndASecondUpdateRecovers)
 {
     ASSERT_TRUE(modules.Add(3, Model::Kite3g));
