@@ -1,8 +1,11 @@
 #include "app/ModuleDiscovery.h"
 
 #include "app/DeviceSelection.h"
+#include "app/UnavailablePortsWatcher.h"
 #include "link/HotPlugWatcher.h"
 #include "threads/DiscoverThread.h"
+
+#include <QCoreApplication>
 
 namespace
 {
@@ -25,7 +28,11 @@ ModuleDiscovery::ModuleDiscovery(CCmdEngine* engine, QObject* parent)
     mThread->mEngine = engine;
     connect(mThread, &DiscoverThread::PostAppStatusMessage, this, &ModuleDiscovery::StatusMessage);
     connect(mThread, &DiscoverThread::PostDeviceAddedList, this, &ModuleDiscovery::DevicesFound);
-    connect(mThread, &QThread::finished, this, &ModuleDiscovery::PassFinished);
+    connect(mThread, &QThread::finished, this, [this] {
+        if (mUnavailableWatcher)
+            mUnavailableWatcher->Watch(PortFailures(), PortsUnderOtherUpdate());
+        emit PassFinished();
+    });
 }
 
 ModuleDiscovery::~ModuleDiscovery()
@@ -94,4 +101,16 @@ void ModuleDiscovery::StartHotPlugWatcher(const QString& portPattern)
     mHotPlugWatcher = new HotPlugWatcher(portPattern, this);
     connect(mHotPlugWatcher, &HotPlugWatcher::DeviceArrived, this, &ModuleDiscovery::DeviceArrived);
     connect(mHotPlugWatcher, &HotPlugWatcher::DeviceRemoved, this, &ModuleDiscovery::DeviceRemoved);
+}
+
+void ModuleDiscovery::WatchUnavailablePorts()
+{
+    if (mUnavailableWatcher)
+        return;
+    mUnavailableWatcher =
+        new UnavailablePortsWatcher(QStringLiteral("/proc"), QCoreApplication::applicationPid(), this);
+    connect(mUnavailableWatcher, &UnavailablePortsWatcher::Freed, this, &ModuleDiscovery::UnavailablePortsFreed);
+    mThread->SetListsUnavailablePorts(true);
+    if (!IsRunning())
+        mUnavailableWatcher->Watch(PortFailures(), PortsUnderOtherUpdate());
 }

@@ -13,6 +13,7 @@
 class CCmdEngine;
 class DiscoverThread;
 class HotPlugWatcher;
+class UnavailablePortsWatcher;
 
 // The modules found by the last discovery pass, as the device list shows them.
 struct DeviceList
@@ -71,6 +72,11 @@ public:
     // Watches the pattern's directory for device nodes coming and going
     // (DeviceArrived, DeviceRemoved); once.
     void StartHotPlugWatcher(const QString& portPattern);
+    // Watches, after every pass, the busy ports and other processes' update
+    // claims it found, and says when one has ended (UnavailablePortsFreed);
+    // the passes' status then names them as listed (for a window whose
+    // device list shows them). Once.
+    void WatchUnavailablePorts();
 
 signals:
     void StatusMessage(QString message);
@@ -79,10 +85,14 @@ signals:
     void PassFinished();
     void DeviceArrived(QString path);
     void DeviceRemoved(QString path);
+    // A busy port's holder closed it, or another process's update claim
+    // ended: the device list is out of date.
+    void UnavailablePortsFreed();
 
 private:
     DiscoverThread* mThread = nullptr;
     std::atomic<int> mPendingRequests{0};
     DeviceList mDevices;
     HotPlugWatcher* mHotPlugWatcher = nullptr;
+    UnavailablePortsWatcher* mUnavailableWatcher = nullptr;
 };

@@ -113,6 +113,7 @@ MainWindow::MainWindow(const MainWindowOptions& options, QWidget* parent)
     mController = std::make_unique<CDeviceController>(mOptions.portPattern, mOptions.baseDir);
     mController->SetLastConnectedSerialNumber(mPrefs.lastConnectedSerialNumber);
     WireController();
+    mController->WatchUnavailablePorts();
     if (mOptions.watchHotPlug)
         mController->StartHotPlugWatcher();
     mController->StartDiscovery();

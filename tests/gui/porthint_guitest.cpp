@@ -64,7 +64,8 @@ TEST_F(PortHintTest, NamesThePortAndTheFixOncePerCause)
     ASSERT_TRUE(WaitUntil([&] { return Hint(w.get())->isVisible(); }));
     const int plainHeight = w->height() - Hint(w.get())->height() - 4;
 
-    EXPECT_EQ(StatusLabel(w.get())->text(), "No Orvex Converter Devices found") << "the status text stays";
+    EXPECT_EQ(StatusLabel(w.get())->text(), "No free Orvex Converter Devices found; the port listed is in use elsewhere")
+        << "the status text stays, and agrees with the list";
     EXPECT_TRUE(HintText(w.get()).contains("Port 5 (" + modules.Dir() + "/ttyACM5) could not be opened: busy."))
         << HintText(w.get()).toStdString();
     EXPECT_TRUE(HintText(w.get()).contains("Close ")) << "the fix";
