@@ -209,7 +209,18 @@ QString SummaryTable(const QList<FleetRow>& rows)
     return out + closing + QLatin1Char('\n');
 }
 
-QString ConfirmationQuestion(const QList<FleetRow>& rows, int minutes)
+QString LiveVideoWarning(const QStringList& live)
+{
+    return QStringLiteral("Live video stops while these modules restart: %1. --skip-live leaves them for a later run.")
+        .arg(live.join(QStringLiteral(", ")));
+}
+
+QString LiveVideoSkipped(const QStringList& inputs)
+{
+    return QStringLiteral("live video on %1; left for a later run").arg(inputs.join(QStringLiteral(", ")));
+}
+
+QString ConfirmationQuestion(const QList<FleetRow>& rows, int minutes, const QStringList& live)
 {
     QStringList lines;
     int updating = 0;
@@ -227,6 +238,8 @@ QString ConfirmationQuestion(const QList<FleetRow>& rows, int minutes)
         }
         lines << line;
     }
+    if (!live.isEmpty())
+        lines << LiveVideoWarning(live);
     lines << QStringLiteral("Update %1? This may take up to %2. Do not unplug the %3 during this operation.")
                  .arg(Count(updating, "module", "modules"), Count(minutes, "minute", "minutes"),
                       QLatin1String(updating == 1 ? "converter" : "converters"));
