@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QTextDocument>
 
 StatusLine::StatusLine(QLabel* label) : QObject(label), mLabel(label)
 {
@@ -69,6 +70,10 @@ bool StatusLine::eventFilter(QObject* watched, QEvent* event)
         return false;
     switch (event->type()) {
     case QEvent::Paint: {
+        // Rich text is left to the label.
+        if (mLabel->textFormat() == Qt::RichText ||
+            (mLabel->textFormat() == Qt::AutoText && Qt::mightBeRichText(mLabel->text())))
+            return false;
         // Drawn as the label would, with the text cut to its width.
         QPainter painter(mLabel);
         mLabel->style()->drawItemText(&painter, mLabel->contentsRect(), int(mLabel->alignment()) | Qt::TextSingleLine,
