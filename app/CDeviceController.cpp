@@ -49,6 +49,12 @@ CDeviceController::CDeviceController(const QString& portPattern, const QString& 
             [this](const QString& path) { mSession->AppIF().NotifyDeviceArrival(path); });
     connect(mDiscovery, &ModuleDiscovery::DeviceRemoved, this,
             [this](const QString& path) { mSession->AppIF().NotifyDeviceRemoval(path); });
+    connect(mDiscovery, &ModuleDiscovery::UnavailablePortsFreed, this, [this] {
+        if (mDiscovery->IsRunning())
+            mDiscovery->RequestAnotherPass();
+        else
+            StartDiscovery();
+    });
     // Stamped when it happens, beside the session's own events.
     connect(this, &CDeviceController::DiscoveryFinished, this, [this] { RecordDiscovery(); }, Qt::DirectConnection);
 }
@@ -88,7 +94,11 @@ void CDeviceController::UpdateRunning(bool running)
 void CDeviceController::MainWindowDeviceSelect(int index)
 {
     StopSeekingUpdatedModule();
-    SelectDevice(index);
+    // A port another program took since the last pass: a pass shows it as
+    // busy, with its holder.
+    if (SelectDevice(index) && !IsConnected() &&
+        PortFailureKindOf(mSession->AppIF().SerialLink().LastOpenError()) == PortFailureKind::Busy)
+        StartDiscovery();
 }
 
 bool CDeviceController::SelectDevice(int index)
@@ -156,6 +166,11 @@ void CDeviceController::PostDeviceAddedList(QStringList deviceNameList, QIntList
 void CDeviceController::StartHotPlugWatcher()
 {
     mDiscovery->StartHotPlugWatcher(mSession->AppIF().SerialLink().Pattern());
+}
+
+void CDeviceController::WatchUnavailablePorts()
+{
+    mDiscovery->WatchUnavailablePorts();
 }
 
 void CDeviceController::OnDeviceArrival()

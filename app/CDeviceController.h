@@ -69,6 +69,11 @@ public:
     int PendingDiscoveries() const { return mDiscovery->PendingRequests(); }
     // Watches the port pattern's directory for device nodes coming and going.
     void StartHotPlugWatcher();
+    // For a device list that shows busy ports and modules under another
+    // process's update: a pass looks again as soon as one of them has ended
+    // (the holder closed the port, the claim ended), and a pass that finds
+    // only those says so.
+    void WatchUnavailablePorts();
     // Discovery's care for other devices (see ModuleDiscovery): the ports it
     // leaves alone, the next pass probing every port again (Refresh), and
     // the ports busy at their arrival that it waits for.

@@ -10,6 +10,7 @@ void ModuleAnswerState::Connected(int port)
     mPort = port;
     mAnswering = true;
     mLastFailure = 0;
+    mGoodReads = 0;
 }
 
 void ModuleAnswerState::Disconnected()
@@ -17,6 +18,7 @@ void ModuleAnswerState::Disconnected()
     mPort = -1;
     mAnswering = true;
     mLastFailure = 0;
+    mGoodReads = 0;
 }
 
 ModuleAnswerState::Change ModuleAnswerState::RecordStatusRead(int engineCode)
@@ -38,11 +40,15 @@ ModuleAnswerState::Change ModuleAnswerState::Record(bool answered, int engineCod
     if (answered) {
         if (mAnswering)
             return Change::None;
+        if (++mGoodReads < kGoodReadsToAnswerAgain)
+            return Change::None;
         mAnswering = true;
         mLastFailure = 0;
+        mGoodReads = 0;
         return Change::AnsweringAgain;
     }
     mLastFailure = engineCode;
+    mGoodReads = 0;
     if (!mAnswering)
         return Change::None;
     mAnswering = false;

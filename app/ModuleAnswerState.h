@@ -23,8 +23,14 @@ public:
     void Connected(int port);
     // No module on the link any more.
     void Disconnected();
+    // A module that does not answer is said to answer again only after this
+    // many good reads in a row, so that one that fails most reads (a storm of
+    // busy replies) stays "not answering".
+    static constexpr int kGoodReadsToAnswerAgain = 3;
+
     // The engine result of a read of the module's status: any failure means
-    // the module does not answer, success that it does.
+    // the module does not answer; kGoodReadsToAnswerAgain successes in a row
+    // that it answers again.
     Change RecordStatusRead(int engineCode);
     // The engine result of any other exchange: only a time-out or a module
     // that stayed busy means that it does not answer; other failures say
@@ -55,4 +61,5 @@ private:
     int mPort = -1;
     bool mAnswering = true;
     int mLastFailure = 0;
+    int mGoodReads = 0; // good reads in a row while not answering
 };

@@ -2,10 +2,12 @@
 
 #include "app/DeviceSelection.h"
 #include "app/Preferences.h"
+#include "app/UnavailablePortsWatcher.h"
 #include "link/HotPlugWatcher.h"
 #include "link/Log.h"
 #include "threads/DiscoverThread.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 namespace
@@ -31,7 +33,11 @@ ModuleDiscovery::ModuleDiscovery(CCmdEngine* engine, QObject* parent)
     SetExclusion(PortExclusion(PortExclusion::FromEnvironment() + Preferences::ExcludedPorts()));
     connect(mThread, &DiscoverThread::PostAppStatusMessage, this, &ModuleDiscovery::StatusMessage);
     connect(mThread, &DiscoverThread::PostDeviceAddedList, this, &ModuleDiscovery::OnDevicesFound);
-    connect(mThread, &QThread::finished, this, &ModuleDiscovery::PassFinished);
+    connect(mThread, &QThread::finished, this, [this] {
+        if (mUnavailableWatcher)
+            mUnavailableWatcher->Watch(PortFailures(), PortsUnderOtherUpdate());
+        emit PassFinished();
+    });
     mAwaitTimer = new QTimer(this);
     mAwaitTimer->setInterval(kArrivalBusyCheckMs);
     connect(mAwaitTimer, &QTimer::timeout, this, &ModuleDiscovery::CheckAwaitedPorts);
@@ -192,4 +198,16 @@ void ModuleDiscovery::StartHotPlugWatcher(const QString& portPattern)
     mHotPlugWatcher = new HotPlugWatcher(portPattern, this);
     connect(mHotPlugWatcher, &HotPlugWatcher::DeviceArrived, this, &ModuleDiscovery::OnNodeArrived);
     connect(mHotPlugWatcher, &HotPlugWatcher::DeviceRemoved, this, &ModuleDiscovery::OnNodeRemoved);
+}
+
+void ModuleDiscovery::WatchUnavailablePorts()
+{
+    if (mUnavailableWatcher)
+        return;
+    mUnavailableWatcher =
+        new UnavailablePortsWatcher(QStringLiteral("/proc"), QCoreApplication::applicationPid(), this);
+    connect(mUnavailableWatcher, &UnavailablePortsWatcher::Freed, this, &ModuleDiscovery::UnavailablePortsFreed);
+    mThread->SetListsUnavailablePorts(true);
+    if (!IsRunning())
+        mUnavailableWatcher->Watch(PortFailures(), PortsUnderOtherUpdate());
 }

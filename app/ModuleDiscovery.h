@@ -18,6 +18,7 @@
 class CCmdEngine;
 class DiscoverThread;
 class HotPlugWatcher;
+class UnavailablePortsWatcher;
 class QTimer;
 
 // The modules found by the last discovery pass, as the device list shows them.
@@ -104,6 +105,11 @@ public:
     // Watches the pattern's directory for device nodes coming and going
     // (DeviceArrived, DeviceRemoved); once.
     void StartHotPlugWatcher(const QString& portPattern);
+    // Watches, after every pass, the busy ports and other processes' update
+    // claims it found, and says when one has ended (UnavailablePortsFreed);
+    // the passes' status then names them as listed (for a window whose
+    // device list shows them). Once.
+    void WatchUnavailablePorts();
 
 signals:
     void StatusMessage(QString message);
@@ -113,6 +119,9 @@ signals:
     // Also when a port busy at its arrival came free or was waited for long enough.
     void DeviceArrived(QString path);
     void DeviceRemoved(QString path);
+    // A busy port's holder closed it, or another process's update claim
+    // ended: the device list is out of date.
+    void UnavailablePortsFreed();
 
 private:
     void OnDevicesFound(const QStringList& entries, const QIntList& ports, const QStringList& serials);
@@ -133,4 +142,5 @@ private:
     std::atomic<int> mPendingRequests{0};
     DeviceList mDevices;
     HotPlugWatcher* mHotPlugWatcher = nullptr;
+    UnavailablePortsWatcher* mUnavailableWatcher = nullptr;
 };

@@ -221,8 +221,17 @@ QString ModuleSession::ConnectAndIdentify(int port)
     mLastConnectResult = EngineStatus::kNotConnected;
     QString claimedSerial;
     qint64 holder = 0;
-    if (!mAppIF->GetSerialIF()->Open(port)) {
-        text = Tr("No Device");
+    const QString portPath = mAppIF->GetSerialIF()->PortPath(port);
+    const ClaimedPort onPort = UpdateClaim::ClaimOnPort(portPath, UpdateClaim::UsbPathOf(portPath));
+    if (onPort.pid != 0) {
+        // Claimed by another process's update: not even opened.
+        text = UnavailablePorts::UnderUpdateText(onPort.serial, onPort.pid);
+    } else if (!mAppIF->GetSerialIF()->Open(port)) {
+        CSerialIF* link = mAppIF->GetSerialIF();
+        text = PortFailureKindOf(link->LastOpenError()) == PortFailureKind::Busy
+            ? UnavailablePorts::BusyPortText(port, link->PortPath(port), QStringLiteral("/proc"),
+                                             QCoreApplication::applicationPid())
+            : Tr("No Device");
     } else if (UpdateClaim::AnyHeldByOthers() && mEngine->GetSerialNumber(claimedSerial) == 0 &&
                (holder = UpdateClaim::HolderOf(claimedSerial)) != 0) {
         // Another Calyx process updates this module: leave it at once.
@@ -610,6 +619,8 @@ void ModuleSession::StartFirmwareUpdate(const QString& installedText, const QStr
     mCancel = false;
     mSeekUpdatedModule = false;
     mUpdatePort = mAppIF->SerialLink().OpenPortNumber();
+    const QString updatePath = mAppIF->SerialLink().PortPath(mUpdatePort);
+    mUpdateClaim.RecordPlace(mUpdatePort, updatePath, UpdateClaim::UsbPathOf(updatePath));
     {
         QMutexLocker lock(&mSharedMutex);
         mBusyUpdatePort.clear();

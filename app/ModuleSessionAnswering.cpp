@@ -65,12 +65,13 @@ void ModuleSession::OnStatusReadFinished()
     if (r == 0 && mStatusRead->ReadConfiguration()
         && ModuleAnswerState::MeansNotAnswering(mStatusRead->ConfigurationResult()))
         r = mStatusRead->ConfigurationResult();
-    if (r == 0) {
+    const ModuleAnswerState::Change change = mAnswer.RecordStatusRead(r);
+    // Good reads of a module not yet found answering again show nothing.
+    if (r == 0 && !mAnswer.NotAnswering()) {
         const auto& regs = mStatusRead->Registers();
         std::copy(regs.begin(), regs.begin() + mStatusRead->Count(), mStatusRegisters.begin());
         emit StatusRegistersRead();
     }
-    const ModuleAnswerState::Change change = mAnswer.RecordStatusRead(r);
     if (change == ModuleAnswerState::Change::AnsweringAgain && mStatusRead->ReadConfiguration()) {
         mFreshSettings = true;
         mFreshRegisters = true;

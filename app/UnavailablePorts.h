@@ -21,6 +21,11 @@ struct Entry
 // another Calyx process.
 QString UnderUpdateText(const QString& serial, qint64 pid);
 
+// The status line when the port chosen is busy: "Port 3 is busy: calyx,
+// pid 1234." (holders looked up as for Entries).
+QString BusyPortText(int port, const QString& path, const QString& procDir = QStringLiteral("/proc"),
+                     qint64 selfPid = 0);
+
 // The entries of a discovery pass, in port order: busy ports with the
 // programs that hold them (looked up below procDir, leaving out selfPid),
 // and modules under update by another process.

@@ -51,15 +51,32 @@ QString PrivateFolder(const QString& path)
 
 std::atomic<bool> gUnclaimedAllowed{false};
 
+// The claim file: the PID on its first line, then "key=value" lines.
+QByteArray ReadClaim(int fd)
+{
+    char buffer[4096];
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer, 0);
+    return n > 0 ? QByteArray(buffer, int(n)) : QByteArray();
+}
+
 qint64 ReadPid(int fd)
 {
-    char buffer[32] = {};
-    const ssize_t n = ::pread(fd, buffer, sizeof buffer - 1, 0);
-    if (n <= 0)
+    const QByteArray text = ReadClaim(fd);
+    if (text.isEmpty())
         return -1;
     bool ok = false;
-    const qint64 pid = QByteArray(buffer, int(n)).trimmed().toLongLong(&ok);
+    const qint64 pid = text.left(text.indexOf('\n')).trimmed().toLongLong(&ok);
     return ok && pid > 0 ? pid : -1;
+}
+
+// The value of a "key=value" line of a claim; empty when missing.
+QString ClaimValue(const QByteArray& text, const QByteArray& key)
+{
+    const QList<QByteArray> lines = text.split('\n');
+    for (const QByteArray& line : lines)
+        if (line.startsWith(key + '='))
+            return QString::fromUtf8(line.mid(key.size() + 1));
+    return QString();
 }
 
 // The claim files this process holds. While it takes or gives up a claim,
@@ -259,4 +276,71 @@ void UpdateClaim::Release()
     mFd = -1;
     SetOwnClaim(PathFor(mSerial), false);
     mSerial.clear();
+}
+
+void UpdateClaim::RecordPlace(int port, const QString& portPath, const QString& usbPath)
+{
+    if (mFd < 0)
+        return;
+    // Line breaks cannot be part of a value.
+    const auto line = [](const char* key, const QString& value) {
+        return QByteArray(key) + '=' + value.toUtf8().replace('\n', ' ') + '\n';
+    };
+    const QByteArray text = QByteArray::number(static_cast<qint64>(::getpid())) + '\n' +
+                            line("port", QString::number(port)) + line("path", portPath) + line("usb", usbPath);
+    if (::ftruncate(mFd, 0) != 0 || ::pwrite(mFd, text.constData(), size_t(text.size()), 0) != text.size())
+        qCDebug(lcLink) << "update claim: place not written:" << errno;
+}
+
+QString UpdateClaim::UsbPathOf(const QString& portPath)
+{
+    const QString node = QFileInfo(QFileInfo(portPath).canonicalFilePath()).fileName();
+    if (node.isEmpty())
+        return QString();
+    // /sys/class/tty/ttyACM0/device is the USB interface; its parent is the device.
+    const QString device = QFileInfo(QStringLiteral("/sys/class/tty/%1/device").arg(node)).canonicalFilePath();
+    if (device.isEmpty() || !device.contains(QStringLiteral("/usb")))
+        return QString();
+    return QFileInfo(device).path();
+}
+
+ClaimedPort UpdateClaim::ClaimOnPort(const QString& portPath, const QString& usbPath)
+{
+    ClaimedPort found;
+    const QString dir = Directory();
+    if (dir.isEmpty() || (portPath.isEmpty() && usbPath.isEmpty()))
+        return found;
+    const QStringList files = QDir(dir).entryList({QStringLiteral("update-*.lock")}, QDir::Files);
+    for (const QString& name : files) {
+        const QString path = dir + QLatin1Char('/') + name;
+        if (OwnClaim(path))
+            continue;
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        QByteArray text;
+        if (::flock(fd, LOCK_SH | LOCK_NB) == 0)
+            ::flock(fd, LOCK_UN); // no claim
+        else if (errno == EWOULDBLOCK)
+            text = ReadClaim(fd);
+        ::close(fd);
+        if (text.isEmpty())
+            continue;
+        const QString claimedPath = ClaimValue(text, "path");
+        const QString claimedUsb = ClaimValue(text, "usb");
+        const bool here = (!portPath.isEmpty() && claimedPath == portPath) ||
+                          (!usbPath.isEmpty() && claimedUsb == usbPath);
+        if (!here)
+            continue;
+        bool ok = false;
+        const qint64 pid = text.left(text.indexOf('\n')).trimmed().toLongLong(&ok);
+        if (ok && pid == ::getpid())
+            continue;
+        found.path = portPath;
+        found.serial = QString::fromUtf8(QByteArray::fromPercentEncoding(
+            name.mid(int(qstrlen("update-")), name.size() - int(qstrlen("update-")) - int(qstrlen(".lock"))).toLatin1()));
+        found.pid = ok && pid > 0 ? pid : -1;
+        return found;
+    }
+    return found;
 }

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+struct ClaimedPort;
+
 // A claim on a module under firmware update, shared by every Calyx process
 // of the user: an advisory lock (flock) on a file named after the module's
 // serial number in the user's runtime directory, holding the PID of the
@@ -31,6 +33,16 @@ public:
     // Some other process holds a claim now (on any module).
     static bool AnyHeldByOthers();
 
+    // The USB device a serial port node belongs to (its folder below
+    // /sys/devices, which stays the same when the module comes back under
+    // another node name); empty for a port that is not on USB.
+    static QString UsbPathOf(const QString& portPath);
+    // A claim another process holds for the module at portPath or at the
+    // USB device usbPath (as recorded with RecordPlace): its serial number
+    // and PID (-1: unknown); port is left -1. pid 0 when there is none. Looks
+    // at the claim files only: the port is not opened.
+    static ClaimedPort ClaimOnPort(const QString& portPath, const QString& usbPath);
+
     // Takes the claim on serial. False when another process holds it
     // (*holder gets HolderOf), and false with *holder 0 and the user's
     // message in *unavailable when the claim cannot be taken (no usable
@@ -46,6 +58,10 @@ public:
     // The message of an update refused for want of a claim; why is the
     // reason Directory gave.
     static QString UnavailableText(const QString& why);
+    // Records in the held claim where the module is (beside the PID), so
+    // that other processes can leave that port alone before they identify
+    // anything on it, also while the module reboots.
+    void RecordPlace(int port, const QString& portPath, const QString& usbPath);
     bool IsHeld() const { return mFd >= 0; }
     QString Serial() const { return mSerial; }
 

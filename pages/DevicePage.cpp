@@ -10,6 +10,7 @@
 #include "config/ControlCaption.h"
 #include "config/StatusWords.h"
 #include "config/SettingsListText.h"
+#include "pages/PictureFit.h"
 #include "config/GroundStyle.h"
 #include "config/LabelGeometry.h"
 #include "engine/CCmdEngine.h"
@@ -60,6 +61,10 @@ void DevicePage::SetupCommonWidgets(const QString& modelWord)
     mGroupBox = findChild<QTabWidget*>(QStringLiteral("mGroupBox"));
     mHeaderLabel = findChild<QLabel*>(QStringLiteral("mImageSerialNumberLabel"));
     Q_ASSERT(mGroupBox && mHeaderLabel);
+    // The pictures of the form, cut to their boxes (the live pictures set
+    // later keep theirs).
+    for (QLabel* label : findChildren<QLabel*>())
+        PictureFit::Apply(label);
 
     auto* updateTab = new QWidget;
     mUpdateUi->setupUi(updateTab);

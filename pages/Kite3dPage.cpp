@@ -8,7 +8,6 @@
 #include "ui_Kite3dPage.h"
 
 #include <QComboBox>
-#include <QSignalBlocker>
 
 Kite3dPage::Kite3dPage(PageContext& context, QWidget* container)
     : DevicePage(context, container)
@@ -52,13 +51,10 @@ void Kite3dPage::FillPage(bool controlEnabled)
     FillCommon();
     const Kite3dStatus::FillView view =
         Kite3dStatus::Fill(CurrentSettings(), Context().Controller().IsConnected(), controlEnabled);
-    for (auto it = view.comboIndexes.cbegin(); it != view.comboIndexes.cend(); ++it) {
-        auto* combo = findChild<QComboBox*>(it.key());
-        if (!combo || combo->currentIndex() == it.value())
-            continue;
-        const QSignalBlocker blocker(combo);
-        combo->setCurrentIndex(it.value());
-    }
+    // The lists show the block's values; a value a list does not offer
+    // shows as "Code N".
+    if (!view.comboIndexes.isEmpty())
+        FillSettingLists();
     ApplyEnableVisibility(view.combosEnabled, view.labelsVisible);
     if (view.offlineLineVisible)
         Context().SetOfflineLineVisible(*view.offlineLineVisible);

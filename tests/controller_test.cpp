@@ -277,6 +277,30 @@ TEST_F(ControllerTest, FailedSecondFpgaStillUpdatesTheThird)
     EXPECT_NE(state.release, Version(3, 1)) << "a failed update must not record the release";
 }
 
+TEST_F(ControllerTest, AFailedTransferIsEndedBeforeAnyOtherRequest)
+{
+    ASSERT_TRUE(modules.Add(3, Model::Kite3g));
+    auto c = Make();
+    Recorder r(*c);
+    c->StartHotPlugWatcher();
+    ASSERT_TRUE(Discover(*c, r));
+    // The third chunk of the controller application is refused.
+    modules.Sim().AddFault(3, Fault::Status(0xFE, 0x88, 3));
+    modules.Sim().ResetCounters(3);
+
+    ASSERT_TRUE(Update(*c, r));
+    EXPECT_FALSE(r.succeeded);
+    ASSERT_TRUE(PumpUntil([&] { return c->IsConnected() && !c->IsDiscovering(); }));
+    const auto n = [&](int code) { return modules.Sim().RequestCount(3, code); };
+    EXPECT_EQ(n(0x88), 3u) << "no chunk after the refused one";
+    // Every block transfer ends with its own end request; the failed
+    // transfer got one more, before the module was asked anything else.
+    EXPECT_EQ(n(0x8A), n(0x8B) + n(0x8C) + 1);
+    const std::optional<calyxsim::ImageRecord> image = modules.Sim().Image(3, calyxsim::ImageKey::Application());
+    ASSERT_TRUE(image.has_value());
+    EXPECT_FALSE(image->complete) << "the incomplete image is abandoned, not taken";
+}
+
 TEST_F(ControllerTest, UnplugMidTransferFailsAndASecondUpdateRecovers)
 {
     ASSERT_TRUE(modules.Add(3, Model::Kite3g));
@@ -913,7 +937,12 @@ TEST(ModuleAnswerStateTest, StatusReadsAndTimeOutsDecideWhetherTheModuleAnswers)
         {"a write the module refuses", false, EngineStatus::kBadReply, C::None, false},
         {"a status read the module refuses", true, EngineStatus::kBadReply, C::StoppedAnswering, true},
         {"another failed read", true, EngineStatus::kTimeout, C::None, true},
-        {"a read that works again", true, 0, C::AnsweringAgain, false},
+        {"one good read", true, 0, C::None, true},
+        {"a second good read", true, 0, C::None, true},
+        {"a busy reply breaks the run", true, EngineStatus::kModuleBusy, C::None, true},
+        {"a good read after it", true, 0, C::None, true},
+        {"a second one", true, 0, C::None, true},
+        {"the third good read in a row", true, 0, C::AnsweringAgain, false},
         {"a write that times out", false, EngineStatus::kTimeout, C::StoppedAnswering, true},
         {"a module stuck in busy replies", true, EngineStatus::kModuleBusy, C::None, true},
     };
@@ -935,6 +964,30 @@ TEST(ModuleAnswerStateTest, StatusReadsAndTimeOutsDecideWhetherTheModuleAnswers)
     EXPECT_FALSE(state.NotAnswering());
     state.Connected(5);
     EXPECT_FALSE(state.NotAnswering()) << "a new module answers";
+}
+
+TEST(ModuleAnswerStateTest, AModuleFailingMostReadsStaysNotAnswering)
+{
+    // A storm of busy replies lets a read through now and then, never three
+    // in a row: the module is not said to answer again until it does.
+    using C = ModuleAnswerState::Change;
+    const int busy = EngineStatus::kModuleBusy;
+    const int reads[] = {busy, 0, busy, 0, 0, busy, busy, 0, busy, 0, 0, busy, 0, busy, busy, busy, 0, 0, busy};
+    ModuleAnswerState state;
+    state.Connected(3);
+    QList<C> changes;
+    for (const int r : reads)
+        changes << state.RecordStatusRead(r);
+    EXPECT_EQ(changes.count(C::StoppedAnswering), 1);
+    EXPECT_EQ(changes.count(C::AnsweringAgain), 0);
+    EXPECT_TRUE(state.NotAnswering());
+    EXPECT_EQ(state.RefusalText(), "The module on port 3 is not answering: it stays busy.");
+
+    // The storm ends.
+    for (int i = 1; i < ModuleAnswerState::kGoodReadsToAnswerAgain; ++i)
+        EXPECT_EQ(state.RecordStatusRead(0), C::None) << i;
+    EXPECT_EQ(state.RecordStatusRead(0), C::AnsweringAgain);
+    EXPECT_FALSE(state.NotAnswering());
 }
 
 TEST_F(ControllerTest, ASilentModuleIsReportedRefusedAndFoundAnsweringAgain)

@@ -297,6 +297,60 @@ TEST_F(UpdateClaimProcessTest, UpdateIsRefusedWhenTheClaimCannotBeTaken)
         qputenv("TMPDIR", savedTemp);
 }
 
+// The claim names the port and the USB device of the module: another
+// process leaves that port alone without opening it, as it must while the
+// module reboots (its serial number cannot be read then).
+TEST_F(UpdateClaimProcessTest, AClaimNamingItsPortKeepsThePortUnopened)
+{
+    const QString claimFile = UpdateClaim::PathFor(kSerial);
+    const QString port = modules.Pattern().arg(kPort);
+    ASSERT_FALSE(claimFile.isEmpty());
+    // The updating process holds the file open for writing, as Calyx does.
+    child.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exec 9<>\"$0\" && flock -x 9 && exec cat"),
+                                       claimFile});
+    if (!child.waitForStarted(10000))
+        GTEST_SKIP() << "no shell";
+    ASSERT_TRUE(PumpUntil([&] { return UpdateClaim::HolderOf(kSerial) != 0 || child.state() == QProcess::NotRunning; },
+                          20s));
+    {
+        QFile f(claimFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray::number(child.processId()) + "\nport=3\npath=" + QFile::encodeName(port) + "\nusb=\n");
+    }
+    ASSERT_EQ(UpdateClaim::HolderOf(kSerial), child.processId()) << "the PID line is read past the place";
+    const ClaimedPort onPort = UpdateClaim::ClaimOnPort(port, QString());
+    EXPECT_EQ(onPort.pid, child.processId());
+    EXPECT_EQ(onPort.serial, kSerial);
+    EXPECT_EQ(UpdateClaim::ClaimOnPort(modules.Pattern().arg(4), QString()).pid, 0) << "another port";
+    EXPECT_EQ(UpdateClaim::ClaimOnPort(QString(), QStringLiteral("/sys/devices/usb9/9-9")).pid, 0) << "another device";
+
+    // Every open of the port's node shows here.
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(port).constData(), IN_OPEN), 0);
+    const auto opens = [watch] {
+        int n = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t r; (r = ::read(watch, buffer, sizeof buffer)) > 0;)
+            for (ssize_t at = 0; at < r; at += ssize_t(sizeof(inotify_event) + reinterpret_cast<inotify_event*>(buffer + at)->len))
+                ++n;
+        return n;
+    };
+
+    auto c = Controller();
+    ASSERT_TRUE(Discover(*c));
+    const ClaimedPorts claimed = c->PortsUnderOtherUpdate();
+    ASSERT_EQ(claimed.size(), 1);
+    EXPECT_EQ(claimed[0].port, kPort);
+    EXPECT_EQ(claimed[0].serial, kSerial);
+    EXPECT_EQ(claimed[0].pid, child.processId());
+    EXPECT_EQ(c->LastStatusMessage(), UnavailableText(child.processId()));
+    EXPECT_EQ(c->ConnectToPort(kPort), UnavailableText(child.processId()));
+    EXPECT_FALSE(c->IsConnected());
+    EXPECT_EQ(opens(), 0) << "the claimed port was opened";
+    ::close(watch);
+}
+
 TEST_F(UpdateClaimProcessTest, SecondProcessLeavesAModuleUnderUpdateAcrossItsReboot)
 {
     // The updating process: calyx-cli update on the module.

@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 void RegisterWorkerMetaTypes()
 {
     qRegisterMetaType<QIntList>("QIntList");
@@ -43,6 +45,15 @@ void DiscoverThread::run()
         }
         if (mNonModules && mNonModules->Contains(path)) {
             qCDebug(lcThreads) << "port" << port << path << "did not answer as a module: left alone";
+            continue;
+        }
+        // A port another Calyx process has claimed for an update (also while
+        // its module reboots) is not opened at all.
+        ClaimedPort onPort = UpdateClaim::ClaimOnPort(path, UpdateClaim::UsbPathOf(path));
+        if (onPort.pid != 0) {
+            onPort.port = port;
+            claimed << onPort;
+            qCDebug(lcThreads) << "port" << port << "claimed for" << onPort.serial << "by" << onPort.pid;
             continue;
         }
         serial->Open(port);
@@ -99,11 +110,23 @@ void DiscoverThread::run()
         mLastOpenFailures = failures;
         mLastClaimedPorts = claimed;
     }
-    if (deviceNameList.isEmpty())
-        emit PostAppStatusMessage(tr("No Orvex Converter Devices found"));
-    else
-        emit PostAppStatusMessage(QStringLiteral("Found %1 Orvex converter devices").arg(deviceNameList.size()));
+    const int unavailable = int(claimed.size() + std::count_if(failures.cbegin(), failures.cend(), [](const auto& f) {
+                                    return f.Kind() == PortFailureKind::Busy;
+                                }));
+    emit PostAppStatusMessage(EndText(int(deviceNameList.size()), unavailable, mListsUnavailable));
     emit PostDeviceAddedList(deviceNameList, deviceIndexList, serialIDList);
+}
+
+QString DiscoverThread::EndText(int modules, int unavailable, bool listsUnavailable)
+{
+    if (modules > 0)
+        return QStringLiteral("Found %1 Orvex converter devices").arg(modules);
+    if (!listsUnavailable || unavailable == 0)
+        return tr("No Orvex Converter Devices found");
+    // The list holds those ports: the line does not deny them.
+    if (unavailable == 1)
+        return tr("No free Orvex Converter Devices found; the port listed is in use elsewhere");
+    return tr("No free Orvex Converter Devices found; the %1 ports listed are in use elsewhere").arg(unavailable);
 }
 
 ClaimedPorts DiscoverThread::LastClaimedPorts() const

@@ -32,6 +32,12 @@ public:
     // Ports the next pass leaves alone (held by the program's own links);
     // set while no pass runs.
     void SetSkippedPorts(const QIntList& ports) { mSkippedPorts = ports; }
+    // The device list shows the busy ports and the modules under another
+    // process's update: a pass that finds no other module says so rather
+    // than that none was found. Set while no pass runs.
+    void SetListsUnavailablePorts(bool lists) { mListsUnavailable = lists; }
+    // The status line at the end of a pass.
+    static QString EndText(int modules, int unavailable, bool listsUnavailable);
     // Ports the passes never open; set while no pass runs.
     void SetExclusion(const PortExclusion& exclusion) { mExclusion = exclusion; }
     // Where the passes remember the ports that did not answer as modules and
@@ -63,6 +69,7 @@ private:
     PortOpenFailures mLastOpenFailures;
     ClaimedPorts mLastClaimedPorts;
     QIntList mSkippedPorts;
+    bool mListsUnavailable = false;
     PortExclusion mExclusion;
     NonModulePorts* mNonModules = nullptr;
     bool mRememberNonModules = true;

@@ -4,6 +4,7 @@
 #include "engine/CCmdEngine.h"
 #include "engine/FailureText.h"
 #include "engine/StatusCodes.h"
+#include "link/CSerialIF.h"
 #include "link/Log.h"
 #include "threads/UpdateVerification.h"
 
@@ -55,7 +56,16 @@ int UpdateStageThread::TransferFile(const QString& fileName,
         emit PostAppStatusMessage(QStringLiteral("Firmware file missing or unreadable: %1").arg(file.Path()));
         return EngineStatus::kFileError;
     }
-    return transfer(file.Stream(), file.Size());
+    const int r = transfer(file.Stream(), file.Size());
+    // A transfer that failed part-way is ended before anything else is asked
+    // of the module: it abandons the incomplete image rather than meeting
+    // the next request inside the transfer. Its answer changes nothing.
+    CCmdEngine& engine = Host().Engine();
+    if (r != 0 && engine.mSerial && engine.mSerial->IsOpen()) {
+        const int ended = engine.mProtocol.EndTransfer();
+        qCDebug(lcThreads) << "failed transfer" << r << "ended:" << ended;
+    }
+    return r;
 }
 
 bool UpdateStageThread::StopOnCancel()

@@ -18,6 +18,7 @@
 #include "pages/UnknownPage.h"
 #include "pages/ControllerAccess.h"
 #include "ui/PortHintBar.h"
+#include "ui/StatusLine.h"
 
 #include "ui_MainWindow.h"
 
@@ -60,6 +61,7 @@ MainWindow::MainWindow(const MainWindowOptions& options, QWidget* parent)
     WatchHistoryNotice();
 
     ui->setupUi(this);
+    mStatusLine = new StatusLine(ui->mGlobalStatusLabel);
     connect(ui->mGlobalDeviceComboBox, &QComboBox::activated, this, &MainWindow::MainWindowDeviceSelect);
     mHelpMenu->addAction(ui->mSaveSupportReportAction);
     connect(ui->mSaveSupportReportAction, &QAction::triggered, this, &MainWindow::SaveSupportReport);
@@ -115,6 +117,7 @@ MainWindow::MainWindow(const MainWindowOptions& options, QWidget* parent)
     mController = std::make_unique<CDeviceController>(mOptions.portPattern, mOptions.baseDir);
     mController->SetLastConnectedSerialNumber(mPrefs.lastConnectedSerialNumber);
     WireController();
+    mController->WatchUnavailablePorts();
     if (mOptions.watchHotPlug)
         mController->StartHotPlugWatcher();
     mController->StartDiscovery();
@@ -201,6 +204,9 @@ void MainWindow::CreateMenus()
     QAction* about = help->addAction(tr("&About"), this, &MainWindow::About);
     about->setObjectName(QStringLiteral("mAboutAction"));
     about->setStatusTip(tr("Show the application's About box"));
+    QAction* messages = help->addAction(tr("&Messages..."), this, [this] { mStatusLine->OpenHistory(); });
+    messages->setObjectName(QStringLiteral("mMessageHistoryAction"));
+    messages->setStatusTip(tr("Show the messages of the status line"));
     QAction* history = help->addAction(tr("Module &History..."), this, &MainWindow::ShowHistory);
     history->setObjectName(QStringLiteral("mHistoryAction"));
     history->setStatusTip(tr("Show what was done to the module: updates, settings, identity"));
@@ -406,7 +412,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 void MainWindow::PostAppStatusMessage(const QString& message)
 {
     QMutexLocker lock(&mStatusMutex);
-    ui->mGlobalStatusLabel->setText(message);
+    mStatusLine->Show(message);
 }
 
 void MainWindow::FillDeviceList()

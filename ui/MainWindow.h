@@ -13,6 +13,7 @@
 class CDeviceController;
 class DevicePage;
 class PortHintBar;
+class StatusLine;
 class QLabel;
 class QMenu;
 class QTimer;
@@ -143,6 +144,7 @@ private:
     std::map<int, DevicePage*> mPages;
 
     PortHintBar* mPortHint = nullptr;
+    StatusLine* mStatusLine = nullptr;
     PortDoctor::HintLatch mHintLatch;
     int mRegisterBoxY = 0;
 

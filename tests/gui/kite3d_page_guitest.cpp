@@ -132,4 +132,38 @@ TEST_F(Kite3dPageTest, ControlSwitchDisablesAndReenablesTheLists)
     ASSERT_TRUE(guitest::WaitUntil([&] { return combosEnabled(true) && offline->isHidden(); }, 5s));
 }
 
+TEST_F(Kite3dPageTest, ListsShowACodeOutsideTheirEntries)
+{
+    // Protocol 3, colour range 3 and HDMI audio 3: none of the three lists
+    // offers its value.
+    ASSERT_TRUE(modules.Sim().UpdateState(kPort, [](calyxsim::ModuleState& s) {
+        QByteArray& data = s.blocks.at({0, 0}).data;
+        data[1] = char(0x33);
+        data[2] = char(0xC0);
+    }));
+    window->RefreshDevicePage();
+    const struct
+    {
+        const char* combo;
+        int entries;
+    } cases[] = {{"mVideoHdmiProtocolComboBox", 3},
+                 {"mVideoHdmiColorRangeComboBox", 3},
+                 {"mAudioHdmiSelectComboBox", 3}};
+    for (const auto& c : cases) {
+        auto* box = Find<QComboBox>(c.combo);
+        ASSERT_EQ(box->count(), c.entries + 1) << c.combo;
+        EXPECT_EQ(box->currentIndex(), c.entries) << c.combo;
+        EXPECT_EQ(box->currentText(), "Code 3") << c.combo;
+    }
+    // The lists whose values they offer show their entries.
+    EXPECT_EQ(Find<QComboBox>("mVideoHdmiColorSpaceComboBox")->currentText(), "Auto");
+
+    // Back inside the list: the extra entry goes.
+    Choose("mVideoHdmiProtocolComboBox", 2);
+    EXPECT_EQ(ModuleWordByte(1) & 0x03, 2);
+    auto* protocol = Find<QComboBox>("mVideoHdmiProtocolComboBox");
+    EXPECT_EQ(protocol->count(), 3);
+    EXPECT_EQ(protocol->currentText(), "DVI");
+}
+
 }
