@@ -164,7 +164,22 @@ void CModuleProtocol::SendRequest(uint8_t code, const uint8_t* payload, int payl
     WriteBytes(mRequest.data(), static_cast<int>(mRequest.size()));
 }
 
-int CModuleProtocol::ReadReplyHeader(unsigned char header[4], int expectedCode)
+bool CModuleProtocol::SkipReplyBody(unsigned length)
+{
+    const unsigned rest = length - 4;
+    if (rest == 0)
+        return true;
+    try {
+        mScratch.resize(rest);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    const int got = mSerial->Read(mScratch.data(), static_cast<int>(rest));
+    mRecorder.Reply(mScratch.data(), got);
+    return got == static_cast<int>(rest);
+}
+
+int CModuleProtocol::ReadReplyHeader(unsigned char header[4], int expectedCode, StaleReplies stale)
 {
     const uint8_t command = static_cast<uint8_t>(expectedCode - kReplyOffset);
     if (ReadBytes(header, 4) < 4)
@@ -174,8 +189,28 @@ int CModuleProtocol::ReadReplyHeader(unsigned char header[4], int expectedCode)
     for (;;) {
         if (header[0] == kRejectCode)
             return Fail(command, kRejected);
-        if (header[0] != expectedCode)
-            return Fail(command, kWrongReply);
+        if (header[0] != expectedCode) {
+            // A module answers requests in order: a reply to another request
+            // is one an earlier run left unread (that run died while the
+            // module was still finishing it), and ours follows it.
+            const bool replyCode = header[0] >= kGetProtocolVersion + kReplyOffset
+                && header[0] <= kReadLutRevision + kReplyOffset;
+            const unsigned length = Get16(header + 1);
+            if (stale == StaleReplies::Refuse || !replyCode || length < 4)
+                return Fail(command, kWrongReply);
+            if (!busy) {
+                busy = true;
+                busySince = mClock();
+            }
+            qCDebug(lcProtocol, "stale reply 0x%02X of %u bytes skipped", header[0], length);
+            if (!SkipReplyBody(length))
+                return Fail(command, kTimeout);
+            if (mClock() - busySince > BusyTimeLimitMs())
+                return Fail(command, kStayedBusy);
+            if (ReadBytes(header, 4) < 4)
+                return Fail(command, kTimeout);
+            continue;
+        }
         const uint8_t status = header[3];
         if (status == kStatusOk)
             return kOk;
@@ -214,14 +249,15 @@ int CModuleProtocol::ReadReplyHeader(unsigned char header[4], int expectedCode)
 }
 
 int CModuleProtocol::Exchange(uint8_t code, const uint8_t* payload, int payloadSize, PurgeFirst purge,
-                              LengthRule rule, int expectedLength, uint8_t* reply, int replySize)
+                              LengthRule rule, int expectedLength, uint8_t* reply, int replySize,
+                              StaleReplies stale)
 {
     if (purge == PurgeFirst::Yes)
         Purge();
     SendRequest(code, payload, payloadSize);
 
     unsigned char header[4];
-    const int result = ReadReplyHeader(header, code + kReplyOffset);
+    const int result = ReadReplyHeader(header, code + kReplyOffset, stale);
     if (result != kOk) {
         Purge();
         return result;
@@ -240,8 +276,16 @@ int CModuleProtocol::Exchange(uint8_t code, const uint8_t* payload, int payloadS
 
 int CModuleProtocol::GetProtocolVersion(unsigned char& version)
 {
+    // The first request on a port that an earlier run left may meet the end
+    // of what that run asked: whole replies to it are read past, and a reply
+    // the purge cut in two is purged and the question asked once more. A
+    // silent port times out once, as before.
     uint8_t reply[1];
-    const int result = Exchange(kGetProtocolVersion, nullptr, 0, PurgeFirst::Yes, LengthRule::Exact, 5, reply, 1);
+    int result = Exchange(kGetProtocolVersion, nullptr, 0, PurgeFirst::Yes, LengthRule::Exact, 5, reply, 1,
+                          StaleReplies::Skip);
+    if (result == kWrongReply)
+        result = Exchange(kGetProtocolVersion, nullptr, 0, PurgeFirst::Yes, LengthRule::Exact, 5, reply, 1,
+                          StaleReplies::Skip);
     if (result == kOk)
         version = reply[0];
     return result;

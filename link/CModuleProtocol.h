@@ -123,8 +123,14 @@ public:
     ExchangeRecorder& Recorder() { return mRecorder; }
     const ExchangeRecorder& Recorder() const { return mRecorder; }
 
+    // What the reply reader does with a whole reply to a request other than
+    // the one it waits for.
+    enum class StaleReplies : bool { Refuse = false, Skip = true };
+
     // Reply reader: on 0 the final reply's header is in header and its payload waits.
-    int ReadReplyHeader(unsigned char header[4], int expectedCode);
+    // With StaleReplies::Skip, replies to other requests (a module still
+    // answering what an earlier run asked) are read past within the busy time limit.
+    int ReadReplyHeader(unsigned char header[4], int expectedCode, StaleReplies stale = StaleReplies::Refuse);
     // The busy time limit of the requests sent now.
     int64_t BusyTimeLimitMs() const { return mBusyCapMs > 0 ? std::min(mBusyLimitMs, mBusyCapMs) : mBusyLimitMs; }
     // Caps the busy time limit of the requests sent until it is lifted with
@@ -183,7 +189,9 @@ private:
     // The common exchange: optional purge, request, reply header, length check,
     // fixed payload read.
     int Exchange(uint8_t code, const uint8_t* payload, int payloadSize, PurgeFirst purge, LengthRule rule,
-                 int expectedLength, uint8_t* reply, int replySize);
+                 int expectedLength, uint8_t* reply, int replySize, StaleReplies stale = StaleReplies::Refuse);
+    // Reads and drops the rest of a reply whose header announced length bytes.
+    bool SkipReplyBody(unsigned length);
     int GetText(uint8_t code, int size, QString& text);
     int SetText(uint8_t code, int size, const QString& text);
     // Reads the chunk size of a begin reply after its header.

@@ -245,6 +245,64 @@ TEST_F(ProtocolTest, RejectedAndForeignRepliesAndShortHeaders)
     }
 }
 
+TEST_F(ProtocolTest, TheVersionQuestionReadsPastRepliesAnEarlierRunLeft)
+{
+    // A run killed while the module finished its end of transfer: the module
+    // answers that request first, then the version question of the next run.
+    const QByteArray version = FakeSerial::Reply(0xC0, 0, Bytes({1}));
+    const QByteArray endBusy = FakeSerial::Reply(0xCA, 0x02, Bytes({0, 0}));
+    const QByteArray endDone = FakeSerial::Reply(0xCA, 0x00);
+    const QByteArray chunk = FakeSerial::Reply(0xC9, 0x00, Bytes({0, 3, 7, 7, 7}));
+    const QByteArray cut = endDone.mid(2); // the purge took the first half
+    const struct
+    {
+        const char* name;
+        std::vector<QByteArray> replies; // one per version request
+        int result;
+        int requests;
+    } cases[] = {
+        {"end reply", {endDone + version}, 0, 1},
+        {"busy, then the end reply", {endBusy + endBusy + endDone + version}, 0, 1},
+        {"read chunk with data", {chunk + version}, 0, 1},
+        {"a reply cut in two", {cut + version, version}, 0, 2},
+        {"silence", {QByteArray()}, P::kTimeout, 1},
+        {"no module", {Bytes({0x41, 0x54, 0x0D, 0x0A}), Bytes({0x41, 0x54, 0x0D, 0x0A})}, P::kWrongReply, 2},
+        {"a rejection", {FakeSerial::Reply(0xFF, 0xFF)}, P::kRejected, 1},
+    };
+    for (const auto& c : cases) {
+        FakeSerial line;
+        line.Open(3);
+        P p(&line, nullptr);
+        p.SetClock([&line] { return line.NowMs(); });
+        for (const QByteArray& r : c.replies)
+            line.Script(r);
+        unsigned char v = 0;
+        EXPECT_EQ(p.GetProtocolVersion(v), c.result) << c.name;
+        EXPECT_EQ(line.WritesWithCode(0x80), c.requests) << c.name;
+        if (c.result == 0) {
+            EXPECT_EQ(v, 1) << c.name;
+        }
+        if (c.result == P::kTimeout) {
+            EXPECT_LE(line.NowMs(), FakeSerial::kTotalTimeoutConstantMs + 4 * FakeSerial::kTotalTimeoutMultiplierMs)
+                << "a silent port is asked once";
+        }
+    }
+}
+
+TEST_F(ProtocolTest, StaleRepliesAreReadPastOnlyWithinTheBusyTimeLimit)
+{
+    // A module that keeps answering something else is given up on like one
+    // that stays busy.
+    protocol.SetClock([this] { return serial.NowMs(); });
+    std::vector<FakeSerial::Piece> pieces;
+    for (int i = 0; i < 100; ++i)
+        pieces.push_back({100, FakeSerial::Reply(0xCA, 0x02, Bytes({0, 0}))});
+    serial.Script(pieces);
+    unsigned char v = 0;
+    EXPECT_EQ(protocol.GetProtocolVersion(v), P::kStayedBusy);
+    EXPECT_LE(serial.NowMs(), P::kShortBusyTimeLimitMs + 1000);
+}
+
 TEST_F(ProtocolTest, BusyRepliesEarnProgressUntilTheAnswer)
 {
     QByteArray replies;
