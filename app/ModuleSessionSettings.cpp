@@ -16,10 +16,6 @@
 namespace
 {
 
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
 
 }
 
@@ -46,15 +42,15 @@ QString ModuleSession::SettingsRefusal(bool needReadable) const
     if (LinkBusy(&busy))
         return busy;
     if (!IsConnected())
-        return Tr("No module is connected.");
+        return QCoreApplication::translate("ModuleSession", "No module is connected.");
     if (mAnswer.NotAnswering())
         return mAnswer.RefusalText();
     if (!mConfigBlock)
-        return Tr("The connected module has no settings.");
+        return QCoreApplication::translate("ModuleSession", "The connected module has no settings.");
     if (!ConfigBlockAttached())
-        return Tr("The module type description defines no parameter block for the settings; nothing was written.");
+        return QCoreApplication::translate("ModuleSession", "The module type description defines no parameter block for the settings; nothing was written.");
     if (needReadable && !SettingsReadable())
-        return Tr("The module's settings could not be read (%1); nothing was written.").arg(SettingsUnreadableCause());
+        return QCoreApplication::translate("ModuleSession", "The module's settings could not be read (%1); nothing was written.").arg(SettingsUnreadableCause());
     return QString();
 }
 
@@ -87,9 +83,9 @@ bool ModuleSession::SettingsReadable() const
 QString ModuleSession::SettingsUnreadableCause() const
 {
     if (!IsConnected())
-        return Tr("no module is connected");
+        return QCoreApplication::translate("ModuleSession", "no module is connected");
     if (!ConfigBlockAttached())
-        return Tr("the module type description defines no parameter block for the settings");
+        return QCoreApplication::translate("ModuleSession", "the module type description defines no parameter block for the settings");
     const int failure = mEngine->ConfigurationReadFailure();
     return failure != 0 ? ProtocolFailureText(failure) : FailureText(EngineStatus::kDataConfigDisabled);
 }
@@ -103,7 +99,7 @@ ModuleSession::SettingsResult ModuleSession::WriteConfigWord(const QByteArray& h
     ApplyAnswerChange(mAnswer.RecordExchange(r));
     if (r == 0)
         return {true, QString()};
-    QString message = Tr("Writing the settings to the module failed: %1.").arg(FailureText(r));
+    QString message = QCoreApplication::translate("ModuleSession", "Writing the settings to the module failed: %1.").arg(FailureText(r));
     // A module that stopped answering is not asked again: the page shows the
     // word it held before.
     if (mAnswer.NotAnswering()) {
@@ -119,7 +115,7 @@ ModuleSession::SettingsResult ModuleSession::WriteConfigWord(const QByteArray& h
     if (readBack != 0) {
         if (held.size() == mConfigBlock->WordSize())
             mConfigBlock->DecodeWord(reinterpret_cast<const unsigned char*>(held.constData()));
-        message += QLatin1Char(' ') + Tr("The module's settings could not be read back (%1); the page shows the "
+        message += QLatin1Char(' ') + QCoreApplication::translate("ModuleSession", "The module's settings could not be read back (%1); the page shows the "
                                          "settings read last.").arg(SettingsUnreadableCause());
     }
     ShowStatus(message);
@@ -133,7 +129,7 @@ ModuleSession::SettingsResult ModuleSession::WriteSetting(const QString& key, in
         return Refuse(refusal);
     const QByteArray held = mConfigBlock->PackWord();
     if (!mConfigBlock->SetField(key, value))
-        return Refuse(Tr("Unknown setting \"%1\" for %2.").arg(key, mConfigBlock->GroupName()));
+        return Refuse(QCoreApplication::translate("ModuleSession", "Unknown setting \"%1\" for %2.").arg(key, mConfigBlock->GroupName()));
     return WriteConfigWord(held);
 }
 
@@ -145,11 +141,11 @@ QString ModuleSession::SaveRefusal() const
     if (mAnswer.NotAnswering())
         return mAnswer.RefusalText();
     if (!IsConnected())
-        return Tr("No module is connected: there are no settings to save. No file was written.");
+        return QCoreApplication::translate("ModuleSession", "No module is connected: there are no settings to save. No file was written.");
     if (!mConfigBlock)
-        return Tr("The connected module has no settings to save. No file was written.");
+        return QCoreApplication::translate("ModuleSession", "The connected module has no settings to save. No file was written.");
     if (!SettingsReadable())
-        return Tr("The module's settings could not be read (%1); nothing was saved.").arg(SettingsUnreadableCause());
+        return QCoreApplication::translate("ModuleSession", "The module's settings could not be read (%1); nothing was saved.").arg(SettingsUnreadableCause());
     return QString();
 }
 

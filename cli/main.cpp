@@ -1,4 +1,5 @@
 #include "app/RunMode.h"
+#include "app/Translations.h"
 #include "cli/CliCommands.h"
 #include "cli/CliOutput.h"
 #include "cli/CliSignals.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Orvex"));
     QCoreApplication::setApplicationName(QStringLiteral("Orvex Calyx"));
+    Translations::Install(&app);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Configures and updates video converter modules.\n\n")

@@ -1,5 +1,7 @@
 // Entry of the GUI tests: an offscreen QApplication with widget-based
 // dialogs and a preferences store of its own.
+#include "app/Translations.h"
+
 #include <QApplication>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -17,6 +19,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Orvex"));
     QApplication::setApplicationName(QStringLiteral("Orvex Calyx"));
+    // English unless the test names a language (LANGUAGE=de, the pseudo-translation).
+    Translations::Install(&app);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
