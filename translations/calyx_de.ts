@@ -5,255 +5,255 @@
     <name>CDeviceController</name>
     <message>
         <source>Looking for devices - please wait.</source>
-        <translation type="unfinished"></translation>
+        <translation>Suche nach Geräten – bitte warten.</translation>
     </message>
     <message>
         <source>Cannot discover while currently connected!</source>
-        <translation type="unfinished"></translation>
+        <translation>Suche nicht möglich, solange eine Verbindung besteht!</translation>
     </message>
 </context>
 <context>
     <name>CliCommands</name>
     <message>
         <source>Discovery did not finish.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Gerätesuche wurde nicht abgeschlossen.</translation>
     </message>
     <message>
         <source>port %1 (%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>Port %1 (%2)</translation>
     </message>
     <message>
         <source>No module with serial number %1 found.</source>
-        <translation type="unfinished"></translation>
+        <translation>Kein Modul mit der Seriennummer %1 gefunden.</translation>
     </message>
     <message>
         <source> Busy (in use by another program), so not checked: %1.</source>
-        <translation type="unfinished"></translation>
+        <translation> Belegt (von einem anderen Programm verwendet) und daher nicht geprüft: %1.</translation>
     </message>
     <message>
         <source>%1 (port %2, %3)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (Port %2, %3)</translation>
     </message>
     <message>
         <source>Status:            %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Status:             %1</translation>
     </message>
     <message>
         <source>Port:              %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Port:               %1</translation>
     </message>
     <message>
         <source>Type:              %1 (%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>Typ:                %1 (%2)</translation>
     </message>
     <message>
         <source>Name:              %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Name:               %1</translation>
     </message>
     <message>
         <source>Board assembly:    %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Baugruppe:          %1</translation>
     </message>
     <message>
         <source>Serial number:     %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Seriennummer:       %1</translation>
     </message>
     <message>
         <source>Release:           %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Release:            %1</translation>
     </message>
     <message>
         <source>Installed release: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Installiertes Release: %1</translation>
     </message>
     <message>
         <source>Desired release:   %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Gewünschtes Release:   %1</translation>
     </message>
     <message>
         <source>Safe boot:         %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Safe-Boot:          %1</translation>
     </message>
     <message>
         <source>Application:       %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Anwendung:          %1</translation>
     </message>
     <message>
         <source>Run state:         %1 (%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>Betriebszustand:    %1 (%2)</translation>
     </message>
     <message>
         <source>application</source>
-        <translation type="unfinished"></translation>
+        <translation>Anwendung</translation>
     </message>
     <message>
         <source>safe boot</source>
-        <translation type="unfinished"></translation>
+        <translation>Safe-Boot</translation>
     </message>
     <message>
         <source>FPGA %1:            %2</source>
-        <translation type="unfinished"></translation>
+        <translation>FPGA %1:             %2</translation>
     </message>
     <message>
         <source>  Lookup table %1:  %2</source>
-        <translation type="unfinished"></translation>
+        <translation>  Lookup-Tabelle %1: %2</translation>
     </message>
     <message>
         <source>usage: calyx-cli %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Aufruf: calyx-cli %1</translation>
     </message>
     <message>
         <source>COUNT must be 1 to %1</source>
-        <translation type="unfinished"></translation>
+        <translation>COUNT muss zwischen 1 und %1 liegen</translation>
     </message>
     <message>
         <source>Reading the status registers failed: %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Lesen der Statusregister ist fehlgeschlagen: %1.</translation>
     </message>
     <message>
         <source>poke needs --mode developer</source>
-        <translation type="unfinished"></translation>
+        <translation>poke erfordert --mode developer</translation>
     </message>
     <message>
         <source>ADDR must be a hexadecimal register number 0 to 3f, VALUE a hexadecimal byte</source>
-        <translation type="unfinished"></translation>
+        <translation>ADDR muss eine hexadezimale Registernummer von 0 bis 3f sein, VALUE ein hexadezimales Byte</translation>
     </message>
     <message>
         <source>Writing register %1 failed: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Schreiben von Register %1 ist fehlgeschlagen: %2.</translation>
     </message>
     <message>
         <source>--type, --assembly and --serial-number need --mode manufacturing or developer</source>
-        <translation type="unfinished"></translation>
+        <translation>--type, --assembly und --serial-number erfordern --mode manufacturing oder developer</translation>
     </message>
     <message>
         <source>The module runs its safe-boot firmware; its identity cannot be set until an application is installed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Modul läuft mit seiner Safe-Boot-Firmware; seine Identität kann erst gesetzt werden, wenn eine Anwendung installiert ist.</translation>
     </message>
     <message>
         <source>update asks for confirmation on a terminal; use --yes to go ahead without asking.</source>
-        <translation type="unfinished"></translation>
+        <translation>update fragt im Terminal nach einer Bestätigung; mit --yes läuft es ohne Rückfrage.</translation>
     </message>
     <message>
         <source>A Release Version must be selected! No release of this module type fits the module.</source>
-        <translation type="unfinished"></translation>
+        <translation>Es muss eine Release-Version ausgewählt sein! Kein Release dieses Modultyps passt zum Modul.</translation>
     </message>
     <message>
         <source>Installed release %1, desired release %2, %3 item(s) to update.</source>
-        <translation type="unfinished"></translation>
+        <translation>Installiertes Release %1, gewünschtes Release %2, %3 Element(e) zu aktualisieren.</translation>
     </message>
     <message>
         <source>Your converter appears to be up to date.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ihr Konverter scheint auf dem neuesten Stand zu sein.</translation>
     </message>
     <message>
         <source>Update cancelled.</source>
-        <translation type="unfinished"></translation>
+        <translation>Update abgebrochen.</translation>
     </message>
     <message>
         <source>%1 (error %2)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (Fehler %2)</translation>
     </message>
     <message>
         <source>Interrupted - cancelling the update...</source>
-        <translation type="unfinished"></translation>
+        <translation>Unterbrochen – das Update wird abgebrochen …</translation>
     </message>
     <message>
         <source>The update did not finish.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Update wurde nicht abgeschlossen.</translation>
     </message>
     <message>
         <source>Installed release now: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Jetzt installiertes Release: %1</translation>
     </message>
     <message>
         <source>Unknown command &quot;%1&quot;. See calyx-cli --help.</source>
-        <translation type="unfinished"></translation>
+        <translation>Unbekannter Befehl „%1“. Siehe calyx-cli --help.</translation>
     </message>
 </context>
 <context>
     <name>CliDiagnose</name>
     <message>
         <source>the folder of the module types does not exist</source>
-        <translation type="unfinished"></translation>
+        <translation>der Ordner der Modultypen existiert nicht</translation>
     </message>
     <message>
         <source>not a regular file</source>
-        <translation type="unfinished"></translation>
+        <translation>keine reguläre Datei</translation>
     </message>
 </context>
 <context>
     <name>CliFleet</name>
     <message>
         <source>usage: calyx-cli fleet list | update [--serial SN ...] [--force] [--yes] | apply FILE [--serial SN ...] | revert [--serial SN ...]</source>
-        <translation type="unfinished"></translation>
+        <translation>Aufruf: calyx-cli fleet list | update [--serial SN ...] [--force] [--yes] | apply FILE [--serial SN ...] | revert [--serial SN ...]</translation>
     </message>
     <message>
         <source>--record writes one module&apos;s exchanges; it does not go with fleet.</source>
-        <translation type="unfinished"></translation>
+        <translation>--record zeichnet den Austausch mit einem Modul auf; es lässt sich nicht mit fleet verwenden.</translation>
     </message>
     <message>
         <source>fleet update asks for confirmation on a terminal; use --yes to go ahead without asking.</source>
-        <translation type="unfinished"></translation>
+        <translation>fleet update fragt im Terminal nach einer Bestätigung; mit --yes läuft es ohne Rückfrage.</translation>
     </message>
     <message>
         <source>Interrupted.</source>
-        <translation type="unfinished"></translation>
+        <translation>Unterbrochen.</translation>
     </message>
     <message>
         <source>Discovery did not finish.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Gerätesuche wurde nicht abgeschlossen.</translation>
     </message>
     <message>
         <source>No module with serial number %1 found.</source>
-        <translation type="unfinished"></translation>
+        <translation>Kein Modul mit der Seriennummer %1 gefunden.</translation>
     </message>
     <message>
         <source>No Orvex converter modules found.</source>
-        <translation type="unfinished"></translation>
+        <translation>Keine Orvex-Konvertermodule gefunden.</translation>
     </message>
     <message>
         <source>None of the modules asked for was found.</source>
-        <translation type="unfinished"></translation>
+        <translation>Keines der angefragten Module wurde gefunden.</translation>
     </message>
     <message>
         <source>No release of this module type fits the module.</source>
-        <translation type="unfinished"></translation>
+        <translation>Kein Release dieses Modultyps passt zum Modul.</translation>
     </message>
     <message>
         <source>Up to date.</source>
-        <translation type="unfinished"></translation>
+        <translation>Aktuell.</translation>
     </message>
     <message>
         <source>Update cancelled.</source>
-        <translation type="unfinished"></translation>
+        <translation>Update abgebrochen.</translation>
     </message>
     <message>
         <source>Interrupted - cancelling every update...</source>
-        <translation type="unfinished"></translation>
+        <translation>Unterbrochen – alle Updates werden abgebrochen …</translation>
     </message>
     <message>
         <source>The update did not finish.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Update wurde nicht abgeschlossen.</translation>
     </message>
     <message>
         <source>%1 holds no settings for a %2 module.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 enthält keine Einstellungen für ein %2-Modul.</translation>
     </message>
     <message>
         <source>Factory settings restored.</source>
-        <translation type="unfinished"></translation>
+        <translation>Werkseinstellungen wiederhergestellt.</translation>
     </message>
     <message>
         <source>Settings written.</source>
-        <translation type="unfinished"></translation>
+        <translation>Einstellungen geschrieben.</translation>
     </message>
 </context>
 <context>
     <name>CliInteraction</name>
     <message>
         <source>Continue? [y/N] </source>
-        <translation type="unfinished"></translation>
+        <translation>Fortfahren? [y/N] </translation>
     </message>
 </context>
 <context>
@@ -284,178 +284,205 @@ Without --port or --serial the module a discovery pass selects is used.
 --record FILE writes what the command did (every exchange with a module) for
 calyx-sim --replay FILE.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Befehle:
+  list                  angeschlossene Module suchen (eine Zeile je Modul: Eintrag, Seriennummer)
+  info                  Modul identifizieren: Status, Identität, Versionen, Releases
+  doctor                Ports, Berechtigungen und Installation prüfen; sagen, was zu beheben ist
+  get [KEY]             die Einstellungen des verbundenen Modells
+  set KEY VALUE         eine Einstellung ändern (Zahl oder Text des Listeneintrags) und schreiben
+  save FILE             die Einstellungen des Modells in einer Einstellungsdatei speichern
+  load FILE             eine Einstellungsdatei laden und in das Modul schreiben
+  revert                die Werkseinstellungen des Moduls wiederherstellen
+  regs [COUNT]          Statusregister 0..COUNT-1 lesen
+  poke ADDR VALUE       ein Statusregister schreiben (hex; Entwicklermodus)
+  update [--force] [--yes]
+                        das Modul auf das neueste Release für seine Baugruppe bringen
+  fleet list|update|apply FILE|revert
+                        alle angeschlossenen Module auf einmal, jeweils mit Seriennummer
+                        (update [--serial SN ...] [--force] [--yes]; --serial darf mehrfach stehen)
+  identity [--name N] [--type T] [--assembly A] [--serial-number S]
+                        die Identität des Moduls programmieren (Typ, Baugruppe und
+                        Seriennummer erfordern den Fertigungsmodus)
+  report [FILE]         einen Support-Bericht schreiben (FILE.tar.gz, oder mit --dir DIR einen Ordner)
+                        über alle Module, die eine Suche findet; liest nur von den Modulen
+Ohne --port oder --serial wird das Modul verwendet, das eine Suche auswählt.
+--record FILE zeichnet auf, was der Befehl getan hat (jeden Austausch mit einem Modul),
+für calyx-sim --replay FILE.
+</translation>
     </message>
     <message>
         <source>Configures and updates video converter modules.
 
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Konfiguriert und aktualisiert Videokonvertermodule.
+
+</translation>
     </message>
     <message>
         <source>Device name pattern, &quot;%1&quot; = port number (default: CALYX_PORT_PATTERN, else /dev/ttyACM%1).</source>
-        <translation type="unfinished"></translation>
+        <translation>Muster der Gerätenamen, „%1“ = Portnummer (Vorgabe: CALYX_PORT_PATTERN, sonst /dev/ttyACM%1).</translation>
     </message>
     <message>
         <source>The port to use (0-9).</source>
-        <translation type="unfinished"></translation>
+        <translation>Der zu verwendende Port (0–9).</translation>
     </message>
     <message>
         <source>Installation folder holding types/ (default: the current directory).</source>
-        <translation type="unfinished"></translation>
+        <translation>Installationsordner mit types/ (Vorgabe: das aktuelle Verzeichnis).</translation>
     </message>
     <message>
         <source>Run mode: user, manufacturing or developer (default user).</source>
-        <translation type="unfinished"></translation>
+        <translation>Betriebsart: user, manufacturing oder developer (Vorgabe: user).</translation>
     </message>
     <message>
         <source>Print one JSON document on stdout (update: JSON Lines events and a final result).</source>
-        <translation type="unfinished"></translation>
+        <translation>Ein JSON-Dokument auf stdout ausgeben (update: Ereignisse als JSON Lines und ein Endergebnis).</translation>
     </message>
     <message>
         <source>identity: module name.</source>
-        <translation type="unfinished"></translation>
+        <translation>identity: Modulname.</translation>
     </message>
     <message>
         <source>identity: module type.</source>
-        <translation type="unfinished"></translation>
+        <translation>identity: Modultyp.</translation>
     </message>
     <message>
         <source>identity: board assembly number.</source>
-        <translation type="unfinished"></translation>
+        <translation>identity: Baugruppennummer.</translation>
     </message>
     <message>
         <source>identity: serial number.</source>
-        <translation type="unfinished"></translation>
+        <translation>identity: Seriennummer.</translation>
     </message>
     <message>
         <source>Discover the modules and use the one with this serial number.</source>
-        <translation type="unfinished"></translation>
+        <translation>Module suchen und das mit dieser Seriennummer verwenden.</translation>
     </message>
     <message>
         <source>update: also when the module is up to date.</source>
-        <translation type="unfinished"></translation>
+        <translation>update: auch wenn das Modul aktuell ist.</translation>
     </message>
     <message>
         <source>update: do not ask for confirmation.</source>
-        <translation type="unfinished"></translation>
+        <translation>update: nicht nach Bestätigung fragen.</translation>
     </message>
     <message>
         <source>report: write a folder instead of an archive.</source>
-        <translation type="unfinished"></translation>
+        <translation>report: einen Ordner statt eines Archivs schreiben.</translation>
     </message>
     <message>
         <source>Write the command&apos;s exchanges and messages to FILE (for calyx-sim --replay).</source>
-        <translation type="unfinished"></translation>
+        <translation>Austausch und Meldungen des Befehls in FILE schreiben (für calyx-sim --replay).</translation>
     </message>
     <message>
         <source>The command and its arguments.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Befehl und seine Argumente.</translation>
     </message>
     <message>
         <source>--ports needs &quot;%1&quot; where the port number goes, e.g. /dev/ttyACM%1</source>
-        <translation type="unfinished"></translation>
+        <translation>--ports braucht „%1“ an der Stelle der Portnummer, z. B. /dev/ttyACM%1</translation>
     </message>
     <message>
         <source>--port needs a port number from 0 to 9</source>
-        <translation type="unfinished"></translation>
+        <translation>--port braucht eine Portnummer von 0 bis 9</translation>
     </message>
     <message>
         <source>--port and --serial exclude each other</source>
-        <translation type="unfinished"></translation>
+        <translation>--port und --serial schließen einander aus</translation>
     </message>
     <message>
         <source>--mode must be user, manufacturing or developer</source>
-        <translation type="unfinished"></translation>
+        <translation>--mode muss user, manufacturing oder developer sein</translation>
     </message>
     <message>
         <source>No command given.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Kein Befehl angegeben.
+</translation>
     </message>
     <message>
         <source>--serial may be given once (more than once only for fleet)</source>
-        <translation type="unfinished"></translation>
+        <translation>--serial darf nur einmal angegeben werden (mehrfach nur bei fleet)</translation>
     </message>
     <message>
         <source>fleet finds every module itself; use --serial to choose modules</source>
-        <translation type="unfinished"></translation>
+        <translation>fleet findet alle Module selbst; Module mit --serial auswählen</translation>
     </message>
     <message>
         <source>Interrupted.</source>
-        <translation type="unfinished"></translation>
+        <translation>Unterbrochen.</translation>
     </message>
 </context>
 <context>
     <name>CliReport</name>
     <message>
         <source>usage: calyx-cli report [FILE] | calyx-cli --dir DIR report</source>
-        <translation type="unfinished"></translation>
+        <translation>Aufruf: calyx-cli report [FILE] | calyx-cli --dir DIR report</translation>
     </message>
     <message>
         <source>No module was found; the report says so.</source>
-        <translation type="unfinished"></translation>
+        <translation>Es wurde kein Modul gefunden; der Bericht vermerkt das.</translation>
     </message>
     <message>
         <source>The recording could not be written to %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Aufzeichnung konnte nicht nach %1 geschrieben werden: %2</translation>
     </message>
 </context>
 <context>
     <name>CliSettings</name>
     <message>
         <source>The connected module has no settings (module type %1).</source>
-        <translation type="unfinished"></translation>
+        <translation>Das verbundene Modul hat keine Einstellungen (Modultyp %1).</translation>
     </message>
     <message>
         <source>Unknown setting &quot;%1&quot; for %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Unbekannte Einstellung „%1“ für %2.</translation>
     </message>
     <message>
         <source>The module&apos;s settings could not be read (%1); no values to show.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Einstellungen des Moduls konnten nicht gelesen werden (%1); keine Werte anzuzeigen.</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is not a value of %2; choose one of: %3</source>
-        <translation type="unfinished"></translation>
+        <translation>„%1“ ist kein Wert von %2; zur Auswahl stehen: %3</translation>
     </message>
 </context>
 <context>
     <name>DataConfigAdvice</name>
     <message>
         <source>module type %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Modultyp %1</translation>
     </message>
     <message>
         <source>%1 (module type %2)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (Modultyp %2)</translation>
     </message>
     <message>
         <source>The module has no module type yet: set it on the Info tab in manufacturing mode.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Modul hat noch keinen Modultyp: im Fertigungsmodus auf der Registerkarte „Info“ festlegen.</translation>
     </message>
     <message>
         <source>The support folder of %1 is missing: install it below %2 (a folder holding its assembly.xml and module type files), then look for the module again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Support-Ordner von %1 fehlt: unter %2 installieren (ein Ordner mit seiner assembly.xml und den Modultyp-Dateien) und dann erneut nach dem Modul suchen.</translation>
     </message>
     <message>
         <source>The description of %1 in %2 could not be loaded for the module&apos;s release: check that folder&apos;s assembly.xml and module type files.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Beschreibung von %1 in %2 konnte für das Release des Moduls nicht geladen werden: assembly.xml und Modultyp-Dateien in diesem Ordner prüfen.</translation>
     </message>
     <message>
         <source>The module&apos;s settings could not be read.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Einstellungen des Moduls konnten nicht gelesen werden.</translation>
     </message>
 </context>
 <context>
     <name>DevicePage</name>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Update</translation>
     </message>
     <message>
         <source>Info</source>
-        <translation type="unfinished"></translation>
+        <translation>Info</translation>
     </message>
 </context>
 <context>
@@ -463,1747 +490,1748 @@ calyx-sim --replay FILE.
     <message>
         <source>Cannot open file %1:
 %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Datei kann nicht geöffnet werden: %1
+%2.</translation>
     </message>
     <message>
         <source>The settings could not be written</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Einstellungen konnten nicht geschrieben werden</translation>
     </message>
     <message>
         <source>It is not a regular file</source>
-        <translation type="unfinished"></translation>
+        <translation>Es ist keine reguläre Datei</translation>
     </message>
     <message>
         <source>%1 is not a settings file: it holds %2 bytes, a settings file at most %3.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 ist keine Einstellungsdatei: sie enthält %2 Bytes, eine Einstellungsdatei höchstens %3.</translation>
     </message>
     <message>
         <source>%1 is not a settings file: it holds more than %2 bytes.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 ist keine Einstellungsdatei: sie enthält mehr als %2 Bytes.</translation>
     </message>
     <message>
         <source>%1 is not a settings file: it cannot be read as one.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 ist keine Einstellungsdatei: sie lässt sich nicht als solche lesen.</translation>
     </message>
     <message>
         <source>%1 holds no settings for a %2 module: the group [%2] is missing.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 enthält keine Einstellungen für ein %2-Modul: die Gruppe [%2] fehlt.</translation>
     </message>
 </context>
 <context>
     <name>DiscoverThread</name>
     <message>
         <source>Looking for devices</source>
-        <translation type="unfinished"></translation>
+        <translation>Suche nach Geräten</translation>
     </message>
     <message>
         <source>No Orvex Converter Devices found</source>
-        <translation type="unfinished"></translation>
+        <translation>Keine Orvex-Konverter gefunden</translation>
     </message>
 </context>
 <context>
     <name>FailureText</name>
     <message>
         <source>the module did not answer in time</source>
-        <translation type="unfinished"></translation>
+        <translation>das Modul hat nicht rechtzeitig geantwortet</translation>
     </message>
     <message>
         <source>the module reported a failure</source>
-        <translation type="unfinished"></translation>
+        <translation>das Modul hat einen Fehler gemeldet</translation>
     </message>
     <message>
         <source>the firmware file could not be read</source>
-        <translation type="unfinished"></translation>
+        <translation>die Firmware-Datei konnte nicht gelesen werden</translation>
     </message>
     <message>
         <source>the module&apos;s reply was malformed or a refusal</source>
-        <translation type="unfinished"></translation>
+        <translation>die Antwort des Moduls war fehlerhaft oder eine Ablehnung</translation>
     </message>
     <message>
         <source>the module has no memory for the transfer</source>
-        <translation type="unfinished"></translation>
+        <translation>das Modul hat keinen Speicher für die Übertragung</translation>
     </message>
     <message>
         <source>no such interface on the module</source>
-        <translation type="unfinished"></translation>
+        <translation>diese Schnittstelle gibt es auf dem Modul nicht</translation>
     </message>
     <message>
         <source>the FPGA did not accept its image (status 0xFA)</source>
-        <translation type="unfinished"></translation>
+        <translation>das FPGA hat sein Image nicht angenommen (Status 0xFA)</translation>
     </message>
     <message>
         <source>the module is not running its controller application</source>
-        <translation type="unfinished"></translation>
+        <translation>auf dem Modul läuft nicht seine Controller-Anwendung</translation>
     </message>
     <message>
         <source>the module refused to reboot</source>
-        <translation type="unfinished"></translation>
+        <translation>das Modul hat den Neustart abgelehnt</translation>
     </message>
     <message>
         <source>the FPGA did not accept its image (status 0xF9)</source>
-        <translation type="unfinished"></translation>
+        <translation>das FPGA hat sein Image nicht angenommen (Status 0xF9)</translation>
     </message>
     <message>
         <source>the FPGA did not accept its image (status 0xF8)</source>
-        <translation type="unfinished"></translation>
+        <translation>das FPGA hat sein Image nicht angenommen (Status 0xF8)</translation>
     </message>
     <message>
         <source>the module stayed busy</source>
-        <translation type="unfinished"></translation>
+        <translation>das Modul blieb belegt</translation>
     </message>
     <message>
         <source>no release is selected for the module</source>
-        <translation type="unfinished"></translation>
+        <translation>für das Modul ist kein Release ausgewählt</translation>
     </message>
     <message>
         <source>the release names an FPGA that the module type lacks</source>
-        <translation type="unfinished"></translation>
+        <translation>das Release nennt ein FPGA, das der Modultyp nicht hat</translation>
     </message>
     <message>
         <source>the update was cancelled</source>
-        <translation type="unfinished"></translation>
+        <translation>das Update wurde abgebrochen</translation>
     </message>
     <message>
         <source>unknown failure (code %1)</source>
-        <translation type="unfinished"></translation>
+        <translation>unbekannter Fehler (Code %1)</translation>
     </message>
     <message>
         <source>the module refused the request</source>
-        <translation type="unfinished"></translation>
+        <translation>das Modul hat die Anfrage abgelehnt</translation>
     </message>
     <message>
         <source>the module&apos;s reply was malformed</source>
-        <translation type="unfinished"></translation>
+        <translation>die Antwort des Moduls war fehlerhaft</translation>
     </message>
 </context>
 <context>
     <name>IdentityText</name>
     <message>
         <source>name</source>
-        <translation type="unfinished"></translation>
+        <translation>Name</translation>
     </message>
     <message>
         <source>assembly number</source>
-        <translation type="unfinished"></translation>
+        <translation>Baugruppennummer</translation>
     </message>
     <message>
         <source>serial number</source>
-        <translation type="unfinished"></translation>
+        <translation>Seriennummer</translation>
     </message>
     <message>
         <source>The module stores a %1 of 1 to %2 characters: letters A-Z and a-z, digits, spaces and the punctuation of plain ASCII (no accents or other scripts).</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Modul speichert als %1 1 bis %2 Zeichen: Buchstaben A–Z und a–z, Ziffern, Leerzeichen und die Satzzeichen von reinem ASCII (keine Akzente oder anderen Schriften).</translation>
     </message>
     <message>
         <source>The %1 is empty; nothing was written.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Feld „%1“ ist leer; es wurde nichts geschrieben.</translation>
     </message>
     <message>
         <source>The module cannot store %1 in its %2 (plain ASCII letters, digits, spaces and punctuation only); nothing was written.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Modul kann %1 nicht als %2 speichern (nur ASCII-Buchstaben, Ziffern, Leerzeichen und Satzzeichen); es wurde nichts geschrieben.</translation>
     </message>
     <message>
         <source>The %1 &quot;%2&quot; has %3 characters; the module stores at most %4. Nothing was written.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 „%2“ hat %3 Zeichen; das Modul speichert höchstens %4. Es wurde nichts geschrieben.</translation>
     </message>
     <message>
         <source>untitled</source>
-        <translation type="unfinished"></translation>
+        <translation>unbenannt</translation>
     </message>
 </context>
 <context>
     <name>InfoTabUi</name>
     <message>
         <source>Name:</source>
-        <translation type="unfinished"></translation>
+        <translation>Name:</translation>
     </message>
     <message>
         <source>Type:</source>
-        <translation type="unfinished"></translation>
+        <translation>Typ:</translation>
     </message>
     <message>
         <source>Assembly:</source>
-        <translation type="unfinished"></translation>
+        <translation>Baugruppe:</translation>
     </message>
     <message>
         <source>Serial Number:</source>
-        <translation type="unfinished"></translation>
+        <translation>Seriennummer:</translation>
     </message>
     <message>
         <source>Set Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Name setzen</translation>
     </message>
     <message>
         <source>Set</source>
-        <translation type="unfinished"></translation>
+        <translation>Setzen</translation>
     </message>
     <message>
         <source>Recall</source>
-        <translation type="unfinished"></translation>
+        <translation>Abrufen</translation>
     </message>
 </context>
 <context>
     <name>InputChecks</name>
     <message>
         <source>A module type number from 0 to %1, or KITE-3G, MOTH2 or KITE-3D.</source>
-        <translation type="unfinished"></translation>
+        <translation>Eine Modultypnummer von 0 bis %1 oder KITE-3G, MOTH2 bzw. KITE-3D.</translation>
     </message>
     <message>
         <source>Nothing was written: the register address &quot;%1&quot; is not a hexadecimal number (0 to 3f).</source>
-        <translation type="unfinished"></translation>
+        <translation>Es wurde nichts geschrieben: die Registeradresse „%1“ ist keine Hexadezimalzahl (0 bis 3f).</translation>
     </message>
     <message>
         <source>Nothing was written: the register address %1 is above 3f.</source>
-        <translation type="unfinished"></translation>
+        <translation>Es wurde nichts geschrieben: die Registeradresse %1 liegt über 3f.</translation>
     </message>
     <message>
         <source>Nothing was written: the value &quot;%1&quot; is not a hexadecimal number (0 to ff).</source>
-        <translation type="unfinished"></translation>
+        <translation>Es wurde nichts geschrieben: der Wert „%1“ ist keine Hexadezimalzahl (0 bis ff).</translation>
     </message>
     <message>
         <source>Nothing was written: the value %1 is above ff.</source>
-        <translation type="unfinished"></translation>
+        <translation>Es wurde nichts geschrieben: der Wert %1 liegt über ff.</translation>
     </message>
 </context>
 <context>
     <name>Kite3dStatus</name>
     <message>
         <source>No Video</source>
-        <translation type="unfinished"></translation>
+        <translation>Kein Video</translation>
     </message>
     <message>
         <source>Left</source>
-        <translation type="unfinished"></translation>
+        <translation>Links</translation>
     </message>
     <message>
         <source>Right</source>
-        <translation type="unfinished"></translation>
+        <translation>Rechts</translation>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Keine</translation>
     </message>
     <message>
         <source>Top Bottom</source>
-        <translation type="unfinished"></translation>
+        <translation>Top/Bottom</translation>
     </message>
     <message>
         <source>Frame Packed</source>
-        <translation type="unfinished"></translation>
+        <translation>Frame Packing</translation>
     </message>
     <message>
         <source>Side by Side</source>
-        <translation type="unfinished"></translation>
+        <translation>Side-by-Side</translation>
     </message>
     <message>
         <source>Channel %1+%2</source>
-        <translation type="unfinished"></translation>
+        <translation>Kanal %1+%2</translation>
     </message>
     <message>
         <source>Channel %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Kanal %1</translation>
     </message>
     <message>
         <source>SDI Left</source>
-        <translation type="unfinished"></translation>
+        <translation>SDI links</translation>
     </message>
     <message>
         <source>SDI Right</source>
-        <translation type="unfinished"></translation>
+        <translation>SDI rechts</translation>
     </message>
     <message>
         <source>%1 Audio</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 Audio</translation>
     </message>
 </context>
 <context>
     <name>Kite3dUi</name>
     <message>
         <source>Unknown Device</source>
-        <translation type="unfinished"></translation>
+        <translation>Unbekanntes Gerät</translation>
     </message>
     <message>
         <source>No Flip</source>
-        <translation type="unfinished"></translation>
+        <translation>Nicht spiegeln</translation>
     </message>
     <message>
         <source>1080i29.97</source>
-        <translation type="unfinished"></translation>
+        <translation>1080i29.97</translation>
     </message>
     <message>
         <source>Flip Horiz</source>
-        <translation type="unfinished"></translation>
+        <translation>Horiz. spiegeln</translation>
     </message>
     <message>
         <source>Connected</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbunden</translation>
     </message>
     <message>
         <source>USB</source>
-        <translation type="unfinished"></translation>
+        <translation>USB</translation>
     </message>
     <message>
         <source>SDI In 1</source>
-        <translation type="unfinished"></translation>
+        <translation>SDI-Eing. 1</translation>
     </message>
     <message>
         <source>Left</source>
-        <translation type="unfinished"></translation>
+        <translation>Links</translation>
     </message>
     <message>
         <source>SDI In 2</source>
-        <translation type="unfinished"></translation>
+        <translation>SDI-Eing. 2</translation>
     </message>
     <message>
         <source>Right</source>
-        <translation type="unfinished"></translation>
+        <translation>Rechts</translation>
     </message>
     <message>
         <source>Model Kite-3D</source>
-        <translation type="unfinished"></translation>
+        <translation>Modell Kite-3D</translation>
     </message>
     <message>
         <source>SDI Out</source>
-        <translation type="unfinished"></translation>
+        <translation>SDI-Ausg.</translation>
     </message>
     <message>
         <source>HDMI</source>
-        <translation type="unfinished"></translation>
+        <translation>HDMI</translation>
     </message>
     <message>
         <source>Audio</source>
-        <translation type="unfinished"></translation>
+        <translation>Audio</translation>
     </message>
     <message>
         <source>R</source>
-        <translation type="unfinished"></translation>
+        <translation>R</translation>
     </message>
     <message>
         <source>L</source>
-        <translation type="unfinished"></translation>
+        <translation>L</translation>
     </message>
     <message>
         <source>SDI 3D</source>
-        <translation type="unfinished"></translation>
+        <translation>SDI 3D</translation>
     </message>
     <message>
         <source>-SS</source>
-        <translation type="unfinished"></translation>
+        <translation>-SS</translation>
     </message>
     <message>
         <source>3D</source>
-        <translation type="unfinished"></translation>
+        <translation>3D</translation>
     </message>
     <message>
         <source>YCbCr 10Bit</source>
-        <translation type="unfinished"></translation>
+        <translation>YCbCr 10 Bit</translation>
     </message>
     <message>
         <source>SMPTE</source>
-        <translation type="unfinished"></translation>
+        <translation>SMPTE</translation>
     </message>
     <message>
         <source>2 Ch Audio</source>
-        <translation type="unfinished"></translation>
+        <translation>2 Kan. Audio</translation>
     </message>
     <message>
         <source>Channel 2</source>
-        <translation type="unfinished"></translation>
+        <translation>Kanal 2</translation>
     </message>
     <message>
         <source>Channel 1</source>
-        <translation type="unfinished"></translation>
+        <translation>Kanal 1</translation>
     </message>
     <message>
         <source>Video</source>
-        <translation type="unfinished"></translation>
+        <translation>Video</translation>
     </message>
     <message>
         <source>Input</source>
-        <translation type="unfinished"></translation>
+        <translation>Eingang</translation>
     </message>
     <message>
         <source>SDI Select:</source>
-        <translation type="unfinished"></translation>
+        <translation>SDI-Auswahl:</translation>
     </message>
     <message>
         <source>Auto</source>
-        <translation type="unfinished"></translation>
+        <translation>Auto</translation>
     </message>
     <message>
         <source>SDI 1</source>
-        <translation type="unfinished"></translation>
+        <translation>SDI 1</translation>
     </message>
     <message>
         <source>SDI 2 </source>
-        <translation type="unfinished"></translation>
+        <translation>SDI 2 </translation>
     </message>
     <message>
         <source>3D SDI 1+2</source>
-        <translation type="unfinished"></translation>
+        <translation>3D SDI 1+2</translation>
     </message>
     <message>
         <source>Left Flip:</source>
-        <translation type="unfinished"></translation>
+        <translation>Spiegeln links:</translation>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Keine</translation>
     </message>
     <message>
         <source>Horizontal</source>
-        <translation type="unfinished"></translation>
+        <translation>Horizontal</translation>
     </message>
     <message>
         <source>Vertical</source>
-        <translation type="unfinished"></translation>
+        <translation>Vertikal</translation>
     </message>
     <message>
         <source>Horiz/Vert</source>
-        <translation type="unfinished"></translation>
+        <translation>Horiz./Vert.</translation>
     </message>
     <message>
         <source>Right Flip:</source>
-        <translation type="unfinished"></translation>
+        <translation>Spiegeln rechts:</translation>
     </message>
     <message>
         <source>Output</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausgang</translation>
     </message>
     <message>
         <source>3D Mode:</source>
-        <translation type="unfinished"></translation>
+        <translation>3D-Modus:</translation>
     </message>
     <message>
         <source>Auto </source>
-        <translation type="unfinished"></translation>
+        <translation>Auto </translation>
     </message>
     <message>
         <source>Side by Side</source>
-        <translation type="unfinished"></translation>
+        <translation>Side-by-Side</translation>
     </message>
     <message>
         <source>Top Bottom</source>
-        <translation type="unfinished"></translation>
+        <translation>Top/Bottom</translation>
     </message>
     <message>
         <source>Frame Packed</source>
-        <translation type="unfinished"></translation>
+        <translation>Frame Packing</translation>
     </message>
     <message>
         <source>Protocol:</source>
-        <translation type="unfinished"></translation>
+        <translation>Protokoll:</translation>
     </message>
     <message>
         <source>DVI</source>
-        <translation type="unfinished"></translation>
+        <translation>DVI</translation>
     </message>
     <message>
         <source>Color Space:</source>
-        <translation type="unfinished"></translation>
+        <translation>Farbraum:</translation>
     </message>
     <message>
         <source>RGB 8Bit</source>
-        <translation type="unfinished"></translation>
+        <translation>RGB 8 Bit</translation>
     </message>
     <message>
         <source>RGB 10Bit</source>
-        <translation type="unfinished"></translation>
+        <translation>RGB 10 Bit</translation>
     </message>
     <message>
         <source>RGB Range:</source>
-        <translation type="unfinished"></translation>
+        <translation>RGB-Bereich:</translation>
     </message>
     <message>
         <source>Full Range</source>
-        <translation type="unfinished"></translation>
+        <translation>Voller Bereich</translation>
     </message>
     <message>
         <source>HDMI Audio:</source>
-        <translation type="unfinished"></translation>
+        <translation>HDMI-Audio:</translation>
     </message>
     <message>
         <source>2 Channel</source>
-        <translation type="unfinished"></translation>
+        <translation>2 Kanäle</translation>
     </message>
     <message>
         <source>8 Channel</source>
-        <translation type="unfinished"></translation>
+        <translation>8 Kanäle</translation>
     </message>
     <message>
         <source>Analog Audio:</source>
-        <translation type="unfinished"></translation>
+        <translation>Analog-Audio:</translation>
     </message>
     <message>
         <source>Channel 1+2</source>
-        <translation type="unfinished"></translation>
+        <translation>Kanal 1+2</translation>
     </message>
     <message>
         <source>Channel 3+4</source>
-        <translation type="unfinished"></translation>
+        <translation>Kanal 3+4</translation>
     </message>
     <message>
         <source>Channel 5+6</source>
-        <translation type="unfinished"></translation>
+        <translation>Kanal 5+6</translation>
     </message>
     <message>
         <source>Channel 7+8</source>
-        <translation type="unfinished"></translation>
+        <translation>Kanal 7+8</translation>
     </message>
 </context>
 <context>
     <name>KiteStatus</name>
     <message>
         <source>No Video</source>
-        <translation type="unfinished"></translation>
+        <translation>Kein Video</translation>
     </message>
     <message>
         <source>Video Mismatch</source>
-        <translation type="unfinished"></translation>
+        <translation>Video ungleich</translation>
     </message>
     <message>
         <source>Full</source>
-        <translation type="unfinished"></translation>
+        <translation>Voll</translation>
     </message>
     <message>
         <source>Interlaced</source>
-        <translation type="unfinished"></translation>
+        <translation>Interlaced</translation>
     </message>
     <message>
         <source>Progressive</source>
-        <translation type="unfinished"></translation>
+        <translation>Progressiv</translation>
     </message>
     <message>
         <source>Channel 2</source>
-        <translation type="unfinished"></translation>
+        <translation>Kanal 2</translation>
     </message>
     <message>
         <source>Channel 1</source>
-        <translation type="unfinished"></translation>
+        <translation>Kanal 1</translation>
     </message>
     <message>
         <source>On</source>
-        <translation type="unfinished"></translation>
+        <translation>Ein</translation>
     </message>
     <message>
         <source>Off</source>
-        <translation type="unfinished"></translation>
+        <translation>Aus</translation>
     </message>
     <message>
         <source>8 Channel</source>
-        <translation type="unfinished"></translation>
+        <translation>8 Kanäle</translation>
     </message>
     <message>
         <source>2 Channel</source>
-        <translation type="unfinished"></translation>
+        <translation>2 Kanäle</translation>
     </message>
     <message>
         <source>Dual Link</source>
-        <translation type="unfinished"></translation>
+        <translation>Dual Link</translation>
     </message>
     <message>
         <source>3Gb Enabled</source>
-        <translation type="unfinished"></translation>
+        <translation>3Gb aktiv</translation>
     </message>
     <message>
         <source>Link Enabled</source>
-        <translation type="unfinished"></translation>
+        <translation>Link aktiv</translation>
     </message>
     <message>
         <source>Link Disabled</source>
-        <translation type="unfinished"></translation>
+        <translation>Link inaktiv</translation>
     </message>
     <message>
         <source>Channel %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Kanal %1</translation>
     </message>
 </context>
 <context>
     <name>KiteUi</name>
     <message>
         <source>Unknown Device</source>
-        <translation type="unfinished"></translation>
+        <translation>Unbekanntes Gerät</translation>
     </message>
     <message>
         <source>Link Enabled</source>
-        <translation type="unfinished"></translation>
+        <translation>Link aktiv</translation>
     </message>
     <message>
         <source>1080i59.94</source>
-        <translation type="unfinished"></translation>
+        <translation>1080i59.94</translation>
     </message>
     <message>
         <source>Link Disabled</source>
-        <translation type="unfinished"></translation>
+        <translation>Link inaktiv</translation>
     </message>
     <message>
         <source>No Video</source>
-        <translation type="unfinished"></translation>
+        <translation>Kein Video</translation>
     </message>
     <message>
         <source>Connected</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbunden</translation>
     </message>
     <message>
         <source>USB</source>
-        <translation type="unfinished"></translation>
+        <translation>USB</translation>
     </message>
     <message>
         <source>SDI-INPUT</source>
-        <translation type="unfinished"></translation>
+        <translation>SDI-EINGANG</translation>
     </message>
     <message>
         <source>LINK A</source>
-        <translation type="unfinished"></translation>
+        <translation>LINK A</translation>
     </message>
     <message>
         <source>SDI INPUT</source>
-        <translation type="unfinished"></translation>
+        <translation>SDI-EINGANG</translation>
     </message>
     <message>
         <source>LINK B</source>
-        <translation type="unfinished"></translation>
+        <translation>LINK B</translation>
     </message>
     <message>
         <source>Model Kite-3G</source>
-        <translation type="unfinished"></translation>
+        <translation>Modell Kite-3G</translation>
     </message>
     <message>
         <source>HDMI</source>
-        <translation type="unfinished"></translation>
+        <translation>HDMI</translation>
     </message>
     <message>
         <source>Audio</source>
-        <translation type="unfinished"></translation>
+        <translation>Audio</translation>
     </message>
     <message>
         <source>R</source>
-        <translation type="unfinished"></translation>
+        <translation>R</translation>
     </message>
     <message>
         <source>L</source>
-        <translation type="unfinished"></translation>
+        <translation>L</translation>
     </message>
     <message>
         <source>444 RGB</source>
-        <translation type="unfinished"></translation>
+        <translation>444 RGB</translation>
     </message>
     <message>
         <source>SMPTE</source>
-        <translation type="unfinished"></translation>
+        <translation>SMPTE</translation>
     </message>
     <message>
         <source>24 Bit</source>
-        <translation type="unfinished"></translation>
+        <translation>24 Bit</translation>
     </message>
     <message>
         <source>2 Channel</source>
-        <translation type="unfinished"></translation>
+        <translation>2 Kanäle</translation>
     </message>
     <message>
         <source>Channel 2</source>
-        <translation type="unfinished"></translation>
+        <translation>Kanal 2</translation>
     </message>
     <message>
         <source>Channel 1</source>
-        <translation type="unfinished"></translation>
+        <translation>Kanal 1</translation>
     </message>
     <message>
         <source>Input</source>
-        <translation type="unfinished"></translation>
+        <translation>Eingang</translation>
     </message>
     <message>
         <source>Color Space:</source>
-        <translation type="unfinished"></translation>
+        <translation>Farbraum:</translation>
     </message>
     <message>
         <source>Auto</source>
-        <translation type="unfinished"></translation>
+        <translation>Auto</translation>
     </message>
     <message>
         <source>YCbCr</source>
-        <translation type="unfinished"></translation>
+        <translation>YCbCr</translation>
     </message>
     <message>
         <source>RGB</source>
-        <translation type="unfinished"></translation>
+        <translation>RGB</translation>
     </message>
     <message>
         <source>XYZ</source>
-        <translation type="unfinished"></translation>
+        <translation>XYZ</translation>
     </message>
     <message>
         <source>Bit Depth:</source>
-        <translation type="unfinished"></translation>
+        <translation>Bittiefe:</translation>
     </message>
     <message>
         <source>10 Bit</source>
-        <translation type="unfinished"></translation>
+        <translation>10 Bit</translation>
     </message>
     <message>
         <source>RGB Range:</source>
-        <translation type="unfinished"></translation>
+        <translation>RGB-Bereich:</translation>
     </message>
     <message>
         <source>Full</source>
-        <translation type="unfinished"></translation>
+        <translation>Voll</translation>
     </message>
     <message>
         <source>Video Format:</source>
-        <translation type="unfinished"></translation>
+        <translation>Videoformat:</translation>
     </message>
     <message>
         <source>Progressive</source>
-        <translation type="unfinished"></translation>
+        <translation>Progressiv</translation>
     </message>
     <message>
         <source>Interlaced</source>
-        <translation type="unfinished"></translation>
+        <translation>Interlaced</translation>
     </message>
     <message>
         <source>PsF</source>
-        <translation type="unfinished"></translation>
+        <translation>PsF</translation>
     </message>
     <message>
         <source>3G-B Mode:</source>
-        <translation type="unfinished"></translation>
+        <translation>3G-B-Modus:</translation>
     </message>
     <message>
         <source>Dual Link</source>
-        <translation type="unfinished"></translation>
+        <translation>Dual Link</translation>
     </message>
     <message>
         <source>2xHD</source>
-        <translation type="unfinished"></translation>
+        <translation>2xHD</translation>
     </message>
     <message>
         <source>Output</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausgang</translation>
     </message>
     <message>
         <source>422 YCbCr</source>
-        <translation type="unfinished"></translation>
+        <translation>422 YCbCr</translation>
     </message>
     <message>
         <source>444 YCbCr</source>
-        <translation type="unfinished"></translation>
+        <translation>444 YCbCr</translation>
     </message>
     <message>
         <source>20/30 Bit</source>
-        <translation type="unfinished"></translation>
+        <translation>20/30 Bit</translation>
     </message>
     <message>
         <source>36 Bit</source>
-        <translation type="unfinished"></translation>
+        <translation>36 Bit</translation>
     </message>
     <message>
         <source>HDMI/DVI:</source>
-        <translation type="unfinished"></translation>
+        <translation>HDMI/DVI:</translation>
     </message>
     <message>
         <source>DVI</source>
-        <translation type="unfinished"></translation>
+        <translation>DVI</translation>
     </message>
     <message>
         <source>2xHD Channel:</source>
-        <translation type="unfinished"></translation>
+        <translation>2xHD-Kanal:</translation>
     </message>
     <message>
         <source>2K Center Cut:</source>
-        <translation type="unfinished"></translation>
+        <translation>2K-Center-Cut:</translation>
     </message>
     <message>
         <source>Off</source>
-        <translation type="unfinished"></translation>
+        <translation>Aus</translation>
     </message>
     <message>
         <source>On</source>
-        <translation type="unfinished"></translation>
+        <translation>Ein</translation>
     </message>
     <message>
         <source>Analog Audio:</source>
-        <translation type="unfinished"></translation>
+        <translation>Analog-Audio:</translation>
     </message>
     <message>
         <source>Ch 1+2</source>
-        <translation type="unfinished"></translation>
+        <translation>K 1+2</translation>
     </message>
     <message>
         <source>Ch 3+4</source>
-        <translation type="unfinished"></translation>
+        <translation>K 3+4</translation>
     </message>
     <message>
         <source>Ch 5+6</source>
-        <translation type="unfinished"></translation>
+        <translation>K 5+6</translation>
     </message>
     <message>
         <source>Ch 7+8</source>
-        <translation type="unfinished"></translation>
+        <translation>K 7+8</translation>
     </message>
     <message>
         <source>HDMI Audio:</source>
-        <translation type="unfinished"></translation>
+        <translation>HDMI-Audio:</translation>
     </message>
     <message>
         <source>8 Channel</source>
-        <translation type="unfinished"></translation>
+        <translation>8 Kanäle</translation>
     </message>
 </context>
 <context>
     <name>MainWindow</name>
     <message>
         <source>&amp;File</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Datei</translation>
     </message>
     <message>
         <source>&amp;Open...</source>
-        <translation type="unfinished"></translation>
+        <translation>Ö&amp;ffnen …</translation>
     </message>
     <message>
         <source>Open a device settings file</source>
-        <translation type="unfinished"></translation>
+        <translation>Eine Datei mit Geräteeinstellungen öffnen</translation>
     </message>
     <message>
         <source>&amp;Close</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Schließen</translation>
     </message>
     <message>
         <source>&amp;Save</source>
-        <translation type="unfinished"></translation>
+        <translation>S&amp;peichern</translation>
     </message>
     <message>
         <source>Save device settings to file</source>
-        <translation type="unfinished"></translation>
+        <translation>Geräteeinstellungen in einer Datei speichern</translation>
     </message>
     <message>
         <source>&amp;Revert to Factory Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Werkseinstellungen wiederherstellen</translation>
     </message>
     <message>
         <source>&amp;Refresh</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Aktualisieren</translation>
     </message>
     <message>
         <source>Refresh device list</source>
-        <translation type="unfinished"></translation>
+        <translation>Geräteliste aktualisieren</translation>
     </message>
     <message>
         <source>&amp;Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Bearbeiten</translation>
     </message>
     <message>
         <source>Cu&amp;t</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Ausschneiden</translation>
     </message>
     <message>
         <source>Cut the current selection&apos;s contents to the clipboard</source>
-        <translation type="unfinished"></translation>
+        <translation>Den Inhalt der aktuellen Auswahl in die Zwischenablage ausschneiden</translation>
     </message>
     <message>
         <source>&amp;Copy</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Kopieren</translation>
     </message>
     <message>
         <source>Copy the current selection&apos;s contents to the clipboard</source>
-        <translation type="unfinished"></translation>
+        <translation>Den Inhalt der aktuellen Auswahl in die Zwischenablage kopieren</translation>
     </message>
     <message>
         <source>&amp;Paste</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Einfügen</translation>
     </message>
     <message>
         <source>Paste the clipboard&apos;s contents into the current selection</source>
-        <translation type="unfinished"></translation>
+        <translation>Den Inhalt der Zwischenablage in die aktuelle Auswahl einfügen</translation>
     </message>
     <message>
         <source>&amp;Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Modus</translation>
     </message>
     <message>
         <source>&amp;User</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Benutzer</translation>
     </message>
     <message>
         <source>Put application into User mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Anwendung in den Benutzermodus schalten</translation>
     </message>
     <message>
         <source>&amp;Manufacturing</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Fertigung</translation>
     </message>
     <message>
         <source>Put application into Manufacturing mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Anwendung in den Fertigungsmodus schalten</translation>
     </message>
     <message>
         <source>&amp;Developer</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Entwickler</translation>
     </message>
     <message>
         <source>Put application into Developer mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Anwendung in den Entwicklermodus schalten</translation>
     </message>
     <message>
         <source>&amp;Help</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Hilfe</translation>
     </message>
     <message>
         <source>&amp;About</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Über</translation>
     </message>
     <message>
         <source>Show the application&apos;s About box</source>
-        <translation type="unfinished"></translation>
+        <translation>Informationen über die Anwendung anzeigen</translation>
     </message>
     <message>
         <source>Calyx cannot close while a firmware update is running. Wait until the update has finished.</source>
-        <translation type="unfinished"></translation>
+        <translation>Calyx kann nicht geschlossen werden, während ein Firmware-Update läuft. Bitte warten, bis das Update abgeschlossen ist.</translation>
     </message>
     <message>
         <source>Orvex Calyx</source>
-        <translation type="unfinished"></translation>
+        <translation>Orvex Calyx</translation>
     </message>
     <message>
         <source>Port:%1 (%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>Port:%1 (%2)</translation>
     </message>
     <message>
         <source>QMessageBox::question()</source>
-        <translation type="unfinished"></translation>
+        <translation>Rückfrage</translation>
     </message>
     <message>
         <source>Save Support Report</source>
-        <translation type="unfinished"></translation>
+        <translation>Support-Bericht speichern</translation>
     </message>
     <message>
         <source>Support reports (*.tar.gz)</source>
-        <translation type="unfinished"></translation>
+        <translation>Support-Berichte (*.tar.gz)</translation>
     </message>
     <message>
         <source>Save Device Settings to File</source>
-        <translation type="unfinished"></translation>
+        <translation>Geräteeinstellungen in Datei speichern</translation>
     </message>
     <message>
         <source>Select Setup File</source>
-        <translation type="unfinished"></translation>
+        <translation>Einstellungsdatei auswählen</translation>
     </message>
     <message>
         <source>Cannot open file</source>
-        <translation type="unfinished"></translation>
+        <translation>Datei kann nicht geöffnet werden</translation>
     </message>
     <message>
         <source>&lt;p&gt;&lt;b&gt;Orvex Calyx&lt;/b&gt; %1&lt;p&gt;Configures and updates Orvex video converter modules attached by USB.</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;p&gt;&lt;b&gt;Orvex Calyx&lt;/b&gt; %1&lt;p&gt;Konfiguriert und aktualisiert per USB angeschlossene Orvex-Videokonvertermodule.</translation>
     </message>
     <message>
         <source>Writing register %1 failed with error %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Schreiben von Register %1 ist mit Fehler %2 fehlgeschlagen.</translation>
     </message>
 </context>
 <context>
     <name>MainWindowUi</name>
     <message>
         <source>Orvex Calyx</source>
-        <translation type="unfinished"></translation>
+        <translation>Orvex Calyx</translation>
     </message>
     <message>
         <source>Global status information goes here.</source>
-        <translation type="unfinished"></translation>
+        <translation>Hier erscheinen allgemeine Statusinformationen.</translation>
     </message>
     <message>
         <source>Registers:</source>
-        <translation type="unfinished"></translation>
+        <translation>Register:</translation>
     </message>
     <message>
         <source>Values:</source>
-        <translation type="unfinished"></translation>
+        <translation>Werte:</translation>
     </message>
     <message>
         <source>0</source>
-        <translation type="unfinished"></translation>
+        <translation>0</translation>
     </message>
     <message>
         <source>00</source>
-        <translation type="unfinished"></translation>
+        <translation>00</translation>
     </message>
     <message>
         <source>&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&gt;</translation>
     </message>
     <message>
         <source>1</source>
-        <translation type="unfinished"></translation>
+        <translation>1</translation>
     </message>
     <message>
         <source>2</source>
-        <translation type="unfinished"></translation>
+        <translation>2</translation>
     </message>
     <message>
         <source>3</source>
-        <translation type="unfinished"></translation>
+        <translation>3</translation>
     </message>
     <message>
         <source>4</source>
-        <translation type="unfinished"></translation>
+        <translation>4</translation>
     </message>
     <message>
         <source>5</source>
-        <translation type="unfinished"></translation>
+        <translation>5</translation>
     </message>
     <message>
         <source>Auto Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Automatisches Update</translation>
     </message>
     <message>
         <source>Update All</source>
-        <translation type="unfinished"></translation>
+        <translation>Alles aktualisieren</translation>
     </message>
     <message>
         <source>Calyx control disabled by dipswitch 1</source>
-        <translation type="unfinished"></translation>
+        <translation>Steuerung durch Calyx mit DIP-Schalter 1 gesperrt</translation>
     </message>
     <message>
         <source>Save Support &amp;Report...</source>
-        <translation type="unfinished"></translation>
+        <translation>Support-&amp;Bericht speichern …</translation>
     </message>
     <message>
         <source>Save a report of the modules, the installation and what happened, for the people who help</source>
-        <translation type="unfinished"></translation>
+        <translation>Einen Bericht über die Module, die Installation und den Ablauf speichern – für die, die bei Problemen helfen</translation>
     </message>
 </context>
 <context>
     <name>ModuleAnswerState</name>
     <message>
         <source>The module on port %1 is not answering</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Modul an Port %1 antwortet nicht</translation>
     </message>
     <message>
         <source>: it stays busy.</source>
-        <translation type="unfinished"></translation>
+        <translation>: es bleibt belegt.</translation>
     </message>
     <message>
         <source>The module on port %1 is answering again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Modul an Port %1 antwortet wieder.</translation>
     </message>
 </context>
 <context>
     <name>ModuleSession</name>
     <message>
         <source>No Device</source>
-        <translation type="unfinished"></translation>
+        <translation>Kein Gerät</translation>
     </message>
     <message>
         <source>Connected to module</source>
-        <translation type="unfinished"></translation>
+        <translation>Mit Modul verbunden</translation>
     </message>
     <message>
         <source>Connection to module failed: (</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbindung zum Modul fehlgeschlagen: (</translation>
     </message>
     <message>
         <source>Connected to module: (</source>
-        <translation type="unfinished"></translation>
+        <translation>Mit Modul verbunden: (</translation>
     </message>
     <message>
         <source>Unknown connection error</source>
-        <translation type="unfinished"></translation>
+        <translation>Unbekannter Verbindungsfehler</translation>
     </message>
     <message>
         <source>Changing Module data disabled during firmware update.</source>
-        <translation type="unfinished"></translation>
+        <translation>Während des Firmware-Updates können Moduldaten nicht geändert werden.</translation>
     </message>
     <message>
         <source>Unknown</source>
-        <translation type="unfinished"></translation>
+        <translation>Unbekannt</translation>
     </message>
     <message>
         <source>Manufacturing - Power Cycle</source>
-        <translation type="unfinished"></translation>
+        <translation>Fertigung – Aus- und Einschalten</translation>
     </message>
     <message>
         <source>Manufacturing - First Birthday Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Fertigung – Erstinbetriebnahme-Update</translation>
     </message>
     <message>
         <source>Manufacturing - FPGA Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Fertigung – FPGA-Update</translation>
     </message>
     <message>
         <source>Manufacturing - Set Info</source>
-        <translation type="unfinished"></translation>
+        <translation>Fertigung – Info setzen</translation>
     </message>
     <message>
         <source>Unknown Device</source>
-        <translation type="unfinished"></translation>
+        <translation>Unbekanntes Gerät</translation>
     </message>
     <message>
         <source>Version: %1  Sn: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Version: %1  SN: %2</translation>
     </message>
     <message>
         <source>A Release Version must be selected!</source>
-        <translation type="unfinished"></translation>
+        <translation>Es muss eine Release-Version ausgewählt sein!</translation>
     </message>
     <message>
         <source>Not Connected</source>
-        <translation type="unfinished"></translation>
+        <translation>Nicht verbunden</translation>
     </message>
     <message>
         <source>&lt;p&gt;Are you sure you want to update Converter firmware?&lt;p&gt;This may take up to %1 minutes to complete. Do not unplug Converter during this operation.</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;p&gt;Soll die Firmware des Konverters wirklich aktualisiert werden?&lt;p&gt;Das kann bis zu %1 Minuten dauern. Den Konverter währenddessen nicht abziehen.</translation>
     </message>
     <message>
         <source>&lt;p&gt;Your converter appears to be up to date. Update anyway?&lt;p&gt;This may take up to %1 minutes to complete. Do not unplug Converter during this operation.</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;p&gt;Ihr Konverter scheint auf dem neuesten Stand zu sein. Trotzdem aktualisieren?&lt;p&gt;Das kann bis zu %1 Minuten dauern. Den Konverter währenddessen nicht abziehen.</translation>
     </message>
     <message>
         <source>Set Module Name failed with error %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Setzen des Modulnamens mit Fehler %1 fehlgeschlagen</translation>
     </message>
     <message>
         <source>Set Assembly ID failed with error %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Setzen der Baugruppen-ID mit Fehler %1 fehlgeschlagen</translation>
     </message>
     <message>
         <source>Set Serial ID failed with error %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Setzen der Seriennummer mit Fehler %1 fehlgeschlagen</translation>
     </message>
     <message>
         <source>Invalid value for module type ID (%1)</source>
-        <translation type="unfinished"></translation>
+        <translation>Ungültiger Wert für die Modultyp-ID (%1)</translation>
     </message>
     <message>
         <source>No release assembly is available for the selected module type.</source>
-        <translation type="unfinished"></translation>
+        <translation>Für den gewählten Modultyp ist keine Release-Baugruppe verfügbar.</translation>
     </message>
     <message>
         <source>Set Module Type ID command failed with error %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Befehl zum Setzen der Modultyp-ID mit Fehler %1 fehlgeschlagen</translation>
     </message>
     <message>
         <source>Nothing was written: no module is connected.</source>
-        <translation type="unfinished"></translation>
+        <translation>Es wurde nichts geschrieben: kein Modul verbunden.</translation>
     </message>
     <message>
         <source>No module is connected.</source>
-        <translation type="unfinished"></translation>
+        <translation>Kein Modul verbunden.</translation>
     </message>
     <message>
         <source>The connected module has no settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das verbundene Modul hat keine Einstellungen.</translation>
     </message>
     <message>
         <source>The module type description defines no parameter block for the settings; nothing was written.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Modultyp-Beschreibung definiert keinen Parameterblock für die Einstellungen; es wurde nichts geschrieben.</translation>
     </message>
     <message>
         <source>The module&apos;s settings could not be read (%1); nothing was written.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Einstellungen des Moduls konnten nicht gelesen werden (%1); es wurde nichts geschrieben.</translation>
     </message>
     <message>
         <source>no module is connected</source>
-        <translation type="unfinished"></translation>
+        <translation>kein Modul verbunden</translation>
     </message>
     <message>
         <source>the module type description defines no parameter block for the settings</source>
-        <translation type="unfinished"></translation>
+        <translation>die Modultyp-Beschreibung definiert keinen Parameterblock für die Einstellungen</translation>
     </message>
     <message>
         <source>Writing the settings to the module failed: %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Schreiben der Einstellungen in das Modul ist fehlgeschlagen: %1.</translation>
     </message>
     <message>
         <source>The module&apos;s settings could not be read back (%1); the page shows the settings read last.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Einstellungen des Moduls konnten nicht zurückgelesen werden (%1); die Seite zeigt die zuletzt gelesenen Einstellungen.</translation>
     </message>
     <message>
         <source>Unknown setting &quot;%1&quot; for %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Unbekannte Einstellung „%1“ für %2.</translation>
     </message>
     <message>
         <source>No module is connected: there are no settings to save. No file was written.</source>
-        <translation type="unfinished"></translation>
+        <translation>Kein Modul verbunden: es gibt keine Einstellungen zu speichern. Es wurde keine Datei geschrieben.</translation>
     </message>
     <message>
         <source>The connected module has no settings to save. No file was written.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das verbundene Modul hat keine Einstellungen zu speichern. Es wurde keine Datei geschrieben.</translation>
     </message>
     <message>
         <source>The module&apos;s settings could not be read (%1); nothing was saved.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Einstellungen des Moduls konnten nicht gelesen werden (%1); es wurde nichts gespeichert.</translation>
     </message>
 </context>
 <context>
     <name>Moth2Status</name>
     <message>
         <source>Native</source>
-        <translation type="unfinished"></translation>
+        <translation>Nativ</translation>
     </message>
     <message>
         <source>No Video</source>
-        <translation type="unfinished"></translation>
+        <translation>Kein Video</translation>
     </message>
     <message>
         <source>Anamorphic</source>
-        <translation type="unfinished"></translation>
+        <translation>Anamorph</translation>
     </message>
     <message>
         <source>Normal</source>
-        <translation type="unfinished"></translation>
+        <translation>Normal</translation>
     </message>
     <message>
         <source>On</source>
-        <translation type="unfinished"></translation>
+        <translation>Ein</translation>
     </message>
     <message>
         <source>Off</source>
-        <translation type="unfinished"></translation>
+        <translation>Aus</translation>
     </message>
     <message>
         <source>Full</source>
-        <translation type="unfinished"></translation>
+        <translation>Voll</translation>
     </message>
     <message>
         <source>8 Channels</source>
-        <translation type="unfinished"></translation>
+        <translation>8 Kanäle</translation>
     </message>
     <message>
         <source>2 Channels</source>
-        <translation type="unfinished"></translation>
+        <translation>2 Kanäle</translation>
     </message>
     <message>
         <source>Channel %1+%2</source>
-        <translation type="unfinished"></translation>
+        <translation>Kanal %1+%2</translation>
     </message>
     <message>
         <source>Channel %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Kanal %1</translation>
     </message>
     <message>
         <source>Scale</source>
-        <translation type="unfinished"></translation>
+        <translation>Skalieren</translation>
     </message>
     <message>
         <source>SD-Anamorphic</source>
-        <translation type="unfinished"></translation>
+        <translation>SD-anamorph</translation>
     </message>
     <message>
         <source>No Audio</source>
-        <translation type="unfinished"></translation>
+        <translation>Kein Audio</translation>
     </message>
 </context>
 <context>
     <name>Moth2Ui</name>
     <message>
         <source>Unknown Device</source>
-        <translation type="unfinished"></translation>
+        <translation>Unbekanntes Gerät</translation>
     </message>
     <message>
         <source>1080i59.94</source>
-        <translation type="unfinished"></translation>
+        <translation>1080i59.94</translation>
     </message>
     <message>
         <source>Connected</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbunden</translation>
     </message>
     <message>
         <source>USB</source>
-        <translation type="unfinished"></translation>
+        <translation>USB</translation>
     </message>
     <message>
         <source>HD-SDI</source>
-        <translation type="unfinished"></translation>
+        <translation>HD-SDI</translation>
     </message>
     <message>
         <source>INPUT</source>
-        <translation type="unfinished"></translation>
+        <translation>EINGANG</translation>
     </message>
     <message>
         <source>OUT</source>
-        <translation type="unfinished"></translation>
+        <translation>AUSG.</translation>
     </message>
     <message>
         <source>Model MOTH2</source>
-        <translation type="unfinished"></translation>
+        <translation>Modell MOTH2</translation>
     </message>
     <message>
         <source>Audio</source>
-        <translation type="unfinished"></translation>
+        <translation>Audio</translation>
     </message>
     <message>
         <source>DVI</source>
-        <translation type="unfinished"></translation>
+        <translation>DVI</translation>
     </message>
     <message>
         <source>R</source>
-        <translation type="unfinished"></translation>
+        <translation>R</translation>
     </message>
     <message>
         <source>L</source>
-        <translation type="unfinished"></translation>
+        <translation>L</translation>
     </message>
     <message>
         <source>Channel 2</source>
-        <translation type="unfinished"></translation>
+        <translation>Kanal 2</translation>
     </message>
     <message>
         <source>Channel 1</source>
-        <translation type="unfinished"></translation>
+        <translation>Kanal 1</translation>
     </message>
     <message>
         <source>1080i</source>
-        <translation type="unfinished"></translation>
+        <translation>1080i</translation>
     </message>
     <message>
         <source>60/59.94</source>
-        <translation type="unfinished"></translation>
+        <translation>60/59.94</translation>
     </message>
     <message>
         <source>(1920x1080i)</source>
-        <translation type="unfinished"></translation>
+        <translation>(1920x1080i)</translation>
     </message>
     <message>
         <source>1:1</source>
-        <translation type="unfinished"></translation>
+        <translation>1:1</translation>
     </message>
     <message>
         <source>HDMI</source>
-        <translation type="unfinished"></translation>
+        <translation>HDMI</translation>
     </message>
     <message>
         <source>Deep-Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Deep Color</translation>
     </message>
     <message>
         <source>444 YCbCr</source>
-        <translation type="unfinished"></translation>
+        <translation>444 YCbCr</translation>
     </message>
     <message>
         <source>SMPTE</source>
-        <translation type="unfinished"></translation>
+        <translation>SMPTE</translation>
     </message>
     <message>
         <source>8 Channels</source>
-        <translation type="unfinished"></translation>
+        <translation>8 Kanäle</translation>
     </message>
     <message>
         <source>SD-Anamorphic</source>
-        <translation type="unfinished"></translation>
+        <translation>SD-anamorph</translation>
     </message>
     <message>
         <source>Video</source>
-        <translation type="unfinished"></translation>
+        <translation>Video</translation>
     </message>
     <message>
         <source>Color Space:</source>
-        <translation type="unfinished"></translation>
+        <translation>Farbraum:</translation>
     </message>
     <message>
         <source>Auto</source>
-        <translation type="unfinished"></translation>
+        <translation>Auto</translation>
     </message>
     <message>
         <source>422 YCbCr</source>
-        <translation type="unfinished"></translation>
+        <translation>422 YCbCr</translation>
     </message>
     <message>
         <source>444 RGB</source>
-        <translation type="unfinished"></translation>
+        <translation>444 RGB</translation>
     </message>
     <message>
         <source>Deep Color:</source>
-        <translation type="unfinished"></translation>
+        <translation>Deep Color:</translation>
     </message>
     <message>
         <source>Off</source>
-        <translation type="unfinished"></translation>
+        <translation>Aus</translation>
     </message>
     <message>
         <source>On</source>
-        <translation type="unfinished"></translation>
+        <translation>Ein</translation>
     </message>
     <message>
         <source>RGB Range:</source>
-        <translation type="unfinished"></translation>
+        <translation>RGB-Bereich:</translation>
     </message>
     <message>
         <source>Full</source>
-        <translation type="unfinished"></translation>
+        <translation>Voll</translation>
     </message>
     <message>
         <source>Scaling:</source>
-        <translation type="unfinished"></translation>
+        <translation>Skalierung:</translation>
     </message>
     <message>
         <source>Scale</source>
-        <translation type="unfinished"></translation>
+        <translation>Skalieren</translation>
     </message>
     <message>
         <source>SD Format:</source>
-        <translation type="unfinished"></translation>
+        <translation>SD-Format:</translation>
     </message>
     <message>
         <source>Normal</source>
-        <translation type="unfinished"></translation>
+        <translation>Normal</translation>
     </message>
     <message>
         <source>Anamorphic</source>
-        <translation type="unfinished"></translation>
+        <translation>Anamorph</translation>
     </message>
     <message>
         <source>Standard:</source>
-        <translation type="unfinished"></translation>
+        <translation>Norm:</translation>
     </message>
     <message>
         <source>Frame Rate:</source>
-        <translation type="unfinished"></translation>
+        <translation>Bildrate:</translation>
     </message>
     <message>
         <source>HDMI/DVI:</source>
-        <translation type="unfinished"></translation>
+        <translation>HDMI/DVI:</translation>
     </message>
     <message>
         <source>HDMI Channel:</source>
-        <translation type="unfinished"></translation>
+        <translation>HDMI-Kanal:</translation>
     </message>
     <message>
         <source>2 Channel</source>
-        <translation type="unfinished"></translation>
+        <translation>2 Kanäle</translation>
     </message>
     <message>
         <source>8 Channel</source>
-        <translation type="unfinished"></translation>
+        <translation>8 Kanäle</translation>
     </message>
     <message>
         <source>Analog Channel:</source>
-        <translation type="unfinished"></translation>
+        <translation>Analog-Kanal:</translation>
     </message>
     <message>
         <source>Channel 1+2</source>
-        <translation type="unfinished"></translation>
+        <translation>Kanal 1+2</translation>
     </message>
     <message>
         <source>Channel 3+4</source>
-        <translation type="unfinished"></translation>
+        <translation>Kanal 3+4</translation>
     </message>
     <message>
         <source>channel 5+6</source>
-        <translation type="unfinished"></translation>
+        <translation>Kanal 5+6</translation>
     </message>
     <message>
         <source>Channel 7+8</source>
-        <translation type="unfinished"></translation>
+        <translation>Kanal 7+8</translation>
     </message>
 </context>
 <context>
     <name>PortHintBar</name>
     <message>
         <source>Dismiss</source>
-        <translation type="unfinished"></translation>
+        <translation>Schließen</translation>
     </message>
 </context>
 <context>
     <name>ReconnectThread</name>
     <message>
         <source>Connection in progress - Module reconnect FAILED!!</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbindungsaufbau läuft – Wiederverbinden des Moduls FEHLGESCHLAGEN!!</translation>
     </message>
     <message>
         <source>Reconnecting...</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbindung wird wiederhergestellt …</translation>
     </message>
     <message>
         <source>Module update FAILED!</source>
-        <translation type="unfinished"></translation>
+        <translation>Modul-Update FEHLGESCHLAGEN!</translation>
     </message>
     <message>
         <source>Reconnect failed: port %1 is busy (another program is using it).</source>
-        <translation type="unfinished"></translation>
+        <translation>Wiederverbinden fehlgeschlagen: Port %1 ist belegt (ein anderes Programm verwendet ihn).</translation>
     </message>
     <message>
         <source>Another module answered; the module under update (%1) did not come back.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ein anderes Modul hat geantwortet; das Modul im Update (%1) ist nicht zurückgekehrt.</translation>
     </message>
     <message>
         <source>Rebooting the module...</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Modul wird neu gestartet …</translation>
     </message>
     <message>
         <source>Connected to the module.</source>
-        <translation type="unfinished"></translation>
+        <translation>Mit dem Modul verbunden.</translation>
     </message>
 </context>
 <context>
     <name>SetConfigHeaderThread</name>
     <message>
         <source>Configuring the module...</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Modul wird konfiguriert …</translation>
     </message>
     <message>
         <source>Module configure FAILED!</source>
-        <translation type="unfinished"></translation>
+        <translation>Konfiguration des Moduls FEHLGESCHLAGEN!</translation>
     </message>
     <message>
         <source>Module configure succeeded</source>
-        <translation type="unfinished"></translation>
+        <translation>Konfiguration des Moduls erfolgreich</translation>
     </message>
 </context>
 <context>
     <name>SettingsListText</name>
     <message>
         <source>Code %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Code %1</translation>
     </message>
     <message>
         <source>Settings loaded; values outside their lists (shown as &quot;Code N&quot;): %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Einstellungen geladen; Werte außerhalb ihrer Listen (als „Code N“ angezeigt): %1.</translation>
     </message>
 </context>
 <context>
     <name>StatusCodes</name>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Unknown device</source>
-        <translation type="unfinished"></translation>
+        <translation>Unbekanntes Gerät</translation>
     </message>
     <message>
         <source>Protocol mismatch</source>
-        <translation type="unfinished"></translation>
+        <translation>Protokoll passt nicht</translation>
     </message>
     <message>
         <source>Bad read of Module Type ID</source>
-        <translation type="unfinished"></translation>
+        <translation>Modultyp-ID falsch gelesen</translation>
     </message>
     <message>
         <source>No Module Type</source>
-        <translation type="unfinished"></translation>
+        <translation>Kein Modultyp</translation>
     </message>
     <message>
         <source>Bad Module Type</source>
-        <translation type="unfinished"></translation>
+        <translation>Ungültiger Modultyp</translation>
     </message>
     <message>
         <source>No module information</source>
-        <translation type="unfinished"></translation>
+        <translation>Keine Modulinformationen</translation>
     </message>
     <message>
         <source>Not connected</source>
-        <translation type="unfinished"></translation>
+        <translation>Nicht verbunden</translation>
     </message>
     <message>
         <source>Bad FPGA version</source>
-        <translation type="unfinished"></translation>
+        <translation>Ungültige FPGA-Version</translation>
     </message>
     <message>
         <source>Data config disabled</source>
-        <translation type="unfinished"></translation>
+        <translation>Datenkonfiguration gesperrt</translation>
     </message>
     <message>
         <source>Type Support Not Installed</source>
-        <translation type="unfinished"></translation>
+        <translation>Typunterstützung nicht installiert</translation>
     </message>
     <message>
         <source>Wrong module</source>
-        <translation type="unfinished"></translation>
+        <translation>Falsches Modul</translation>
     </message>
     <message>
         <source>Unknown error code</source>
-        <translation type="unfinished"></translation>
+        <translation>Unbekannter Fehlercode</translation>
     </message>
 </context>
 <context>
     <name>SupportReport</name>
     <message>
         <source>Support report written to %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Support-Bericht nach %1 geschrieben</translation>
     </message>
     <message>
         <source>The support report could not be written to %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Support-Bericht konnte nicht nach %1 geschrieben werden: %2</translation>
     </message>
 </context>
 <context>
     <name>UnavailablePorts</name>
     <message>
         <source>%1, pid %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1, PID %2</translation>
     </message>
     <message>
         <source>PID %1</source>
-        <translation type="unfinished"></translation>
+        <translation>PID %1</translation>
     </message>
     <message>
         <source>another Calyx process</source>
-        <translation type="unfinished"></translation>
+        <translation>ein anderer Calyx-Prozess</translation>
     </message>
     <message>
         <source>The module %1 is being updated by %2; it is left alone until that update has ended.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Modul %1 wird gerade von %2 aktualisiert; es bleibt unberührt, bis dieses Update beendet ist.</translation>
     </message>
     <message>
         <source>Port:%1 (busy: held by another program)</source>
-        <translation type="unfinished"></translation>
+        <translation>Port:%1 (belegt: von einem anderen Programm gehalten)</translation>
     </message>
     <message>
         <source>Port:%1 (busy: %2)</source>
-        <translation type="unfinished"></translation>
+        <translation>Port:%1 (belegt: %2)</translation>
     </message>
     <message>
         <source>Port:%1 (being updated by PID %2)</source>
-        <translation type="unfinished"></translation>
+        <translation>Port:%1 (wird von PID %2 aktualisiert)</translation>
     </message>
     <message>
         <source>Port:%1 (being updated by another Calyx process)</source>
-        <translation type="unfinished"></translation>
+        <translation>Port:%1 (wird von einem anderen Calyx-Prozess aktualisiert)</translation>
     </message>
 </context>
 <context>
     <name>UnknownPage</name>
     <message>
         <source>Unknown</source>
-        <translation type="unfinished"></translation>
+        <translation>Unbekannt</translation>
     </message>
     <message>
         <source>No Device</source>
-        <translation type="unfinished"></translation>
+        <translation>Kein Gerät</translation>
     </message>
 </context>
 <context>
     <name>UnknownUi</name>
     <message>
         <source>Unknown Device</source>
-        <translation type="unfinished"></translation>
+        <translation>Unbekanntes Gerät</translation>
     </message>
     <message>
         <source>USB</source>
-        <translation type="unfinished"></translation>
+        <translation>USB</translation>
     </message>
     <message>
         <source>Unknown</source>
-        <translation type="unfinished"></translation>
+        <translation>Unbekannt</translation>
     </message>
     <message>
         <source>Connected</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbunden</translation>
     </message>
 </context>
 <context>
     <name>UpdateCNCAppThread</name>
     <message>
         <source>Updating CNC Application...</source>
-        <translation type="unfinished"></translation>
+        <translation>CNC-Anwendung wird aktualisiert …</translation>
     </message>
     <message>
         <source>Update of CNC Application FAILED!</source>
-        <translation type="unfinished"></translation>
+        <translation>Update der CNC-Anwendung FEHLGESCHLAGEN!</translation>
     </message>
     <message>
         <source>Update of CNC Application succeeded!</source>
-        <translation type="unfinished"></translation>
+        <translation>Update der CNC-Anwendung erfolgreich!</translation>
     </message>
 </context>
 <context>
     <name>UpdateCleanupThread</name>
     <message>
         <source>Manufacturing - Power Cycle</source>
-        <translation type="unfinished"></translation>
+        <translation>Fertigung – Aus- und Einschalten</translation>
     </message>
     <message>
         <source>Manufacturing - Update Complete</source>
-        <translation type="unfinished"></translation>
+        <translation>Fertigung – Update abgeschlossen</translation>
     </message>
     <message>
         <source>Update Succeeded</source>
-        <translation type="unfinished"></translation>
+        <translation>Update erfolgreich</translation>
     </message>
     <message>
         <source>Update failed: %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Update fehlgeschlagen: %1.</translation>
     </message>
 </context>
 <context>
     <name>UpdatePreflight</name>
     <message>
         <source>Update refused: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Update abgelehnt: %1</translation>
     </message>
     <message>
         <source>the release names no file for the %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>das Release nennt keine Datei für: %1.</translation>
     </message>
     <message>
         <source>%1 (%2) does not exist.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (%2) existiert nicht.</translation>
     </message>
     <message>
         <source>%1 (%2) is not a regular file.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (%2) ist keine reguläre Datei.</translation>
     </message>
     <message>
         <source>%1 (%2) is empty.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (%2) ist leer.</translation>
     </message>
     <message>
         <source>%1 (%2) holds %3 bytes; the %2 may hold at most %4 bytes.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (%2) enthält %3 Bytes; %2 darf höchstens %4 Bytes enthalten.</translation>
     </message>
     <message>
         <source>%1 (%2) cannot be read: %3.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (%2) kann nicht gelesen werden: %3.</translation>
     </message>
     <message>
         <source>controller application</source>
-        <translation type="unfinished"></translation>
+        <translation>Controller-Anwendung</translation>
     </message>
     <message>
         <source>module type description</source>
-        <translation type="unfinished"></translation>
+        <translation>Modultyp-Beschreibung</translation>
     </message>
     <message>
         <source>no reader for module type descriptions.</source>
-        <translation type="unfinished"></translation>
+        <translation>kein Leser für Modultyp-Beschreibungen.</translation>
     </message>
     <message>
         <source>the module type description %1 of release %2 cannot be read: %3</source>
-        <translation type="unfinished"></translation>
+        <translation>die Modultyp-Beschreibung %1 des Release %2 kann nicht gelesen werden: %3</translation>
     </message>
     <message>
         <source>release %1 names FPGA %2, which its module type description %3 lacks.</source>
-        <translation type="unfinished"></translation>
+        <translation>Release %1 nennt FPGA %2, das in seiner Modultyp-Beschreibung %3 fehlt.</translation>
     </message>
     <message>
         <source>FPGA %1 image</source>
-        <translation type="unfinished"></translation>
+        <translation>Image von FPGA %1</translation>
     </message>
     <message>
         <source>lookup table %1 of FPGA %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Lookup-Tabelle %1 von FPGA %2</translation>
     </message>
 </context>
 <context>
     <name>UpdateTabUi</name>
     <message>
         <source>Installed:</source>
-        <translation type="unfinished"></translation>
+        <translation>Installiert:</translation>
     </message>
     <message>
         <source>Desired:</source>
-        <translation type="unfinished"></translation>
+        <translation>Gewünscht:</translation>
     </message>
     <message>
         <source>Progress:</source>
-        <translation type="unfinished"></translation>
+        <translation>Fortschritt:</translation>
     </message>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Update</translation>
     </message>
     <message>
         <source>Update message goes here.</source>
-        <translation type="unfinished"></translation>
+        <translation>Hier erscheinen Update-Meldungen.</translation>
     </message>
 </context>
 </TS>
