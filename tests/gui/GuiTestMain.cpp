@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -19,8 +21,12 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Orvex"));
     QApplication::setApplicationName(QStringLiteral("Orvex Calyx"));
-    // English unless the test names a language (LANGUAGE=de, the pseudo-translation).
-    Translations::Install(&app);
+    // English unless the test names a language (LANGUAGE=de, or en_XA for the
+    // pseudo-translation); a language named but not loaded is a fault.
+    if (Translations::Install(&app).isEmpty() && !qEnvironmentVariableIsEmpty("LANGUAGE")) {
+        std::fprintf(stderr, "No translation for LANGUAGE=%s\n", qgetenv("LANGUAGE").constData());
+        return 1;
+    }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
