@@ -69,7 +69,7 @@ void DiscoverThread::run()
     if (deviceNameList.isEmpty())
         emit PostAppStatusMessage(tr("No Orvex Converter Devices found"));
     else
-        emit PostAppStatusMessage(QStringLiteral("Found %1 Orvex converter devices").arg(deviceNameList.size()));
+        emit PostAppStatusMessage(tr("Found %1 Orvex converter devices").arg(deviceNameList.size()));
     emit PostDeviceAddedList(deviceNameList, deviceIndexList, serialIDList);
 }
 
