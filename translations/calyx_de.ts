@@ -167,7 +167,7 @@
         <translation>Jetzt installiertes Release: %1</translation>
     </message>
     <message>
-        <source>Unknown command "%1". See calyx-cli --help.</source>
+        <source>Unknown command &quot;%1&quot;. See calyx-cli --help.</source>
         <translation>Unbekannter Befehl „%1“. Siehe calyx-cli --help.</translation>
     </message>
 </context>
@@ -189,7 +189,7 @@
         <translation>Aufruf: calyx-cli fleet list | update [--serial SN ...] [--force] [--yes] | apply FILE [--serial SN ...] | revert [--serial SN ...]</translation>
     </message>
     <message>
-        <source>--record writes one module's exchanges; it does not go with fleet.</source>
+        <source>--record writes one module&apos;s exchanges; it does not go with fleet.</source>
         <translation>--record zeichnet den Austausch mit einem Modul auf; es lässt sich nicht mit fleet verwenden.</translation>
     </message>
     <message>
@@ -265,7 +265,7 @@
   doctor                check ports, permissions and the installation; say what to fix
   get [KEY]             the settings of the connected model
   set KEY VALUE         change one setting (number or list entry text) and write it
-  save FILE             save the model's settings to a settings file
+  save FILE             save the model&apos;s settings to a settings file
   load FILE             load a settings file and write it to the module
   revert                restore factory settings on the module
   regs [COUNT]          read status registers 0..COUNT-1
@@ -276,7 +276,7 @@
                         every attached module at once, each followed by its serial number
                         (update [--serial SN ...] [--force] [--yes]; --serial may repeat)
   identity [--name N] [--type T] [--assembly A] [--serial-number S]
-                        program the module's identity (type, assembly and serial
+                        program the module&apos;s identity (type, assembly and serial
                         number need manufacturing mode)
   report [FILE]         write a support report (FILE.tar.gz, or a folder with --dir DIR)
                         of every module a discovery pass finds; only reads from modules
@@ -319,7 +319,7 @@ für calyx-sim --replay FILE.
 </translation>
     </message>
     <message>
-        <source>Device name pattern, "%1" = port number (default: CALYX_PORT_PATTERN, else /dev/ttyACM%1).</source>
+        <source>Device name pattern, &quot;%1&quot; = port number (default: CALYX_PORT_PATTERN, else /dev/ttyACM%1).</source>
         <translation>Muster der Gerätenamen, „%1“ = Portnummer (Vorgabe: CALYX_PORT_PATTERN, sonst /dev/ttyACM%1).</translation>
     </message>
     <message>
@@ -371,7 +371,7 @@ für calyx-sim --replay FILE.
         <translation>report: einen Ordner statt eines Archivs schreiben.</translation>
     </message>
     <message>
-        <source>Write the command's exchanges and messages to FILE (for calyx-sim --replay).</source>
+        <source>Write the command&apos;s exchanges and messages to FILE (for calyx-sim --replay).</source>
         <translation>Austausch und Meldungen des Befehls in FILE schreiben (für calyx-sim --replay).</translation>
     </message>
     <message>
@@ -379,7 +379,7 @@ für calyx-sim --replay FILE.
         <translation>Der Befehl und seine Argumente.</translation>
     </message>
     <message>
-        <source>--ports needs "%1" where the port number goes, e.g. /dev/ttyACM%1</source>
+        <source>--ports needs &quot;%1&quot; where the port number goes, e.g. /dev/ttyACM%1</source>
         <translation>--ports braucht „%1“ an der Stelle der Portnummer, z. B. /dev/ttyACM%1</translation>
     </message>
     <message>
@@ -435,15 +435,15 @@ für calyx-sim --replay FILE.
         <translation>Das verbundene Modul hat keine Einstellungen (Modultyp %1).</translation>
     </message>
     <message>
-        <source>Unknown setting "%1" for %2.</source>
+        <source>Unknown setting &quot;%1&quot; for %2.</source>
         <translation>Unbekannte Einstellung „%1“ für %2.</translation>
     </message>
     <message>
-        <source>The module's settings could not be read (%1); no values to show.</source>
+        <source>The module&apos;s settings could not be read (%1); no values to show.</source>
         <translation>Die Einstellungen des Moduls konnten nicht gelesen werden (%1); keine Werte anzuzeigen.</translation>
     </message>
     <message>
-        <source>"%1" is not a value of %2; choose one of: %3</source>
+        <source>&quot;%1&quot; is not a value of %2; choose one of: %3</source>
         <translation>„%1“ ist kein Wert von %2; zur Auswahl stehen: %3</translation>
     </message>
 </context>
@@ -466,11 +466,11 @@ für calyx-sim --replay FILE.
         <translation>Der Support-Ordner von %1 fehlt: unter %2 installieren (ein Ordner mit seiner assembly.xml und den Modultyp-Dateien) und dann erneut nach dem Modul suchen.</translation>
     </message>
     <message>
-        <source>The description of %1 in %2 could not be loaded for the module's release: check that folder's assembly.xml and module type files.</source>
+        <source>The description of %1 in %2 could not be loaded for the module&apos;s release: check that folder&apos;s assembly.xml and module type files.</source>
         <translation>Die Beschreibung von %1 in %2 konnte für das Release des Moduls nicht geladen werden: assembly.xml und Modultyp-Dateien in diesem Ordner prüfen.</translation>
     </message>
     <message>
-        <source>The module's settings could not be read.</source>
+        <source>The module&apos;s settings could not be read.</source>
         <translation>Die Einstellungen des Moduls konnten nicht gelesen werden.</translation>
     </message>
 </context>
@@ -548,7 +548,7 @@ für calyx-sim --replay FILE.
         <translation>die Firmware-Datei konnte nicht gelesen werden</translation>
     </message>
     <message>
-        <source>the module's reply was malformed or a refusal</source>
+        <source>the module&apos;s reply was malformed or a refusal</source>
         <translation>die Antwort des Moduls war fehlerhaft oder eine Ablehnung</translation>
     </message>
     <message>
@@ -604,7 +604,7 @@ für calyx-sim --replay FILE.
         <translation>das Modul hat die Anfrage abgelehnt</translation>
     </message>
     <message>
-        <source>the module's reply was malformed</source>
+        <source>the module&apos;s reply was malformed</source>
         <translation>die Antwort des Moduls war fehlerhaft</translation>
     </message>
 </context>
@@ -635,7 +635,7 @@ für calyx-sim --replay FILE.
         <translation>Das Modul kann %1 nicht als %2 speichern (nur ASCII-Buchstaben, Ziffern, Leerzeichen und Satzzeichen); es wurde nichts geschrieben.</translation>
     </message>
     <message>
-        <source>The %1 "%2" has %3 characters; the module stores at most %4. Nothing was written.</source>
+        <source>The %1 &quot;%2&quot; has %3 characters; the module stores at most %4. Nothing was written.</source>
         <translation>%1 „%2“ hat %3 Zeichen; das Modul speichert höchstens %4. Es wurde nichts geschrieben.</translation>
     </message>
     <message>
@@ -681,7 +681,7 @@ für calyx-sim --replay FILE.
         <translation>Eine Modultypnummer von 0 bis %1 oder KITE-3G, MOTH2 bzw. KITE-3D.</translation>
     </message>
     <message>
-        <source>Nothing was written: the register address "%1" is not a hexadecimal number (0 to 3f).</source>
+        <source>Nothing was written: the register address &quot;%1&quot; is not a hexadecimal number (0 to 3f).</source>
         <translation>Es wurde nichts geschrieben: die Registeradresse „%1“ ist keine Hexadezimalzahl (0 bis 3f).</translation>
     </message>
     <message>
@@ -689,7 +689,7 @@ für calyx-sim --replay FILE.
         <translation>Es wurde nichts geschrieben: die Registeradresse %1 liegt über 3f.</translation>
     </message>
     <message>
-        <source>Nothing was written: the value "%1" is not a hexadecimal number (0 to ff).</source>
+        <source>Nothing was written: the value &quot;%1&quot; is not a hexadecimal number (0 to ff).</source>
         <translation>Es wurde nichts geschrieben: der Wert „%1“ ist keine Hexadezimalzahl (0 bis ff).</translation>
     </message>
     <message>
@@ -1328,7 +1328,7 @@ für calyx-sim --replay FILE.
         <translation>&amp;Ausschneiden</translation>
     </message>
     <message>
-        <source>Cut the current selection's contents to the clipboard</source>
+        <source>Cut the current selection&apos;s contents to the clipboard</source>
         <translation>Den Inhalt der aktuellen Auswahl in die Zwischenablage ausschneiden</translation>
     </message>
     <message>
@@ -1336,7 +1336,7 @@ für calyx-sim --replay FILE.
         <translation>&amp;Kopieren</translation>
     </message>
     <message>
-        <source>Copy the current selection's contents to the clipboard</source>
+        <source>Copy the current selection&apos;s contents to the clipboard</source>
         <translation>Den Inhalt der aktuellen Auswahl in die Zwischenablage kopieren</translation>
     </message>
     <message>
@@ -1344,7 +1344,7 @@ für calyx-sim --replay FILE.
         <translation>&amp;Einfügen</translation>
     </message>
     <message>
-        <source>Paste the clipboard's contents into the current selection</source>
+        <source>Paste the clipboard&apos;s contents into the current selection</source>
         <translation>Den Inhalt der Zwischenablage in die aktuelle Auswahl einfügen</translation>
     </message>
     <message>
@@ -1384,7 +1384,7 @@ für calyx-sim --replay FILE.
         <translation>&amp;Über</translation>
     </message>
     <message>
-        <source>Show the application's About box</source>
+        <source>Show the application&apos;s About box</source>
         <translation>Informationen über die Anwendung anzeigen</translation>
     </message>
     <message>
@@ -1629,7 +1629,7 @@ für calyx-sim --replay FILE.
         <translation>Die Modultyp-Beschreibung definiert keinen Parameterblock für die Einstellungen; es wurde nichts geschrieben.</translation>
     </message>
     <message>
-        <source>The module's settings could not be read (%1); nothing was written.</source>
+        <source>The module&apos;s settings could not be read (%1); nothing was written.</source>
         <translation>Die Einstellungen des Moduls konnten nicht gelesen werden (%1); es wurde nichts geschrieben.</translation>
     </message>
     <message>
@@ -1645,11 +1645,11 @@ für calyx-sim --replay FILE.
         <translation>Das Schreiben der Einstellungen in das Modul ist fehlgeschlagen: %1.</translation>
     </message>
     <message>
-        <source>The module's settings could not be read back (%1); the page shows the settings read last.</source>
+        <source>The module&apos;s settings could not be read back (%1); the page shows the settings read last.</source>
         <translation>Die Einstellungen des Moduls konnten nicht zurückgelesen werden (%1); die Seite zeigt die zuletzt gelesenen Einstellungen.</translation>
     </message>
     <message>
-        <source>Unknown setting "%1" for %2.</source>
+        <source>Unknown setting &quot;%1&quot; for %2.</source>
         <translation>Unbekannte Einstellung „%1“ für %2.</translation>
     </message>
     <message>
@@ -1661,7 +1661,7 @@ für calyx-sim --replay FILE.
         <translation>Das verbundene Modul hat keine Einstellungen zu speichern. Es wurde keine Datei geschrieben.</translation>
     </message>
     <message>
-        <source>The module's settings could not be read (%1); nothing was saved.</source>
+        <source>The module&apos;s settings could not be read (%1); nothing was saved.</source>
         <translation>Die Einstellungen des Moduls konnten nicht gelesen werden (%1); es wurde nichts gespeichert.</translation>
     </message>
 </context>
@@ -1987,7 +1987,7 @@ für calyx-sim --replay FILE.
         <translation>Code %1</translation>
     </message>
     <message>
-        <source>Settings loaded; values outside their lists (shown as "Code N"): %1.</source>
+        <source>Settings loaded; values outside their lists (shown as &quot;Code N&quot;): %1.</source>
         <translation>Einstellungen geladen; Werte außerhalb ihrer Listen (als „Code N“ angezeigt): %1.</translation>
     </message>
 </context>
