@@ -138,23 +138,29 @@ QString FormatName(const StatusRegisters& regs, Link link, bool progressiveAppli
 
 QString FlipStatusText(int flip)
 {
-    static const char* const texts[] = {"None", "Horizontal", "Vertical", "Horiz/Vert"};
-    return QString::fromLatin1(texts[Flip(flip)]);
+    static const char* const texts[] = {QT_TRANSLATE_NOOP("Kite3dStatus", "None"),
+                                        QT_TRANSLATE_NOOP("Kite3dStatus", "Horizontal"),
+                                        QT_TRANSLATE_NOOP("Kite3dStatus", "Vertical"),
+                                        QT_TRANSLATE_NOOP("Kite3dStatus", "Horiz/Vert")};
+    return StatusText::tr(texts[Flip(flip)]);
 }
 
 QString FlipPictureText(int flip)
 {
-    static const char* const texts[] = {"No Flip", "Flip Horiz", "Flip Vert", "Flip H/V"};
-    return QString::fromLatin1(texts[Flip(flip)]);
+    static const char* const texts[] = {QT_TRANSLATE_NOOP("Kite3dStatus", "No Flip"),
+                                        QT_TRANSLATE_NOOP("Kite3dStatus", "Flip Horiz"),
+                                        QT_TRANSLATE_NOOP("Kite3dStatus", "Flip Vert"),
+                                        QT_TRANSLATE_NOOP("Kite3dStatus", "Flip H/V")};
+    return StatusText::tr(texts[Flip(flip)]);
 }
 
 QString EyePicture(int flip, bool hasVideo, Eye eye)
 {
     static const char* const flips[] = {"", "FlipHorizontal", "FlipVertical", "FlipHorzVert"};
     return QStringLiteral(":/images/%1%2%3.png")
-        .arg(eye == Eye::Left ? StatusText::tr("Left") : StatusText::tr("Right"))
+        .arg(eye == Eye::Left ? QStringLiteral("Left") : QStringLiteral("Right"))
         .arg(QString::fromLatin1(flips[Flip(flip)]))
-        .arg(hasVideo ? QString() : StatusText::tr("None"));
+        .arg(hasVideo ? QString() : QStringLiteral("None"));
 }
 
 QStringList AllEyePictures()

@@ -747,6 +747,34 @@ für calyx-sim --replay FILE.
         <source>%1 Audio</source>
         <translation>%1 Audio</translation>
     </message>
+    <message>
+        <source>Horizontal</source>
+        <translation>Horizontal</translation>
+    </message>
+    <message>
+        <source>Vertical</source>
+        <translation>Vertikal</translation>
+    </message>
+    <message>
+        <source>Horiz/Vert</source>
+        <translation>Horiz./Vert.</translation>
+    </message>
+    <message>
+        <source>No Flip</source>
+        <translation>Nicht spiegeln</translation>
+    </message>
+    <message>
+        <source>Flip Horiz</source>
+        <translation>Horiz. spiegeln</translation>
+    </message>
+    <message>
+        <source>Flip Vert</source>
+        <translation>Vert. spiegeln</translation>
+    </message>
+    <message>
+        <source>Flip H/V</source>
+        <translation>H/V spiegeln</translation>
+    </message>
 </context>
 <context>
     <name>Kite3dUi</name>
