@@ -20,9 +20,14 @@ namespace
 {
 
 
+QString CannotOpenText()
+{
+    return QCoreApplication::translate("DeviceSettingsFile", "Cannot open file %1:\n%2.");
+}
+
 QString CannotOpen(const QString& fileName, const QString& reason)
 {
-    return QCoreApplication::translate("DeviceSettingsFile", "Cannot open file %1:\n%2.").arg(fileName, reason);
+    return CannotOpenText().arg(fileName, reason);
 }
 
 // Settings values are decimal numbers. QSettings turns values such as
@@ -185,6 +190,12 @@ Result Read(const QString& fileName, const QString& group, CConfigBlockIF& block
     block.LoadSettings(store);
     store.endGroup();
     return {};
+}
+
+bool CannotOpenMessage(const QString& message)
+{
+    const QString text = CannotOpenText();
+    return message.startsWith(text.left(text.indexOf(QLatin1String("%1"))));
 }
 
 }

@@ -1448,10 +1448,6 @@ für calyx-sim --replay FILE.
         <translation>Einstellungsdatei auswählen</translation>
     </message>
     <message>
-        <source>Cannot open file</source>
-        <translation>Datei kann nicht geöffnet werden</translation>
-    </message>
-    <message>
         <source>&lt;p&gt;&lt;b&gt;Orvex Calyx&lt;/b&gt; %1&lt;p&gt;Configures and updates Orvex video converter modules attached by USB.</source>
         <translation>&lt;p&gt;&lt;b&gt;Orvex Calyx&lt;/b&gt; %1&lt;p&gt;Konfiguriert und aktualisiert per USB angeschlossene Orvex-Videokonvertermodule.</translation>
     </message>
