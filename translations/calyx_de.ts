@@ -609,6 +609,57 @@ für calyx-sim --replay FILE.
     </message>
 </context>
 <context>
+    <name>FleetText</name>
+    <message>
+        <source>%1 (port %2): %3</source>
+        <translation>%1 (Port %2): %3</translation>
+    </message>
+    <message>
+        <source>No modules found.</source>
+        <translation>Keine Module gefunden.</translation>
+    </message>
+    <message>
+        <source>%1 (%2, port %3): </source>
+        <translation>%1 (%2, Port %3): </translation>
+    </message>
+    <message>
+        <source>skipped</source>
+        <translation>übersprungen</translation>
+    </message>
+    <message>
+        <source> (up to date, updated anyway)</source>
+        <translation> (aktuell, wird trotzdem aktualisiert)</translation>
+    </message>
+    <message>
+        <source>Update %1? This may take up to %2. Do not unplug the %3 during this operation.</source>
+        <translation>%1 aktualisieren? Das kann bis zu %2 dauern. %3 währenddessen nicht abziehen.</translation>
+    </message>
+    <message>
+        <source>%1 module</source>
+        <translation>%1 Modul</translation>
+    </message>
+    <message>
+        <source>%1 modules</source>
+        <translation>%1 Module</translation>
+    </message>
+    <message>
+        <source>%1 minute</source>
+        <translation>%1 Minute</translation>
+    </message>
+    <message>
+        <source>%1 minutes</source>
+        <translation>%1 Minuten</translation>
+    </message>
+    <message>
+        <source>converter</source>
+        <translation>Den Konverter</translation>
+    </message>
+    <message>
+        <source>converters</source>
+        <translation>Die Konverter</translation>
+    </message>
+</context>
+<context>
     <name>IdentityText</name>
     <message>
         <source>name</source>
