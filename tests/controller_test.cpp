@@ -8,10 +8,12 @@
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
 #include "support/VirtualModules.h"
+#include "threads/StatusReadThread.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -19,7 +21,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
+#include <optional>
 
 namespace
 {
@@ -974,20 +978,102 @@ TEST_F(ControllerTest, AStatusReadStuckInBusyRepliesIsBounded)
     calyxsim::ModuleOptions o = modules.Options(3, Model::Kite3g);
     o.throttle = true; // 100000 busy replies are minutes of line time
     ASSERT_TRUE(modules.Add(o));
+    // The busy replies are timed on a clock of the test's own that moves on
+    // by kStepMs at every look: the read's bound is counted in busy replies,
+    // whatever the machine's speed. (Outlives the controller: its reads use it.)
+    constexpr int64_t kStepMs = 100;
+    std::atomic<int64_t> looks{0};
     auto c = Make();
     Recorder r(*c);
     ASSERT_TRUE(Discover(*c, r));
+    c->Session().Engine().mProtocol.SetClock([&looks] { return ++looks * kStepMs; });
     modules.Sim().AddFault(3, Fault::Busy(100000, 0x9E));
     QList<bool> changes;
-    QObject::connect(c.get(), &CDeviceController::ModuleAnsweringChanged, [&](bool a) { changes << a; });
+    int64_t busyMs = 0; // from the first busy reply to giving up
+    QObject::connect(c.get(), &CDeviceController::ModuleAnsweringChanged, [&](bool a) {
+        changes << a;
+        busyMs = (looks - 1) * kStepMs;
+    });
     ASSERT_TRUE(c->StartStatusRead(1));
     ASSERT_TRUE(PumpUntil([&] { return !changes.isEmpty(); }, 30s));
     EXPECT_EQ(r.status.last(), "The module on port 3 is not answering: it stays busy.");
+    // Given up at the status read's own bound, not at that of other requests.
+    static_assert(StatusReadThread::kBusyTimeLimitMs + kStepMs < CModuleProtocol::kShortBusyTimeLimitMs);
+    EXPECT_GT(busyMs, StatusReadThread::kBusyTimeLimitMs);
+    EXPECT_LE(busyMs, StatusReadThread::kBusyTimeLimitMs + kStepMs);
     // The module is asked again meanwhile; an action takes the link back
     // from that read and is refused.
     ASSERT_TRUE(PumpUntil([&] { return c->StatusReadPending(); }));
     EXPECT_EQ(c->InfoSetModuleName("X"), "The module on port 3 is not answering: it stays busy.");
     EXPECT_EQ(modules.Sim().RequestCount(3, 0x98), 0u);
+}
+
+// Finds nothing; says that a pass uses the session's link while reason is
+// set, as a single module's discovery does while it probes the ports.
+class LinkUsingLocator : public ModuleLocator
+{
+public:
+    QString reason;
+    void LocateModule() override {}
+    bool Locating() const override { return false; }
+    QString LinkUseReason() const override { return reason; }
+    void UpdateRunning(bool) override {}
+    bool PortHeldHere(int) const override { return false; }
+};
+
+// A module found not answering is asked again after the short retry
+// interval, not after the read time-out; while a discovery pass or an update
+// stage holds the link no status read starts, neither that quick re-ask nor
+// one asked for, and no request goes out.
+TEST_F(ControllerTest, ANotAnsweringModuleIsAskedAgainSoonUnlessTheLinkIsHeld)
+{
+    ASSERT_TRUE(modules.Add(3, Model::Kite3g));
+    enum class Holder { None, Pass, Update };
+    const struct
+    {
+        const char* what;
+        Holder holder;
+    } cases[] = {{"link free", Holder::None}, {"discovery pass", Holder::Pass}, {"update stage", Holder::Update}};
+    for (const auto& t : cases) {
+        modules.Sim().ClearFaults(3);
+        LinkUsingLocator locator;
+        ModuleSession s(modules.Pattern(), VirtualModules::DemoDir());
+        s.SetLocator(&locator);
+        s.ConnectToPort(3);
+        ASSERT_TRUE(s.IsConnected()) << t.what;
+        modules.Sim().AddFault(3, Fault::Silence(0x9E));
+        const ExchangeRecorder& link = s.Engine().mProtocol.Recorder();
+        uint64_t requestsAtFailure = 0;
+        std::optional<bool> askedAgain;
+        QObject guard;
+        QObject::connect(&s, &ModuleSession::ModuleAnsweringChanged, &guard, [&](bool answering) {
+            if (answering)
+                return;
+            // The holder takes the link as the module is found not answering,
+            // before its re-ask is planned.
+            if (t.holder == Holder::Pass)
+                locator.reason = "Looking for devices - please wait.";
+            else if (t.holder == Holder::Update)
+                s.UpdateChainStateForTest().SetInProgress(true);
+            requestsAtFailure = link.Total();
+            // Timers of one thread fire in the order they fall due, however
+            // late: this one after a re-ask at the retry interval and before
+            // one at the read time-out.
+            QTimer::singleShot(2 * ModuleSession::kNotAnsweringRetryMs, &guard, [&] {
+                askedAgain = s.StatusReadPending() || link.Total() > requestsAtFailure;
+            });
+        });
+        ASSERT_TRUE(s.StartStatusRead(1)) << t.what;
+        ASSERT_TRUE(PumpUntil([&] { return askedAgain.has_value(); })) << t.what;
+        ASSERT_TRUE(s.AnswerState().NotAnswering()) << t.what;
+        EXPECT_EQ(*askedAgain, t.holder == Holder::None)
+            << t.what << ": whether a status read started within twice the retry interval";
+        if (t.holder != Holder::None) {
+            EXPECT_FALSE(s.StartStatusRead(1)) << t.what;
+            EXPECT_EQ(link.Total(), requestsAtFailure) << t.what;
+        }
+        s.UpdateChainStateForTest().SetInProgress(false);
+    }
 }
 
 }

@@ -2,6 +2,7 @@
 #include "link/CModuleProtocol.h"
 #include "link/ExchangeRecorder.h"
 #include "link/Timeline.h"
+#include "sim/Replay.h"
 #include "support/FakeSerial.h"
 
 #include <QJsonArray>
@@ -138,6 +139,51 @@ TEST(Timeline, MergesEventsAndExchangesInOrderAndWritesTheReplayForm)
 
     timeline.Unwatch(&recorder);
     EXPECT_EQ(timeline.Snapshot().size(), 4u);
+}
+
+// A replayed request matches its recording only with the recorded length:
+// one that starts with the recorded bytes but is longer or shorter departs,
+// whether it was recorded whole or, like a firmware chunk, only its first bytes.
+TEST(Timeline, ReplayComparesTheLengthOfEachRequest)
+{
+    const QByteArray whole = QByteArray::fromHex("9e00090100000f");
+    QByteArray chunk(300, '\x5a');
+    chunk[0] = '\x88';
+    ASSERT_GT(chunk.size(), ExchangeRecorder::kMaxRequestBytes);
+
+    const struct
+    {
+        const char* what;
+        QByteArray recorded;
+        QByteArray replayed;
+        bool matches;
+    } cases[] = {
+        {"whole request as recorded", whole, whole, true},
+        {"whole request one byte longer", whole, whole + '\0', false},
+        {"cut request as recorded", chunk, chunk, true},
+        {"cut request one byte longer", chunk, chunk + '\x5a', false},
+        {"cut request one byte shorter", chunk, chunk.chopped(1), false},
+    };
+    for (const auto& c : cases) {
+        ExchangeRecorder recorder;
+        Timeline timeline;
+        timeline.Watch(&recorder);
+        recorder.Request(3, reinterpret_cast<const uint8_t*>(c.recorded.constData()), int(c.recorded.size()));
+        const uint8_t reply[] = {0xC8, 0x00, 0x04, 0x00};
+        recorder.Reply(reply, 4);
+
+        calyxsim::Replay replay;
+        QString error;
+        ASSERT_TRUE(replay.LoadJson(Timeline::Json(timeline.Snapshot()), 3, &error)) << error.toStdString();
+        timeline.Unwatch(&recorder);
+        ASSERT_TRUE(c.replayed.startsWith(c.recorded.left(ExchangeRecorder::kMaxRequestBytes))) << c.what;
+
+        const calyxsim::Replay::Answer a = replay.Next(c.replayed);
+        EXPECT_EQ(a.matches, c.matches) << c.what;
+        EXPECT_EQ(replay.Departed(), !c.matches) << c.what;
+        EXPECT_EQ(a.departure.contains("request 1 departs from the recording"), !c.matches)
+            << c.what << ": " << a.departure.toStdString();
+    }
 }
 
 }

@@ -13,8 +13,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <memory>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -97,6 +106,69 @@ TEST_F(UpdateClaimProcessTest, OwnClaimWithoutItsPidIsStillOwn)
     EXPECT_FALSE(UpdateClaim::AnyHeldByOthers());
     claim.Release();
     EXPECT_EQ(UpdateClaim::HolderOf(kSerial), 0);
+}
+
+// A claim file left by a process that has exited holds its PID but no lock.
+// Another process that looks at the file holds a shared lock for an instant;
+// the claim is taken once that look ends, not reported as held by the dead PID.
+TEST_F(UpdateClaimProcessTest, StaleClaimIsTakenWhileAnotherProcessLooksAtIt)
+{
+    const pid_t dead = ::fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+    const QString path = UpdateClaim::PathFor(kSerial);
+    ASSERT_FALSE(path.isEmpty());
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray::number(dead) + '\n');
+    }
+
+    // The look: a shared lock on a description of its own, let go once the
+    // claim's PID has been read three times (a live holder's claim is given
+    // up by then). The reads are seen through inotify, so nothing depends on
+    // how long a look takes.
+    const QByteArray native = QFile::encodeName(path);
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, native.constData(), IN_ACCESS), 0);
+    const int look = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(look, 0);
+    ASSERT_EQ(::flock(look, LOCK_SH | LOCK_NB), 0);
+    std::atomic<bool> acquireReturned{false};
+    int reads = 0;
+    std::thread looker([&] {
+        while (reads < 3 && !acquireReturned) {
+            pollfd p{watch, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            alignas(inotify_event) char buffer[4096];
+            const ssize_t n = ::read(watch, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                reads += (e->mask & IN_ACCESS) ? 1 : 0;
+                at += ssize_t(sizeof(inotify_event) + e->len);
+            }
+        }
+        ::flock(look, LOCK_UN);
+    });
+
+    UpdateClaim claim;
+    qint64 holder = 0;
+    const bool acquired = claim.Acquire(kSerial, &holder);
+    acquireReturned = true;
+    looker.join();
+    ::close(look);
+    ::close(watch);
+    EXPECT_GE(reads, 3) << "the look ended before the claim's PID was read three times";
+    EXPECT_TRUE(acquired) << "reported as held by PID " << holder << " (the exited process: " << dead << ")";
+    EXPECT_EQ(holder, 0);
+    EXPECT_TRUE(claim.IsHeld());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().trimmed().toLongLong(), qint64(::getpid()));
 }
 
 TEST_F(UpdateClaimProcessTest, ClaimOfAnotherProcessKeepsDiscoveryAndConnectionOff)
