@@ -5,12 +5,6 @@
 #include <QCoreApplication>
 #include <QDir>
 
-namespace
-{
-
-
-}
-
 QString DataConfigAdvice(const DataConfigCause& cause)
 {
     const QString typeName = CatalogNames::ModuleTypeName(cause.reportedType);

@@ -19,7 +19,6 @@ namespace DeviceSettingsFile
 namespace
 {
 
-
 QString CannotOpenText()
 {
     return QCoreApplication::translate("DeviceSettingsFile", "Cannot open file %1:\n%2.");

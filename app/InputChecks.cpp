@@ -9,7 +9,6 @@ namespace InputChecks
 namespace
 {
 
-
 // A plain hexadecimal number (no sign, no prefix, no blanks).
 bool Hex(const QString& text, unsigned* out)
 {

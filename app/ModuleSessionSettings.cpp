@@ -13,12 +13,6 @@
 
 #include <QCoreApplication>
 
-namespace
-{
-
-
-}
-
 bool ModuleSession::ConfigBlockAttached() const
 {
     if (!mConfigBlock)

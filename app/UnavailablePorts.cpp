@@ -13,7 +13,6 @@ namespace UnavailablePorts
 namespace
 {
 
-
 // "calyx-cli, pid 1234" for each holder: the program's file name, not its arguments.
 QString HolderNames(const PortDoctor::Holders& holders)
 {

@@ -19,7 +19,6 @@ namespace UpdatePreflight
 namespace
 {
 
-
 QString Refused(const QString& reason)
 {
     return QCoreApplication::translate("UpdatePreflight", "Update refused: %1").arg(reason);

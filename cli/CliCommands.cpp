@@ -40,11 +40,6 @@ struct Text
     Q_DECLARE_TR_FUNCTIONS(CliCommands)
 };
 
-}
-
-namespace
-{
-
 using CliOutput::Err;
 using CliOutput::Out;
 using CliInteraction::AskOnTerminal;

@@ -20,11 +20,6 @@ struct Text
     Q_DECLARE_TR_FUNCTIONS(CliDiagnose)
 };
 
-}
-
-namespace
-{
-
 QString Line(const QString& file, const QString& error)
 {
     return QStringLiteral("%1: %2").arg(file, error.trimmed().replace(QLatin1Char('\n'), QLatin1Char(' ')));

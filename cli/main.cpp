@@ -16,11 +16,6 @@ struct Text
     Q_DECLARE_TR_FUNCTIONS(CliMain)
 };
 
-}
-
-namespace
-{
-
 const char* const kCommandHelp = QT_TRANSLATE_NOOP(
     "CliMain",
     "Commands:\n"

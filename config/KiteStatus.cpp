@@ -13,11 +13,6 @@ struct StatusText
     Q_DECLARE_TR_FUNCTIONS(KiteStatus)
 };
 
-}
-
-namespace
-{
-
 QString NoVideo()
 {
     return StatusText::tr("No Video");

@@ -15,11 +15,6 @@ struct StatusText
 
 }
 
-namespace
-{
-
-}
-
 Moth2StatusFields DecodeMoth2Status(const StatusRegisters& regs)
 {
     Moth2StatusFields f;

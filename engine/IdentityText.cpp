@@ -7,12 +7,6 @@
 namespace IdentityText
 {
 
-namespace
-{
-
-
-}
-
 int MaxLength(Field field)
 {
     switch (field) {
