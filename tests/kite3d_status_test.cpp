@@ -172,7 +172,7 @@ TEST(Kite3dStatusTest, EyePictureNamesStayInAnyLanguage)
     QCoreApplication app(argc, argv);
     ASSERT_EQ(Translations::Install(&app, QLocale(QLocale::German)), "de");
     EXPECT_EQ(FlipStatusText(0), "Keine");
-    EXPECT_EQ(FlipPictureText(1), "Horiz. spiegeln");
+    EXPECT_EQ(FlipPictureText(1), "Flip horiz.");
     EXPECT_EQ(EyePicture(1, false, Eye::Right), ":/images/RightFlipHorizontalNone.png");
     EXPECT_EQ(EyePicture(0, true, Eye::Left), ":/images/Left.png");
 }

@@ -812,19 +812,19 @@ für calyx-sim --replay FILE.
     </message>
     <message>
         <source>No Flip</source>
-        <translation>Nicht spiegeln</translation>
+        <translation>Kein Flip</translation>
     </message>
     <message>
         <source>Flip Horiz</source>
-        <translation>Horiz. spiegeln</translation>
+        <translation>Flip horiz.</translation>
     </message>
     <message>
         <source>Flip Vert</source>
-        <translation>Vert. spiegeln</translation>
+        <translation>Flip vert.</translation>
     </message>
     <message>
         <source>Flip H/V</source>
-        <translation>H/V spiegeln</translation>
+        <translation>Flip H/V</translation>
     </message>
 </context>
 <context>
@@ -835,7 +835,7 @@ für calyx-sim --replay FILE.
     </message>
     <message>
         <source>No Flip</source>
-        <translation>Nicht spiegeln</translation>
+        <translation>Kein Flip</translation>
     </message>
     <message>
         <source>1080i29.97</source>
@@ -843,7 +843,7 @@ für calyx-sim --replay FILE.
     </message>
     <message>
         <source>Flip Horiz</source>
-        <translation>Horiz. spiegeln</translation>
+        <translation>Flip horiz.</translation>
     </message>
     <message>
         <source>Connected</source>
