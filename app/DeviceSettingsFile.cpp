@@ -175,6 +175,19 @@ QStringList Groups(const QString& fileName, Result* result)
     return r.ok ? store->childGroups() : QStringList();
 }
 
+QStringList GroupKeys(const QString& fileName, const QString& group, Result* result)
+{
+    QTemporaryFile plain;
+    std::unique_ptr<QSettings> store;
+    const Result r = OpenStore(fileName, plain, store);
+    if (result)
+        *result = r;
+    if (!r.ok)
+        return QStringList();
+    store->beginGroup(group);
+    return store->childKeys();
+}
+
 Result Read(const QString& fileName, const QString& group, CConfigBlockIF& block)
 {
     QTemporaryFile plain;

@@ -39,4 +39,7 @@ bool CannotOpenMessage(const QString& message);
 // The groups (models) fileName holds; empty, with result saying why, when it
 // is not a settings file (the checks of Read).
 QStringList Groups(const QString& fileName, Result* result = nullptr);
+// The keys of group in fileName as written (a model's keys or any other);
+// empty, with result saying why, when it is not a settings file.
+QStringList GroupKeys(const QString& fileName, const QString& group, Result* result = nullptr);
 }

@@ -217,7 +217,18 @@ QString SummaryTable(const QList<FleetRow>& rows)
     return out + closing + QLatin1Char('\n');
 }
 
-QString ConfirmationQuestion(const QList<FleetRow>& rows, int minutes)
+QString LiveVideoWarning(const QStringList& live)
+{
+    return QStringLiteral("Live video stops while these modules restart: %1. --skip-live leaves them for a later run.")
+        .arg(live.join(QStringLiteral(", ")));
+}
+
+QString LiveVideoSkipped(const QStringList& inputs)
+{
+    return QStringLiteral("live video on %1; left for a later run").arg(inputs.join(QStringLiteral(", ")));
+}
+
+QString ConfirmationQuestion(const QList<FleetRow>& rows, int minutes, const QStringList& live)
 {
     QStringList lines;
     int updating = 0;
@@ -235,6 +246,8 @@ QString ConfirmationQuestion(const QList<FleetRow>& rows, int minutes)
         }
         lines << line;
     }
+    if (!live.isEmpty())
+        lines << LiveVideoWarning(live);
     lines << Text::tr("Update %1? This may take up to %2. Do not unplug the %3 during this operation.")
                  .arg((updating == 1 ? Text::tr("%1 module") : Text::tr("%1 modules")).arg(updating),
                       (minutes == 1 ? Text::tr("%1 minute") : Text::tr("%1 minutes")).arg(minutes),

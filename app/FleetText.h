@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // One module of a fleet command (calyx-cli fleet update/apply/revert) as its
 // output shows it. The module is named by its serial number; its port may
@@ -65,8 +66,17 @@ QString SummaryTable(const QList<FleetRow>& rows);
 QString ListTable(const QList<FleetRow>& rows);
 
 // The one question asked before a fleet update: every module with its
-// releases, then how long it may take and not to unplug the converters.
-QString ConfirmationQuestion(const QList<FleetRow>& rows, int minutes);
+// releases, the modules whose live video the update stops (live: "SERIAL
+// (inputs)", none when empty), then how long it may take and not to unplug
+// the converters.
+QString ConfirmationQuestion(const QList<FleetRow>& rows, int minutes, const QStringList& live = QStringList());
+
+// "Live video stops while these modules restart: ...": the modules (as
+// "SERIAL (inputs)") whose inputs carry video.
+QString LiveVideoWarning(const QStringList& live);
+// The reason a module with live video is left out: "live video on SDI link
+// A; left for a later run".
+QString LiveVideoSkipped(const QStringList& inputs);
 
 // JSON Lines events; every event of a module carries "serial" and "port".
 QJsonObject MessageEvent(const FleetRow& row, const QString& kind, const QString& text);

@@ -66,6 +66,7 @@ ModuleSession::ModuleSession(const QString& portPattern, const QString& baseDir,
     mModuleTypes = std::make_unique<CModuleTypes>(mAppIF->GetBaseDirectory());
     mEngine = std::make_unique<CCmdEngine>(mAppIF->GetSerialIF(), nullptr, mAppIF.get(), mModuleTypes.get(), 0);
     WireTimeline();
+    WireHistory();
 }
 
 void ModuleSession::WireStage(UpdateStageThread* thread)
@@ -384,6 +385,16 @@ void ModuleSession::SelectModuleRelease()
     mCurrentRelease = SelectAssembly(mReleaseCatalog, CVersion::None(), mEngine->mModule.mBoardAssembly);
 }
 
+bool ModuleSession::SelectRelease(CVersion release)
+{
+    QMutexLocker lock(&mSharedMutex);
+    const CAssemblyInfo* chosen = SelectAssembly(mReleaseCatalog, release, mEngine->mModule.mBoardAssembly);
+    if (!chosen || chosen->mRelease != release)
+        return false;
+    mCurrentRelease = chosen;
+    return true;
+}
+
 void ModuleSession::SelectReleaseOfType(int type)
 {
     QMutexLocker lock(&mSharedMutex);
@@ -668,8 +679,13 @@ QString ModuleSession::WriteIdentity(IdentityText::Field field, const QString& t
     const QString before = *stored;
     const int r = (mEngine.get()->*write)(text);
     ApplyAnswerChange(mAnswer.RecordExchange(r));
-    if (r == 0)
+    const auto record = [&](const QString& message) {
+        RecordHistory(QStringLiteral("identity"), before, text, r == 0, message);
+    };
+    if (r == 0) {
+        record(IdentityText::FieldWord(field));
         return QString();
+    }
     // The engine keeps the rejected text: show what the module holds (read
     // back, else the value read before the write).
     QString held;
@@ -680,7 +696,9 @@ QString ModuleSession::WriteIdentity(IdentityText::Field field, const QString& t
     case IdentityText::Field::Serial: readBack = mEngine->GetSerialNumber(held); break;
     }
     *stored = readBack == 0 ? held : before;
-    return Tr(failure).arg(r) + ErrorCause(r);
+    const QString message = Tr(failure).arg(r) + ErrorCause(r);
+    record(message);
+    return message;
 }
 
 QString ModuleSession::InfoSetModuleName(const QString& text)
@@ -722,8 +740,12 @@ QString ModuleSession::InfoSetModuleTypeId(const QString& text)
         return mAnswer.RefusalText();
     if (!mCurrentRelease)
         return QCoreApplication::translate("ModuleSession", "No release assembly is available for the selected module type.");
+    const QString before = CatalogNames::ModuleTypeName(static_cast<int>(mEngine->mModule.mTypeId));
     const int r = mEngine->ConfigureModule(type, mCurrentRelease->mRelease);
-    return r == 0 ? QString() : QCoreApplication::translate("ModuleSession", "Set Module Type ID command failed with error %1").arg(r) + ErrorCause(r);
+    const QString message = r == 0 ? QString() : QCoreApplication::translate("ModuleSession", "Set Module Type ID command failed with error %1").arg(r) + ErrorCause(r);
+    RecordHistory(QStringLiteral("identity"), before, CatalogNames::ModuleTypeName(type), r == 0,
+                  r == 0 ? QStringLiteral("type") : message);
+    return message;
 }
 
 // ---------------------------------------------------------------------------

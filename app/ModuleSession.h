@@ -140,6 +140,10 @@ public:
     // that is about to be given that type (a fresh program knows no releases
     // for a module without type).
     void SelectReleaseOfType(int type);
+    // Makes release (its assembly for the module's board) the one an update
+    // installs, instead of the newest; false, keeping the choice, when the
+    // catalog has no such release.
+    bool SelectRelease(CVersion release);
 
     // --- Update tab -----------------------------------------------------------
     struct UpdateTexts
@@ -253,6 +257,10 @@ public:
     SettingsResult OpenSettingsFile(const QString& path);
     // Factory settings, written to the module.
     SettingsResult RevertSettings();
+    // Stores several fields (settings file key, raw value) and writes the
+    // whole word once, then reads it back (the Compare dialog's Apply).
+    // Refused as WriteSetting; an unknown key refuses all, sending nothing.
+    SettingsResult WriteSettings(const QList<QPair<QString, int>>& values, const QString& source);
 
 private:
     bool ConfigBlockAttached() const;
@@ -375,6 +383,10 @@ private:
     void WireStage(UpdateStageThread* thread);
     void WaitForWorkers();
     void WireTimeline();
+    // The history (ModuleSessionHistory.cpp): the update chain's records, and
+    // one record of an action on the connected module.
+    void WireHistory();
+    void RecordHistory(const QString& action, const QString& from, const QString& to, bool ok, const QString& message);
 
     Timeline mTimeline; // outlives the engine whose recorder it watches
     std::unique_ptr<PosixIF> mAppIF;

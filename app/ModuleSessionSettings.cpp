@@ -5,6 +5,7 @@
 #include "app/ModuleSession.h"
 
 #include "app/DeviceSettingsFile.h"
+#include "app/ModuleHistory.h"
 #include "config/CConfigBlockIF.h"
 #include "config/SettingsListText.h"
 #include "engine/CCmdEngine.h"
@@ -163,17 +164,25 @@ ModuleSession::SettingsResult ModuleSession::OpenSettingsFile(const QString& pat
     if (!refusal.isEmpty())
         return Refuse(refusal);
     const QByteArray held = mConfigBlock->PackWord();
+    const QString from = ModuleHistory::WordText(held);
     const DeviceSettingsFile::Result r = DeviceSettingsFile::Read(path, mConfigBlock->GroupName(), *mConfigBlock);
-    if (!r.ok)
+    if (!r.ok) {
+        RecordHistory(QStringLiteral("settings-file"), from, QString(), false, r.message);
         return {false, r.message};
+    }
+    const QString to = ModuleHistory::WordText(mConfigBlock->PackWord());
     SettingsResult written = WriteConfigWord(held);
-    if (!written.ok)
+    if (!written.ok) {
+        RecordHistory(QStringLiteral("settings-file"), from, to, false, written.message);
         return written;
+    }
     // Values the file gave that no list offers are kept (and written) as
     // they are; the user is told which.
     written.message = SettingsListText::OutOfListNote(SettingsListText::OutOfListKeys(*mConfigBlock));
     if (!written.message.isEmpty())
         ShowStatus(written.message);
+    RecordHistory(QStringLiteral("settings-file"), from, to, true,
+                  written.message.isEmpty() ? path : QStringLiteral("%1: %2").arg(path, written.message));
     return written;
 }
 
@@ -184,5 +193,38 @@ ModuleSession::SettingsResult ModuleSession::RevertSettings()
         return Refuse(refusal);
     const QByteArray held = mConfigBlock->PackWord();
     mConfigBlock->SetDefaults();
-    return WriteConfigWord(held);
+    const SettingsResult written = WriteConfigWord(held);
+    RecordHistory(QStringLiteral("revert"), ModuleHistory::WordText(held), ModuleHistory::WordText(mConfigBlock->PackWord()),
+                  written.ok, written.message);
+    return written;
+}
+
+ModuleSession::SettingsResult ModuleSession::WriteSettings(const QList<QPair<QString, int>>& values, const QString& source)
+{
+    const QString refusal = SettingsRefusal(true);
+    if (!refusal.isEmpty())
+        return Refuse(refusal);
+    for (const auto& v : values)
+        if (!mConfigBlock->Layout().Find(v.first))
+            return Refuse(QCoreApplication::translate("ModuleSession", "Unknown setting \"%1\" for %2.").arg(v.first, mConfigBlock->GroupName()));
+    const QByteArray held = mConfigBlock->PackWord();
+    for (const auto& v : values)
+        mConfigBlock->SetField(v.first, v.second);
+    const QString to = ModuleHistory::WordText(mConfigBlock->PackWord());
+    SettingsResult written = WriteConfigWord(held);
+    if (written.ok) {
+        // Shows what the module holds now, as after a page's change.
+        const int readBack = mEngine->ReadConfiguration();
+        ApplyAnswerChange(mAnswer.RecordExchange(readBack));
+        if (readBack != 0)
+            written.message = QCoreApplication::translate("ModuleSession", "The module's settings could not be read back (%1); the page shows the settings "
+                                 "written.").arg(SettingsUnreadableCause());
+    }
+    QStringList keys;
+    for (const auto& v : values)
+        keys << v.first;
+    RecordHistory(QStringLiteral("settings-compare"), ModuleHistory::WordText(held), to, written.ok,
+                  QStringLiteral("%1: %2%3").arg(source, keys.join(QStringLiteral(", ")),
+                                                 written.message.isEmpty() ? QString() : QStringLiteral("; ") + written.message));
+    return written;
 }

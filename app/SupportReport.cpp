@@ -2,6 +2,7 @@
 
 #include "app/CDeviceController.h"
 #include "app/DeviceSettingsFile.h"
+#include "app/ModuleHistory.h"
 #include "app/PortDoctorFormat.h"
 #include "app/RunMode.h"
 #include "catalog/CAssembliesXML.h"
@@ -35,6 +36,9 @@ namespace SupportReport
 
 namespace
 {
+
+// The history's last records a report carries.
+constexpr int kReportHistoryRecords = 1000;
 
 QString Plain(CVersion v)
 {
@@ -231,6 +235,7 @@ Contents Gather(CDeviceController& controller, const QString& origin, const QStr
     c.doctor = PortDoctor::Examine(env, controller.Devices().entries, controller.PortFailures());
     c.doctorJson = PortDoctor::ReportJson(c.doctor, env.user);
     c.doctorLines = PortDoctor::ReportLines(c.doctor);
+    c.history = ModuleHistory::LastLines(ModuleHistory::FilePath(), kReportHistoryRecords);
     return c;
 }
 
@@ -359,6 +364,10 @@ QList<File> Assemble(const Contents& c)
         Timeline::Json(c.timeline));
     add(QStringLiteral("last-update.txt"), QStringLiteral("the messages of the last firmware update, with times"),
         c.lastUpdate.empty() ? QByteArray("No firmware update was run.\n") : Timeline::EventsText(c.lastUpdate).toUtf8());
+
+    // What was done to the modules (the user's history).
+    add(QStringLiteral("history.jsonl"), QStringLiteral("what was done to modules: updates, settings, identity (JSON Lines)"),
+        c.history);
 
     // README.txt first: what the report holds.
     QString readme;

@@ -71,6 +71,7 @@ struct Contents
     QStringList otherModules; // found but not read (entry and serial)
     std::vector<Timeline::Entry> timeline;
     std::vector<Timeline::Event> lastUpdate;
+    QByteArray history; // the last records of the user's history (JSON Lines)
 };
 
 // "user", "user (-e)", "manufacturing" or "developer".

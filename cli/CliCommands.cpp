@@ -8,8 +8,11 @@
 #include "catalog/CatalogNames.h"
 #include "catalog/ReleaseSelection.h"
 #include "cli/CliDiagnose.h"
+#include "cli/CliDiff.h"
+#include "app/SettingsDiff.h"
 #include "cli/CliDoctor.h"
 #include "cli/CliFleet.h"
+#include "cli/CliHistory.h"
 #include "cli/CliInteraction.h"
 #include "cli/CliOutput.h"
 #include "cli/CliReport.h"
@@ -637,6 +640,29 @@ int CmdUpdate(Session& s)
     return ok ? kExitOk : kExitFailure;
 }
 
+int CmdDiff(Session& s)
+{
+    const CliOptions& o = s.options;
+    const int files = o.defaults ? 0 : 1;
+    if (const int u = NeedArgs(o, files, o.defaults ? 0 : 2, "diff FILE | diff FILE1 FILE2 | diff --defaults"))
+        return u;
+    if (o.args.size() == 2)
+        return CliDiff::Show(SettingsDiff::FileAgainstFile(o.args[0], o.args[1]), o.args[0], o.args[1], o.json);
+    if (!s.Connect())
+        return kExitUsage;
+    CConfigBlockIF* block = s.controller.ConfigBlock();
+    if (!block)
+        return CliDiff::Fail(QStringLiteral("The connected module has no settings (module type %1).")
+                                 .arg(s.engine().mModule.mTypeId), o.json);
+    if (!s.controller.SettingsReadable())
+        return CliDiff::Fail(QStringLiteral("The module's settings could not be read (%1); nothing to compare.")
+                                 .arg(s.controller.SettingsUnreadableCause()), o.json);
+    const QString module = QStringLiteral("module %1").arg(s.engine().mModule.mSerialNumber);
+    if (o.defaults)
+        return CliDiff::Show(SettingsDiff::ModuleAgainstDefaults(*block), module, QStringLiteral("factory settings"), o.json);
+    return CliDiff::Show(SettingsDiff::ModuleAgainstFile(*block, o.args[0]), module, o.args[0], o.json);
+}
+
 int CmdReport(Session& s)
 {
     if (!s.Discover())
@@ -652,10 +678,12 @@ int RunCliCommand(const CliOptions& options)
     static const struct { const char* name; Handler run; } commands[] = {
         {"list", CmdList}, {"info", CmdInfo}, {"doctor", CmdDoctor}, {"update", CmdUpdate}, {"get", CmdGet}, {"set", CmdSet}, {"save", CmdSave}, {"load", CmdLoad},
         {"revert", CmdRevert}, {"regs", CmdRegs}, {"poke", CmdPoke}, {"identity", CmdIdentity},
-        {"report", CmdReport},
+        {"report", CmdReport}, {"diff", CmdDiff},
     };
     if (options.command == QLatin1String("fleet"))
         return CliFleet::Run(options);
+    if (options.command == QLatin1String("history"))
+        return CliHistory::Run(options);
     for (const auto& c : commands) {
         if (options.command == QLatin1String(c.name)) {
             Session session(options);

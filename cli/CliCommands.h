@@ -16,6 +16,8 @@ struct CliOptions
     bool json = false;
     bool force = false;
     bool yes = false;
+    bool defaults = false; // diff: against the factory defaults
+    bool skipLive = false; // fleet update/enforce: leave modules with live video for later
     std::optional<QString> name;
     std::optional<QString> type;
     std::optional<QString> assembly;

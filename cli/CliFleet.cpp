@@ -2,6 +2,7 @@
 
 #include "app/DeviceSettingsFile.h"
 #include "app/FleetText.h"
+#include "app/LiveVideoCheck.h"
 #include "app/ModuleFleet.h"
 #include "app/ModuleSession.h"
 #include "app/RunMode.h"
@@ -9,12 +10,14 @@
 #include "catalog/CatalogNames.h"
 #include "cli/CliCommands.h"
 #include "cli/CliDoctor.h"
+#include "cli/CliFleetManifest.h"
 #include "cli/CliInteraction.h"
 #include "cli/CliOutput.h"
 #include "cli/CliSignals.h"
 #include "engine/CCmdEngine.h"
 #include "engine/FailureText.h"
 #include "engine/StatusCodes.h"
+#include "config/LiveVideo.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -153,7 +156,8 @@ public:
             || sub == QLatin1String("revert") || sub == QLatin1String("apply");
         if (!known || (sub == QLatin1String("apply") ? rest.size() != 1 : !rest.isEmpty())) {
             Err(Text::tr("usage: calyx-cli fleet list | update [--serial SN ...] [--force] [--yes] | "
-                         "apply FILE [--serial SN ...] | revert [--serial SN ...]"));
+                         "apply FILE [--serial SN ...] | revert [--serial SN ...] | check MANIFEST [--json] | "
+                         "enforce MANIFEST [--yes] [--skip-live]"));
             return kExitUsage;
         }
         if (!o.record.isEmpty()) {
@@ -296,7 +300,29 @@ private:
             planned << rows[i];
             minutes = std::max(minutes, s.UpdateMinutes());
         }
-        if (!toRun.isEmpty() && ask && !CliInteraction::AskOnTerminal(FleetText::ConfirmationQuestion(planned, minutes))) {
+        // Modules whose video the reboot would cut: named in the question,
+        // or left for a later run with --skip-live.
+        QStringList live;
+        for (int n = toRun.size() - 1; n >= 0; --n) {
+            const int i = toRun[n];
+            QString error;
+            const QStringList inputs = LiveVideoCheck::LiveInputs(fleet.Session(i), &error);
+            if (!error.isEmpty())
+                Err(QStringLiteral("%1: %2; it is not known whether it carries live video.").arg(rows[i].serial, error));
+            if (inputs.isEmpty())
+                continue;
+            if (o.skipLive) {
+                Finish(i, FleetRow::Result::Skipped, FleetText::LiveVideoSkipped(inputs), 0);
+                toRun.removeAt(n);
+                planned.removeAt(n);
+            } else {
+                live.prepend(LiveVideo::ModuleText(rows[i].serial, inputs));
+            }
+        }
+        if (!live.isEmpty() && !ask && !o.json)
+            Err(FleetText::LiveVideoWarning(live));
+        if (!toRun.isEmpty() && ask
+            && !CliInteraction::AskOnTerminal(FleetText::ConfirmationQuestion(planned, minutes, live))) {
             for (const int i : toRun)
                 Finish(i, FleetRow::Result::Cancelled, Text::tr("Update cancelled."), 0);
             toRun.clear();
@@ -439,6 +465,9 @@ private:
 
 int Run(const CliOptions& options)
 {
+    const QString sub = options.args.value(0);
+    if (sub == QLatin1String("check") || sub == QLatin1String("enforce"))
+        return CliFleetManifest::Run(options);
     FleetCommand command(options);
     return command.Run();
 }

@@ -27,16 +27,25 @@ const char* const kCommandHelp = QT_TRANSLATE_NOOP(
     "  save FILE             save the model's settings to a settings file\n"
     "  load FILE             load a settings file and write it to the module\n"
     "  revert                restore factory settings on the module\n"
+    "  diff FILE | diff FILE1 FILE2 | diff --defaults\n"
+    "                        the settings that differ between the module and a file, two\n"
+    "                        files, or the module and its factory settings (exit 0 equal,\n"
+    "                        1 different, 2 error)\n"
     "  regs [COUNT]          read status registers 0..COUNT-1\n"
     "  poke ADDR VALUE       write one status register (hex; developer mode)\n"
     "  update [--force] [--yes]\n"
     "                        bring the module to the newest release for its board\n"
     "  fleet list|update|apply FILE|revert\n"
     "                        every attached module at once, each followed by its serial number\n"
-    "                        (update [--serial SN ...] [--force] [--yes]; --serial may repeat)\n"
+    "                        (update [--serial SN ...] [--force] [--yes] [--skip-live];\n"
+    "                        --serial may repeat)\n"
+    "  fleet check MANIFEST  every module against the manifest: what drifted, what is missing\n"
+    "  fleet enforce MANIFEST [--yes] [--skip-live]\n"
+    "                        bring every module to its manifest: updates, then settings\n"
     "  identity [--name N] [--type T] [--assembly A] [--serial-number S]\n"
     "                        program the module's identity (type, assembly and serial\n"
     "                        number need manufacturing mode)\n"
+    "  history [--serial SN] what was done to modules: updates, settings, identity\n"
     "  report [FILE]         write a support report (FILE.tar.gz, or a folder with --dir DIR)\n"
     "                        of every module a discovery pass finds; only reads from modules\n"
     "Without --port or --serial the module a discovery pass selects is used.\n"
@@ -81,7 +90,11 @@ int main(int argc, char** argv)
                                        QStringLiteral("DIR"));
     const QCommandLineOption recordOption(QStringLiteral("record"),
         Text::tr("Write the command's exchanges and messages to FILE (for calyx-sim --replay)."), QStringLiteral("FILE"));
-    parser.addOptions({dirOption, recordOption});
+    const QCommandLineOption defaultsOption(QStringLiteral("defaults"),
+        Text::tr("diff: compare the module with its factory settings."));
+    const QCommandLineOption skipLiveOption(QStringLiteral("skip-live"),
+        Text::tr("fleet update/enforce: leave modules that carry live video for a later run."));
+    parser.addOptions({dirOption, recordOption, defaultsOption, skipLiveOption});
     parser.addPositionalArgument(QStringLiteral("command"), Text::tr("The command and its arguments."),
                                  QStringLiteral("COMMAND [ARGS...]"));
 
@@ -106,6 +119,8 @@ int main(int argc, char** argv)
     options.json = parser.isSet(jsonOption);
     options.force = parser.isSet(forceOption);
     options.yes = parser.isSet(yesOption);
+    options.defaults = parser.isSet(defaultsOption);
+    options.skipLive = parser.isSet(skipLiveOption);
     if (parser.isSet(serialOption))
         options.serial = parser.value(serialOption);
     options.serials = parser.values(serialOption);

@@ -22,6 +22,9 @@ struct LabelView
     // the gap in pixels; empty keeps the label where it is.
     QString besideLabel;
     int besideGap = 0;
+    // The label's meaning and state in words for a screen reader, such as
+    // "LED: green" (StatusWords::Describe); empty leaves it alone.
+    QString description;
 };
 
 // Keyed by the label's object name.

@@ -7,6 +7,8 @@
 #include "catalog/CatalogNames.h"
 #include "config/CConfigBlockIF.h"
 #include "config/ConfigBlocks.h"
+#include "config/ControlCaption.h"
+#include "config/StatusWords.h"
 #include "config/SettingsListText.h"
 #include "config/GroundStyle.h"
 #include "config/LabelGeometry.h"
@@ -27,6 +29,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 
@@ -94,6 +97,63 @@ void DevicePage::SetupCommonWidgets(const QString& modelWord)
     ConnectNamed(mGroupBox, SIGNAL(currentChanged(int)), modelWord + "GroupBoxChanged(int)",
                  SLOT(GroupBoxChanged(int)));
     WireEditMenu();
+    NameControls();
+}
+
+void DevicePage::NameControls()
+{
+    // Lists, fields and the progress bar are named by the caption on their line.
+    const QList<QWidget*> controls = findChildren<QWidget*>();
+    for (QWidget* control : controls) {
+        if (!qobject_cast<QComboBox*>(control) && !qobject_cast<QLineEdit*>(control) &&
+            !qobject_cast<QProgressBar*>(control))
+            continue;
+        if (control->parentWidget() && qobject_cast<QComboBox*>(control->parentWidget()))
+            continue;
+        QList<QLabel*> labels;
+        QVector<QRect> boxes;
+        for (QObject* sibling : control->parentWidget()->children())
+            if (auto* label = qobject_cast<QLabel*>(sibling); label && !label->text().isEmpty()) {
+                labels << label;
+                boxes << label->geometry();
+            }
+        const int caption = ControlCaption::CaptionFor(control->geometry(), boxes);
+        if (caption >= 0) {
+            labels[caption]->setBuddy(control);
+            control->setAccessibleName(ControlCaption::NameFromCaption(labels[caption]->text()));
+        }
+    }
+
+    // The Set and Recall buttons say which field they act on.
+    const std::pair<QPushButton*, QString> buttons[] = {
+        {mInfoUi->mInfoSetNamePushButton, tr("Set name")},
+        {mInfoUi->mInfoSetTypePushButton, tr("Set type")},
+        {mInfoUi->mInfoSetAssemblyPushButton, tr("Set assembly")},
+        {mInfoUi->mInfoSetSnPushButton, tr("Set serial number")},
+        {mInfoUi->mInfoRecallNamePushButton, tr("Recall name")},
+        {mInfoUi->mInfoRecallTypePushButton, tr("Recall type")},
+        {mInfoUi->mInfoRecallAssemblyPushButton, tr("Recall assembly")},
+        {mInfoUi->mInfoRecallSnPushButton, tr("Recall serial number")},
+    };
+    for (const auto& [button, name] : buttons)
+        button->setAccessibleName(name);
+
+    if (auto* picture = findChild<QLabel*>(QStringLiteral("mImageMainLabel")))
+        picture->setAccessibleName(tr("Module picture"));
+    // The USB connection is shown as a word beside the picture's USB socket.
+    for (const char* name : {"mKite3dImageUSBStatusLabel", "mImageUnknownUSBStatusLabel"})
+        if (auto* usb = findChild<QLabel*>(QString::fromLatin1(name)))
+            usb->setAccessibleName(StatusWords::Described(tr("USB"), usb->text().toLower()));
+}
+
+void DevicePage::DescribeStatusLabels(const StatusWords::Captions& captions)
+{
+    // Until the first status read the status labels are named by their captions.
+    for (const auto& [name, caption] : captions)
+        if (auto* label = findChild<QLabel*>(name)) {
+            label->setAccessibleName(caption);
+            label->setAccessibleDescription(caption);
+        }
 }
 
 void DevicePage::SetupIdentityInput()
@@ -382,6 +442,10 @@ void DevicePage::ApplyLabelViews(const LabelViews& views)
         }
         if (label->isHidden() == view.visible)
             label->setVisible(view.visible);
+        if (!view.description.isEmpty() && label->accessibleDescription() != view.description) {
+            label->setAccessibleName(view.description);
+            label->setAccessibleDescription(view.description);
+        }
     }
     // Placement and room for the texts are settled together, on the final
     // texts of every label.
@@ -550,5 +614,5 @@ void DevicePage::SetModuleAnswering(bool answering)
         if (b->isEnabled() != answering)
             b->setEnabled(answering);
     if (!answering)
-        ApplyLabelViews(ModuleAnswerState::NotAnsweringViews());
+        ApplyLabelViews(StatusWords::Describe(ModuleAnswerState::NotAnsweringViews(), StatusWords::CommonCaptions()));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/StatusView.h"
+#include "config/StatusWords.h"
 
 #include <QHash>
 #include <QPair>
@@ -103,8 +104,12 @@ protected:
     // module; then the page is refreshed. Nothing happens without a module.
     void ApplySetting(const QString& key, int index);
 
+    // Names the status labels by their captions until their first views.
+    void DescribeStatusLabels(const StatusWords::Captions& captions);
+
     // Applies the views to the labels named by their keys: text, picture,
-    // visibility and style sheet first, then placement beside other texts.
+    // visibility, style sheet and the words a screen reader says first, then
+    // placement beside other texts.
     void ApplyLabelViews(const LabelViews& views);
 
     // Gives every text label of the page the room its text needs in the
@@ -125,6 +130,10 @@ protected:
     static void SetTextIfDifferent(QLabel* label, const QString& text);
 
 private:
+    // Accessible names: each list, field and progress bar gets the caption on
+    // its line as its buddy; Set and Recall buttons, the module picture and
+    // the USB state get names in words.
+    void NameControls();
     // Validators, lengths and tooltips of the Info tab's identity fields.
     void SetupIdentityInput();
     void ConnectNamed(QObject* sender, const char* signal, const QString& slotName, const char* fallback);

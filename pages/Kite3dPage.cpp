@@ -16,6 +16,7 @@ Kite3dPage::Kite3dPage(PageContext& context, QWidget* container)
 {
     ui->setupUi(this);
     SetupCommonWidgets(QStringLiteral("Kite3d"));
+    DescribeStatusLabels(StatusWords::Kite3dCaptions());
     mIconRects.hdmi = ui->mImageHdmiOutIconLabel->geometry();
     mIconRects.sdi = ui->mImageSdiOutIconLabel->geometry();
 
@@ -91,7 +92,7 @@ void Kite3dPage::RenderStatus(const StatusRegisters& registers)
         if (auto* label = findChild<QLabel*>(it.key()); label && label->geometry() != it.value())
             label->setGeometry(it.value());
     }
-    ApplyLabelViews(view.labels);
+    ApplyLabelViews(StatusWords::Describe(view.labels, StatusWords::Kite3dCaptions()));
 }
 
 void Kite3dPage::Kite3dVideoSdiInSelectComboBoxChanged(int index)

@@ -14,6 +14,7 @@ KitePage::KitePage(PageContext& context, QWidget* container)
 {
     ui->setupUi(this);
     SetupCommonWidgets(QStringLiteral("Kite"));
+    DescribeStatusLabels(StatusWords::KiteCaptions());
 
     // The bit depth list carries the value of each entry.
     if (const CSettingDef* def = ConfigBlocks::LayoutFor(PageType())->Find(QStringLiteral("_inputVideoBitDepth"))) {
@@ -75,7 +76,7 @@ void KitePage::RenderStatus(const StatusRegisters& registers)
     const auto* block = dynamic_cast<const CKite*>(c.ConfigBlock());
     if (!block)
         return;
-    ApplyLabelViews(KiteStatusViews(registers, *block));
+    ApplyLabelViews(StatusWords::Describe(KiteStatusViews(registers, *block), StatusWords::KiteCaptions()));
 }
 
 void KitePage::KiteSelectVideoInFormat(int index) { ApplySetting(QStringLiteral("_inputVideoFormat"), index); }

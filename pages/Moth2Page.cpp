@@ -14,6 +14,7 @@ Moth2Page::Moth2Page(PageContext& context, QWidget* container)
 {
     ui->setupUi(this);
     SetupCommonWidgets(QStringLiteral("Moth2"));
+    DescribeStatusLabels(StatusWords::Moth2Captions());
     // The update message sits lower on this page.
     QLabel* message = UpdateMessageLabel();
     message->move(message->x(), 132);
@@ -82,7 +83,7 @@ void Moth2Page::RenderStatus(const StatusRegisters& registers)
     const auto* block = dynamic_cast<const CMoth2*>(c.ConfigBlock());
     if (!block)
         return;
-    ApplyLabelViews(Moth2StatusViews(registers, *block));
+    ApplyLabelViews(StatusWords::Describe(Moth2StatusViews(registers, *block), StatusWords::Moth2Captions()));
 }
 
 void Moth2Page::Moth2SelectVideoOutFormat(int index) { ApplySetting(QStringLiteral("_outputVideoFormat"), index); }

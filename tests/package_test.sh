@@ -24,6 +24,7 @@ depends="$(dpkg-deb -f "$deb" Depends)"
 echo "Depends: $depends"
 [[ "$depends" == *libqt6core6* ]] || fail "no Qt dependency from shlibdeps: $depends"
 recommends="$(dpkg-deb -f "$deb" Recommends)"
+[[ "$recommends" == *qt6-wayland* ]] || fail "the Wayland platform plugin is not recommended: $recommends"
 [[ "$recommends" == *qt6-translations-l10n* ]] || fail "Qt's translations not recommended: $recommends"
 
 for f in usr/bin/calyx-cli usr/bin/calyx-sim \
@@ -157,7 +158,10 @@ completion_case "regs report revert" calyx-cli --base /tmp re
 completion_case "--base --help --json --mode --port --ports --record --serial" calyx-cli --port 3 info --
 completion_case "--dir" calyx-cli report --d
 completion_case "fleet" calyx-cli fl
-completion_case "apply list revert update" calyx-cli --port 3 fleet ""
+completion_case "apply check enforce list revert update" calyx-cli --port 3 fleet ""
+completion_case "--skip-live" calyx-cli fleet enforce rack.ini --sk
+completion_case "--defaults" calyx-cli --port 3 diff --def
+completion_case "diff doctor" calyx-cli d
 completion_case "--force" calyx-cli fleet update --f
 
 # lintian: nothing but tags the package overrides, each with its reason.

@@ -1,5 +1,7 @@
-// Which preference keys each run mode reads and writes, and their defaults.
+// Which preference keys each run mode reads and writes, their defaults, and
+// where the window position is kept.
 #include "app/Preferences.h"
+#include "app/WindowPlacement.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -64,4 +66,22 @@ TEST(PreferencesTest, DefaultsAndByteRegisters)
     EXPECT_EQ(user.regAddress[0], 0);
 }
 
+}
+
+TEST(PreferencesTest, WindowPositionOnlyWherePlatformHasOne)
+{
+    const QPoint window(0, 0);
+    const QPoint stored(320, 180);
+    const struct
+    {
+        const char* platform;
+        bool global;
+    } cases[] = {{"xcb", true}, {"offscreen", true}, {"wayland", false}, {"wayland-egl", false},
+                 {"wayland-generic", false}};
+    for (const auto& c : cases) {
+        const QString platform = QString::fromLatin1(c.platform);
+        EXPECT_EQ(WindowPlacement::PlatformHasGlobalPosition(platform), c.global) << c.platform;
+        EXPECT_EQ(WindowPlacement::PositionToStore(platform, window, stored), c.global ? window : stored)
+            << c.platform;
+    }
 }

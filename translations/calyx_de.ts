@@ -167,7 +167,7 @@
         <translation>Jetzt installiertes Release: %1</translation>
     </message>
     <message>
-        <source>Unknown command &quot;%1&quot;. See calyx-cli --help.</source>
+        <source>Unknown command "%1". See calyx-cli --help.</source>
         <translation>Unbekannter Befehl „%1“. Siehe calyx-cli --help.</translation>
     </message>
 </context>
@@ -185,11 +185,7 @@
 <context>
     <name>CliFleet</name>
     <message>
-        <source>usage: calyx-cli fleet list | update [--serial SN ...] [--force] [--yes] | apply FILE [--serial SN ...] | revert [--serial SN ...]</source>
-        <translation>Aufruf: calyx-cli fleet list | update [--serial SN ...] [--force] [--yes] | apply FILE [--serial SN ...] | revert [--serial SN ...]</translation>
-    </message>
-    <message>
-        <source>--record writes one module&apos;s exchanges; it does not go with fleet.</source>
+        <source>--record writes one module's exchanges; it does not go with fleet.</source>
         <translation>--record zeichnet den Austausch mit einem Modul auf; es lässt sich nicht mit fleet verwenden.</translation>
     </message>
     <message>
@@ -248,6 +244,10 @@
         <source>Settings written.</source>
         <translation>Einstellungen geschrieben.</translation>
     </message>
+    <message>
+        <source>usage: calyx-cli fleet list | update [--serial SN ...] [--force] [--yes] | apply FILE [--serial SN ...] | revert [--serial SN ...] | check MANIFEST [--json] | enforce MANIFEST [--yes] [--skip-live]</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>CliInteraction</name>
@@ -259,58 +259,6 @@
 <context>
     <name>CliMain</name>
     <message>
-        <source>Commands:
-  list                  find the attached modules (one line per module: entry, serial)
-  info                  identify the module: status, identity, versions, releases
-  doctor                check ports, permissions and the installation; say what to fix
-  get [KEY]             the settings of the connected model
-  set KEY VALUE         change one setting (number or list entry text) and write it
-  save FILE             save the model&apos;s settings to a settings file
-  load FILE             load a settings file and write it to the module
-  revert                restore factory settings on the module
-  regs [COUNT]          read status registers 0..COUNT-1
-  poke ADDR VALUE       write one status register (hex; developer mode)
-  update [--force] [--yes]
-                        bring the module to the newest release for its board
-  fleet list|update|apply FILE|revert
-                        every attached module at once, each followed by its serial number
-                        (update [--serial SN ...] [--force] [--yes]; --serial may repeat)
-  identity [--name N] [--type T] [--assembly A] [--serial-number S]
-                        program the module&apos;s identity (type, assembly and serial
-                        number need manufacturing mode)
-  report [FILE]         write a support report (FILE.tar.gz, or a folder with --dir DIR)
-                        of every module a discovery pass finds; only reads from modules
-Without --port or --serial the module a discovery pass selects is used.
---record FILE writes what the command did (every exchange with a module) for
-calyx-sim --replay FILE.
-</source>
-        <translation>Befehle:
-  list                  angeschlossene Module suchen (eine Zeile je Modul: Eintrag, Seriennummer)
-  info                  Modul identifizieren: Status, Identität, Versionen, Releases
-  doctor                Ports, Berechtigungen und Installation prüfen; sagen, was zu beheben ist
-  get [KEY]             die Einstellungen des verbundenen Modells
-  set KEY VALUE         eine Einstellung ändern (Zahl oder Text des Listeneintrags) und schreiben
-  save FILE             die Einstellungen des Modells in einer Einstellungsdatei speichern
-  load FILE             eine Einstellungsdatei laden und in das Modul schreiben
-  revert                die Werkseinstellungen des Moduls wiederherstellen
-  regs [COUNT]          Statusregister 0..COUNT-1 lesen
-  poke ADDR VALUE       ein Statusregister schreiben (hex; Entwicklermodus)
-  update [--force] [--yes]
-                        das Modul auf das neueste Release für seine Baugruppe bringen
-  fleet list|update|apply FILE|revert
-                        alle angeschlossenen Module auf einmal, jeweils mit Seriennummer
-                        (update [--serial SN ...] [--force] [--yes]; --serial darf mehrfach stehen)
-  identity [--name N] [--type T] [--assembly A] [--serial-number S]
-                        die Identität des Moduls programmieren (Typ, Baugruppe und
-                        Seriennummer erfordern den Fertigungsmodus)
-  report [FILE]         einen Support-Bericht schreiben (FILE.tar.gz, oder mit --dir DIR einen Ordner)
-                        über alle Module, die eine Suche findet; liest nur von den Modulen
-Ohne --port oder --serial wird das Modul verwendet, das eine Suche auswählt.
---record FILE zeichnet auf, was der Befehl getan hat (jeden Austausch mit einem Modul),
-für calyx-sim --replay FILE.
-</translation>
-    </message>
-    <message>
         <source>Configures and updates video converter modules.
 
 </source>
@@ -319,7 +267,7 @@ für calyx-sim --replay FILE.
 </translation>
     </message>
     <message>
-        <source>Device name pattern, &quot;%1&quot; = port number (default: CALYX_PORT_PATTERN, else /dev/ttyACM%1).</source>
+        <source>Device name pattern, "%1" = port number (default: CALYX_PORT_PATTERN, else /dev/ttyACM%1).</source>
         <translation>Muster der Gerätenamen, „%1“ = Portnummer (Vorgabe: CALYX_PORT_PATTERN, sonst /dev/ttyACM%1).</translation>
     </message>
     <message>
@@ -371,7 +319,7 @@ für calyx-sim --replay FILE.
         <translation>report: einen Ordner statt eines Archivs schreiben.</translation>
     </message>
     <message>
-        <source>Write the command&apos;s exchanges and messages to FILE (for calyx-sim --replay).</source>
+        <source>Write the command's exchanges and messages to FILE (for calyx-sim --replay).</source>
         <translation>Austausch und Meldungen des Befehls in FILE schreiben (für calyx-sim --replay).</translation>
     </message>
     <message>
@@ -379,7 +327,7 @@ für calyx-sim --replay FILE.
         <translation>Der Befehl und seine Argumente.</translation>
     </message>
     <message>
-        <source>--ports needs &quot;%1&quot; where the port number goes, e.g. /dev/ttyACM%1</source>
+        <source>--ports needs "%1" where the port number goes, e.g. /dev/ttyACM%1</source>
         <translation>--ports braucht „%1“ an der Stelle der Portnummer, z. B. /dev/ttyACM%1</translation>
     </message>
     <message>
@@ -412,6 +360,51 @@ für calyx-sim --replay FILE.
         <source>Interrupted.</source>
         <translation>Unterbrochen.</translation>
     </message>
+    <message>
+        <source>Commands:
+  list                  find the attached modules (one line per module: entry, serial)
+  info                  identify the module: status, identity, versions, releases
+  doctor                check ports, permissions and the installation; say what to fix
+  get [KEY]             the settings of the connected model
+  set KEY VALUE         change one setting (number or list entry text) and write it
+  save FILE             save the model's settings to a settings file
+  load FILE             load a settings file and write it to the module
+  revert                restore factory settings on the module
+  diff FILE | diff FILE1 FILE2 | diff --defaults
+                        the settings that differ between the module and a file, two
+                        files, or the module and its factory settings (exit 0 equal,
+                        1 different, 2 error)
+  regs [COUNT]          read status registers 0..COUNT-1
+  poke ADDR VALUE       write one status register (hex; developer mode)
+  update [--force] [--yes]
+                        bring the module to the newest release for its board
+  fleet list|update|apply FILE|revert
+                        every attached module at once, each followed by its serial number
+                        (update [--serial SN ...] [--force] [--yes] [--skip-live];
+                        --serial may repeat)
+  fleet check MANIFEST  every module against the manifest: what drifted, what is missing
+  fleet enforce MANIFEST [--yes] [--skip-live]
+                        bring every module to its manifest: updates, then settings
+  identity [--name N] [--type T] [--assembly A] [--serial-number S]
+                        program the module's identity (type, assembly and serial
+                        number need manufacturing mode)
+  history [--serial SN] what was done to modules: updates, settings, identity
+  report [FILE]         write a support report (FILE.tar.gz, or a folder with --dir DIR)
+                        of every module a discovery pass finds; only reads from modules
+Without --port or --serial the module a discovery pass selects is used.
+--record FILE writes what the command did (every exchange with a module) for
+calyx-sim --replay FILE.
+</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>diff: compare the module with its factory settings.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>fleet update/enforce: leave modules that carry live video for a later run.</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>CliReport</name>
@@ -435,16 +428,47 @@ für calyx-sim --replay FILE.
         <translation>Das verbundene Modul hat keine Einstellungen (Modultyp %1).</translation>
     </message>
     <message>
-        <source>Unknown setting &quot;%1&quot; for %2.</source>
+        <source>Unknown setting "%1" for %2.</source>
         <translation>Unbekannte Einstellung „%1“ für %2.</translation>
     </message>
     <message>
-        <source>The module&apos;s settings could not be read (%1); no values to show.</source>
+        <source>The module's settings could not be read (%1); no values to show.</source>
         <translation>Die Einstellungen des Moduls konnten nicht gelesen werden (%1); keine Werte anzuzeigen.</translation>
     </message>
     <message>
-        <source>&quot;%1&quot; is not a value of %2; choose one of: %3</source>
+        <source>"%1" is not a value of %2; choose one of: %3</source>
         <translation>„%1“ ist kein Wert von %2; zur Auswahl stehen: %3</translation>
+    </message>
+</context>
+<context>
+    <name>CompareSettingsDialog</name>
+    <message>
+        <source>Compare with %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Module</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>File</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The module's settings could not be read (%1); there is nothing to compare.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The connected module has no settings to compare.</source>
+        <translation type="unfinished" />
     </message>
 </context>
 <context>
@@ -466,11 +490,11 @@ für calyx-sim --replay FILE.
         <translation>Der Support-Ordner von %1 fehlt: unter %2 installieren (ein Ordner mit seiner assembly.xml und den Modultyp-Dateien) und dann erneut nach dem Modul suchen.</translation>
     </message>
     <message>
-        <source>The description of %1 in %2 could not be loaded for the module&apos;s release: check that folder&apos;s assembly.xml and module type files.</source>
+        <source>The description of %1 in %2 could not be loaded for the module's release: check that folder's assembly.xml and module type files.</source>
         <translation>Die Beschreibung von %1 in %2 konnte für das Release des Moduls nicht geladen werden: assembly.xml und Modultyp-Dateien in diesem Ordner prüfen.</translation>
     </message>
     <message>
-        <source>The module&apos;s settings could not be read.</source>
+        <source>The module's settings could not be read.</source>
         <translation>Die Einstellungen des Moduls konnten nicht gelesen werden.</translation>
     </message>
 </context>
@@ -483,6 +507,94 @@ für calyx-sim --replay FILE.
     <message>
         <source>Info</source>
         <translation>Info</translation>
+    </message>
+    <message>
+        <source>green</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>red</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>amber</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>off</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>left eye</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>right eye</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>flipped horizontally</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>flipped vertically</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>flipped horizontally and vertically</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>no video</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>none</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Set name</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Set type</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Set assembly</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Set serial number</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Recall name</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Recall type</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Recall assembly</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Recall serial number</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Module picture</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>USB</source>
+        <translation>USB</translation>
     </message>
 </context>
 <context>
@@ -548,7 +660,7 @@ für calyx-sim --replay FILE.
         <translation>die Firmware-Datei konnte nicht gelesen werden</translation>
     </message>
     <message>
-        <source>the module&apos;s reply was malformed or a refusal</source>
+        <source>the module's reply was malformed or a refusal</source>
         <translation>die Antwort des Moduls war fehlerhaft oder eine Ablehnung</translation>
     </message>
     <message>
@@ -604,8 +716,87 @@ für calyx-sim --replay FILE.
         <translation>das Modul hat die Anfrage abgelehnt</translation>
     </message>
     <message>
-        <source>the module&apos;s reply was malformed</source>
+        <source>the module's reply was malformed</source>
         <translation>die Antwort des Moduls war fehlerhaft</translation>
+    </message>
+</context>
+<context>
+    <name>FleetManifest</name>
+    <message>
+        <source>%1 is not a manifest: it is not a regular file.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Cannot open %1: %2.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 is not a manifest: it holds more than %2 bytes.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>a section name ends with ].</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>a section is [serial SERIALNUMBER] or [model MODEL].</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 is not a model; the models are KITE-3G, MOTH2 and KITE-3D.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>[%1] is given twice.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>a line is a [section], KEY = VALUE or a comment.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>KEY = VALUE comes after a [serial ...] or [model ...] section.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>release is "newest" or a release such as 1.1, not "%1".</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>settings names a settings file.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>the settings file %1 does not exist.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>unknown key "%1"; the keys are release and settings.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 names no module: it has no [serial ...] or [model ...] section.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Release %1 is not in the catalog for board %2.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>A %1 module has no settings to compare with %2.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The module's settings could not be read (%1).</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>release %1 -&gt; %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 %2 (%3) -&gt; %4 (%5)</source>
+        <translation type="unfinished" />
     </message>
 </context>
 <context>
@@ -660,6 +851,17 @@ für calyx-sim --replay FILE.
     </message>
 </context>
 <context>
+    <name>HistoryDialog</name>
+    <message>
+        <source>History</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>History of %1</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
     <name>IdentityText</name>
     <message>
         <source>name</source>
@@ -686,7 +888,7 @@ für calyx-sim --replay FILE.
         <translation>Das Modul kann %1 nicht als %2 speichern (nur ASCII-Buchstaben, Ziffern, Leerzeichen und Satzzeichen); es wurde nichts geschrieben.</translation>
     </message>
     <message>
-        <source>The %1 &quot;%2&quot; has %3 characters; the module stores at most %4. Nothing was written.</source>
+        <source>The %1 "%2" has %3 characters; the module stores at most %4. Nothing was written.</source>
         <translation>%1 „%2“ hat %3 Zeichen; das Modul speichert höchstens %4. Es wurde nichts geschrieben.</translation>
     </message>
     <message>
@@ -732,7 +934,7 @@ für calyx-sim --replay FILE.
         <translation>Eine Modultypnummer von 0 bis %1 oder KITE-3G, MOTH2 bzw. KITE-3D.</translation>
     </message>
     <message>
-        <source>Nothing was written: the register address &quot;%1&quot; is not a hexadecimal number (0 to 3f).</source>
+        <source>Nothing was written: the register address "%1" is not a hexadecimal number (0 to 3f).</source>
         <translation>Es wurde nichts geschrieben: die Registeradresse „%1“ ist keine Hexadezimalzahl (0 bis 3f).</translation>
     </message>
     <message>
@@ -740,7 +942,7 @@ für calyx-sim --replay FILE.
         <translation>Es wurde nichts geschrieben: die Registeradresse %1 liegt über 3f.</translation>
     </message>
     <message>
-        <source>Nothing was written: the value &quot;%1&quot; is not a hexadecimal number (0 to ff).</source>
+        <source>Nothing was written: the value "%1" is not a hexadecimal number (0 to ff).</source>
         <translation>Es wurde nichts geschrieben: der Wert „%1“ ist keine Hexadezimalzahl (0 bis ff).</translation>
     </message>
     <message>
@@ -1361,6 +1563,13 @@ für calyx-sim --replay FILE.
     </message>
 </context>
 <context>
+    <name>LiveVideoCheck</name>
+    <message>
+        <source>its status could not be read: %1</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>&amp;File</source>
@@ -1407,7 +1616,7 @@ für calyx-sim --replay FILE.
         <translation>&amp;Ausschneiden</translation>
     </message>
     <message>
-        <source>Cut the current selection&apos;s contents to the clipboard</source>
+        <source>Cut the current selection's contents to the clipboard</source>
         <translation>Den Inhalt der aktuellen Auswahl in die Zwischenablage ausschneiden</translation>
     </message>
     <message>
@@ -1415,7 +1624,7 @@ für calyx-sim --replay FILE.
         <translation>&amp;Kopieren</translation>
     </message>
     <message>
-        <source>Copy the current selection&apos;s contents to the clipboard</source>
+        <source>Copy the current selection's contents to the clipboard</source>
         <translation>Den Inhalt der aktuellen Auswahl in die Zwischenablage kopieren</translation>
     </message>
     <message>
@@ -1423,7 +1632,7 @@ für calyx-sim --replay FILE.
         <translation>&amp;Einfügen</translation>
     </message>
     <message>
-        <source>Paste the clipboard&apos;s contents into the current selection</source>
+        <source>Paste the clipboard's contents into the current selection</source>
         <translation>Den Inhalt der Zwischenablage in die aktuelle Auswahl einfügen</translation>
     </message>
     <message>
@@ -1463,7 +1672,7 @@ für calyx-sim --replay FILE.
         <translation>&amp;Über</translation>
     </message>
     <message>
-        <source>Show the application&apos;s About box</source>
+        <source>Show the application's About box</source>
         <translation>Informationen über die Anwendung anzeigen</translation>
     </message>
     <message>
@@ -1505,6 +1714,58 @@ für calyx-sim --replay FILE.
     <message>
         <source>Writing register %1 failed with error %2.</source>
         <translation>Das Schreiben von Register %1 ist mit Fehler %2 fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Live video on %1 stops while the converter restarts.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Compare with Settings &amp;File...</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Show a device settings file beside the module's settings</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Module &amp;History...</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Show what was done to the module: updates, settings, identity</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Device</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Device list</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Status</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Register address %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Value to write %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Write register %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Value read %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Compare with Settings File</source>
+        <translation type="unfinished" />
     </message>
 </context>
 <context>
@@ -1591,6 +1852,29 @@ für calyx-sim --replay FILE.
     <message>
         <source>The module on port %1 is answering again.</source>
         <translation>Das Modul an Port %1 antwortet wieder.</translation>
+    </message>
+</context>
+<context>
+    <name>ModuleHistory</name>
+    <message>
+        <source>The folder %1 cannot be made.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 is not a regular file.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>the line was cut short</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The history could not be written (%1); what was done is not recorded.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>keine reguläre Datei</translation>
     </message>
 </context>
 <context>
@@ -1704,7 +1988,7 @@ für calyx-sim --replay FILE.
         <translation>Die Modultyp-Beschreibung definiert keinen Parameterblock für die Einstellungen; es wurde nichts geschrieben.</translation>
     </message>
     <message>
-        <source>The module&apos;s settings could not be read (%1); nothing was written.</source>
+        <source>The module's settings could not be read (%1); nothing was written.</source>
         <translation>Die Einstellungen des Moduls konnten nicht gelesen werden (%1); es wurde nichts geschrieben.</translation>
     </message>
     <message>
@@ -1720,11 +2004,11 @@ für calyx-sim --replay FILE.
         <translation>Das Schreiben der Einstellungen in das Modul ist fehlgeschlagen: %1.</translation>
     </message>
     <message>
-        <source>The module&apos;s settings could not be read back (%1); the page shows the settings read last.</source>
+        <source>The module's settings could not be read back (%1); the page shows the settings read last.</source>
         <translation>Die Einstellungen des Moduls konnten nicht zurückgelesen werden (%1); die Seite zeigt die zuletzt gelesenen Einstellungen.</translation>
     </message>
     <message>
-        <source>Unknown setting &quot;%1&quot; for %2.</source>
+        <source>Unknown setting "%1" for %2.</source>
         <translation>Unbekannte Einstellung „%1“ für %2.</translation>
     </message>
     <message>
@@ -1736,8 +2020,12 @@ für calyx-sim --replay FILE.
         <translation>Das verbundene Modul hat keine Einstellungen zu speichern. Es wurde keine Datei geschrieben.</translation>
     </message>
     <message>
-        <source>The module&apos;s settings could not be read (%1); nothing was saved.</source>
+        <source>The module's settings could not be read (%1); nothing was saved.</source>
         <translation>Die Einstellungen des Moduls konnten nicht gelesen werden (%1); es wurde nichts gespeichert.</translation>
+    </message>
+    <message>
+        <source>The module's settings could not be read back (%1); the page shows the settings written.</source>
+        <translation type="unfinished" />
     </message>
 </context>
 <context>
@@ -2056,13 +2344,52 @@ für calyx-sim --replay FILE.
     </message>
 </context>
 <context>
+    <name>SettingsDiff</name>
+    <message>
+        <source>%1: [%2] %3 is not a setting of a %2 module; it is left out of the comparison.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1: %2 = %3 is outside its list; a module would receive %4.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 is not a model with settings.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>A %1 module's settings cannot be compared with a %2 module's.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 holds settings for a %2 module; the module is a %3.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 holds no settings for a %2 module: the group [%2] is missing.</source>
+        <translation>%1 enthält keine Einstellungen für ein %2-Modul: die Gruppe [%2] fehlt.</translation>
+    </message>
+    <message>
+        <source>A %1 module has no settings.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>no model</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 holds settings for %2, %3 for %4: they hold no model in common.</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
     <name>SettingsListText</name>
     <message>
         <source>Code %1</source>
         <translation>Code %1</translation>
     </message>
     <message>
-        <source>Settings loaded; values outside their lists (shown as &quot;Code N&quot;): %1.</source>
+        <source>Settings loaded; values outside their lists (shown as "Code N"): %1.</source>
         <translation>Einstellungen geladen; Werte außerhalb ihrer Listen (als „Code N“ angezeigt): %1.</translation>
     </message>
 </context>

@@ -2,9 +2,11 @@
 
 #include "app/CDeviceController.h"
 #include "app/DeviceSettingsFile.h"
+#include "app/ModuleHistory.h"
 #include "app/RunMode.h"
 #include "app/SupportReport.h"
 #include "app/UnavailablePorts.h"
+#include "app/WindowPlacement.h"
 #include "config/CConfigBlockIF.h"
 #include "config/GroundStyle.h"
 #include "config/LabelGeometry.h"
@@ -55,12 +57,14 @@ MainWindow::MainWindow(const MainWindowOptions& options, QWidget* parent)
     mUserRunModeUi = gRunMode;
     CreateMenus();
     ReadPreferences();
+    WatchHistoryNotice();
 
     ui->setupUi(this);
     connect(ui->mGlobalDeviceComboBox, &QComboBox::activated, this, &MainWindow::MainWindowDeviceSelect);
     mHelpMenu->addAction(ui->mSaveSupportReportAction);
     connect(ui->mSaveSupportReportAction, &QAction::triggered, this, &MainWindow::SaveSupportReport);
     FitDeviceListPopup();
+    NameControls();
 
     // The form was designed without a menu bar.
     mMenuBarHeight = menuBar()->sizeHint().height();
@@ -124,6 +128,7 @@ MainWindow::MainWindow(const MainWindowOptions& options, QWidget* parent)
 
 MainWindow::~MainWindow()
 {
+    ModuleHistory::SetNoticeSink({});
     // The controller waits for its workers; nothing may reach the pages then.
     if (mController)
         mController->disconnect(this);
@@ -140,6 +145,9 @@ void MainWindow::CreateMenus()
     open->setObjectName(QStringLiteral("mOpenAction"));
     open->setShortcut(QKeySequence::Open);
     open->setStatusTip(tr("Open a device settings file"));
+    QAction* compare = file->addAction(tr("Compare with Settings &File..."), this, &MainWindow::CompareWithSettingsFile);
+    compare->setObjectName(QStringLiteral("mCompareAction"));
+    compare->setStatusTip(tr("Show a device settings file beside the module's settings"));
     file->addSeparator();
     QAction* close = file->addAction(tr("&Close"), this, &QWidget::close);
     close->setObjectName(QStringLiteral("mCloseAction"));
@@ -193,6 +201,30 @@ void MainWindow::CreateMenus()
     QAction* about = help->addAction(tr("&About"), this, &MainWindow::About);
     about->setObjectName(QStringLiteral("mAboutAction"));
     about->setStatusTip(tr("Show the application's About box"));
+    QAction* history = help->addAction(tr("Module &History..."), this, &MainWindow::ShowHistory);
+    history->setObjectName(QStringLiteral("mHistoryAction"));
+    history->setStatusTip(tr("Show what was done to the module: updates, settings, identity"));
+}
+
+void MainWindow::NameControls()
+{
+    // What a screen reader says for the controls without a caption of their own.
+    // On Linux a list's name is its current entry; the description says what the list is.
+    ui->mGlobalDeviceComboBox->setAccessibleName(tr("Device"));
+    ui->mGlobalDeviceComboBox->setAccessibleDescription(tr("Device list"));
+    // Labels keep their text as their name; the description says what they show.
+    ui->mGlobalStatusLabel->setAccessibleDescription(tr("Status"));
+    for (int n = 0; n < Preferences::kRegisterRows; ++n) {
+        const QString row = QString::number(n + 1);
+        ui->mRegisterGroupBox->findChild<QLineEdit*>(QStringLiteral("mAddressLineEdit%1").arg(n))
+            ->setAccessibleName(tr("Register address %1").arg(row));
+        ui->mRegisterGroupBox->findChild<QLineEdit*>(QStringLiteral("mPokeValueLineEdit%1").arg(n))
+            ->setAccessibleName(tr("Value to write %1").arg(row));
+        ui->mRegisterGroupBox->findChild<QPushButton*>(QStringLiteral("mPokePushButton%1").arg(n))
+            ->setAccessibleName(tr("Write register %1").arg(row));
+        ui->mRegisterGroupBox->findChild<QLabel*>(QStringLiteral("mPeekValueLabel%1").arg(n))
+            ->setAccessibleDescription(tr("Value read %1").arg(row));
+    }
 }
 
 void MainWindow::ShiftBelowMenuBar()
@@ -308,7 +340,8 @@ void MainWindow::ReadPreferences()
     QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orvex"),
                     QStringLiteral("Orvex Calyx"));
     mPrefs.Read(store, gRunMode);
-    move(mPrefs.position);
+    if (WindowPlacement::PlatformHasGlobalPosition(QGuiApplication::platformName()))
+        move(mPrefs.position);
     mCurrentTabIndex = mPrefs.currentTabIndex;
     if (gRunMode == 3)
         mUserRunModeUi = mPrefs.userRunModeUi;
@@ -320,7 +353,7 @@ void MainWindow::WritePreferences()
 {
     QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orvex"),
                     QStringLiteral("Orvex Calyx"));
-    mPrefs.position = pos();
+    mPrefs.position = WindowPlacement::PositionToStore(QGuiApplication::platformName(), pos(), mPrefs.position);
     mPrefs.currentTabIndex = mCurrentTabIndex;
     if (mController)
         mPrefs.lastConnectedSerialNumber = mController->LastConnectedSerialNumber();
@@ -536,7 +569,7 @@ void MainWindow::StopUpdateTimer()
 
 bool MainWindow::ConfirmUpdate(const QString& question)
 {
-    QMessageBox box(QMessageBox::Question, tr("QMessageBox::question()"), question,
+    QMessageBox box(QMessageBox::Question, tr("QMessageBox::question()"), question + LiveVideoLine(),
                     QMessageBox::Ok | QMessageBox::Cancel, this);
     box.setObjectName(QStringLiteral("mUpdateQuestionBox"));
     box.setDefaultButton(static_cast<QPushButton*>(nullptr));

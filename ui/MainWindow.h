@@ -51,6 +51,11 @@ public:
     bool HasDevices() const override;
     void SetOfflineLineVisible(bool visible) override;
     bool ConfirmUpdate(const QString& question) override;
+    // The update question's line naming the module's inputs with live video
+    // (read from the module now); empty when none.
+    QString LiveVideoLine();
+    // A history that cannot be written is said once on the status line.
+    void WatchHistoryNotice();
     void StartDiscovery() override;
     QAction* EditMenuAction(EditAction which) override;
 
@@ -80,6 +85,12 @@ public slots:
     bool About();
     // Help > Save Support Report...: asks where, writes the report, says where it went.
     bool SaveSupportReport();
+    // File > Compare with Settings File... (MainWindowCompare.cpp): asks for
+    // a file, shows it beside the module's settings, refreshes the page after
+    // an Apply.
+    void CompareWithSettingsFile();
+    // Help > Module History...: the connected module's history.
+    void ShowHistory();
     void UpdateTimer();
     void StatusTimer();
     void StartStatusTimer();
@@ -96,6 +107,7 @@ private:
     void ReadPreferences();
     void WritePreferences();
     void ShiftBelowMenuBar();
+    void NameControls();
     void FitDeviceListPopup();
     void AdaptToGround();
     void RegisterPage(DevicePage* page);

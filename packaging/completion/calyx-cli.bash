@@ -5,7 +5,7 @@ _calyx_cli()
     local cur prev words cword split
     _init_completion -s || return
 
-    local commands="list info doctor get set save load revert regs poke update fleet identity report"
+    local commands="list info doctor get set save load revert diff regs poke update fleet identity history report"
     local options="--ports --port --serial --base --mode --json --record --help"
 
     case $prev in
@@ -64,6 +64,16 @@ _calyx_cli()
     fi
 
     case $command in
+        diff)
+            if [[ $cur == -* ]]; then
+                COMPREPLY=($(compgen -W "--defaults $options" -- "$cur"))
+            elif ((arguments < 2)); then
+                _filedir
+            fi
+            ;;
+        history)
+            COMPREPLY=($(compgen -W "--serial --json --help" -- "$cur"))
+            ;;
         save | load)
             if [[ $cur == -* ]]; then
                 COMPREPLY=($(compgen -W "$options" -- "$cur"))
@@ -79,14 +89,15 @@ _calyx_cli()
                 if [[ $cur == -* ]]; then
                     COMPREPLY=($(compgen -W "$options" -- "$cur"))
                 else
-                    COMPREPLY=($(compgen -W "list update apply revert" -- "$cur"))
+                    COMPREPLY=($(compgen -W "list update apply revert check enforce" -- "$cur"))
                 fi
             elif [[ $cur == -* ]]; then
                 case $subcommand in
-                    update) COMPREPLY=($(compgen -W "--force --yes $options" -- "$cur")) ;;
+                    update) COMPREPLY=($(compgen -W "--force --yes --skip-live $options" -- "$cur")) ;;
+                    enforce) COMPREPLY=($(compgen -W "--yes --skip-live $options" -- "$cur")) ;;
                     *) COMPREPLY=($(compgen -W "$options" -- "$cur")) ;;
                 esac
-            elif [[ $subcommand == apply ]] && ((arguments == 1)); then
+            elif [[ $subcommand == apply || $subcommand == check || $subcommand == enforce ]] && ((arguments == 1)); then
                 _filedir
             fi
             ;;

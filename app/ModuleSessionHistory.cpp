@@ -1,0 +1,52 @@
+// The session's part of the history: every update chain, settings write from
+// a file or the Compare dialog, revert and identity write leaves one record
+// (ModuleHistory). Recording never changes the outcome of the action.
+#include "app/ModuleSession.h"
+
+#include "app/ModuleHistory.h"
+#include "catalog/CatalogNames.h"
+#include "engine/CCmdEngine.h"
+#include "engine/StatusCodes.h"
+
+namespace
+{
+
+QString ResultWord(bool ok)
+{
+    return ok ? QStringLiteral("succeeded") : QStringLiteral("failed");
+}
+
+}
+
+void ModuleSession::WireHistory()
+{
+    connect(this, &ModuleSession::UpdateChainFinished, this, [this](bool succeeded, const QString& message) {
+        HistoryRecord r;
+        r.serial = UpdateSerialNumber();
+        r.model = CatalogNames::ModuleTypeName(static_cast<int>(mEngine->mModule.mTypeId));
+        r.port = mUpdatePort;
+        r.action = QStringLiteral("update");
+        r.from = mUpdateStartTexts.installed;
+        r.to = mUpdateStartTexts.desired;
+        r.result = succeeded ? ResultWord(true)
+                             : (LastUpdateError() == EngineStatus::kUpdateCancelled ? QStringLiteral("cancelled")
+                                                                                    : ResultWord(false));
+        r.message = message;
+        ModuleHistory::Append(r);
+    });
+}
+
+void ModuleSession::RecordHistory(const QString& action, const QString& from, const QString& to, bool ok,
+                                  const QString& message)
+{
+    HistoryRecord r;
+    r.serial = mEngine->mModule.mSerialNumber;
+    r.model = CatalogNames::ModuleTypeName(static_cast<int>(mEngine->mModule.mTypeId));
+    r.port = mAppIF->SerialLink().OpenPortNumber();
+    r.action = action;
+    r.from = from;
+    r.to = to;
+    r.result = ResultWord(ok);
+    r.message = message;
+    ModuleHistory::Append(r);
+}

@@ -1,0 +1,158 @@
+#include "ui/CompareSettingsDialog.h"
+
+#include "app/CDeviceController.h"
+#include "app/DeviceSettingsFile.h"
+#include "config/CConfigBlockIF.h"
+
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace
+{
+enum Column
+{
+    kMarkColumn,
+    kSettingColumn,
+    kModuleColumn,
+    kFileColumn,
+    kColumnCount,
+};
+}
+
+CompareSettingsDialog::CompareSettingsDialog(CDeviceController& controller, const QString& fileName, QWidget* parent)
+    : QDialog(parent)
+    , mController(controller)
+    , mFileName(fileName)
+{
+    setObjectName(QStringLiteral("mCompareSettingsDialog"));
+    setWindowTitle(tr("Compare with %1").arg(QFileInfo(fileName).fileName()));
+    resize(620, 460);
+
+    auto* layout = new QVBoxLayout(this);
+    mWarningLabel = new QLabel(this);
+    mWarningLabel->setObjectName(QStringLiteral("mCompareWarningLabel"));
+    mWarningLabel->setWordWrap(true);
+    mWarningLabel->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    layout->addWidget(mWarningLabel);
+    mSummaryLabel = new QLabel(this);
+    mSummaryLabel->setObjectName(QStringLiteral("mCompareSummaryLabel"));
+    mSummaryLabel->setWordWrap(true);
+    layout->addWidget(mSummaryLabel);
+
+    mTable = new QTableWidget(0, kColumnCount, this);
+    mTable->setObjectName(QStringLiteral("mCompareTable"));
+    mTable->setHorizontalHeaderLabels({QString(), tr("Setting"), tr("Module"), tr("File")});
+    mTable->verticalHeader()->hide();
+    mTable->setSelectionMode(QAbstractItemView::NoSelection);
+    mTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    mTable->horizontalHeader()->setSectionResizeMode(kMarkColumn, QHeaderView::ResizeToContents);
+    mTable->horizontalHeader()->setSectionResizeMode(kSettingColumn, QHeaderView::ResizeToContents);
+    mTable->horizontalHeader()->setSectionResizeMode(kModuleColumn, QHeaderView::Stretch);
+    mTable->horizontalHeader()->setSectionResizeMode(kFileColumn, QHeaderView::Stretch);
+    layout->addWidget(mTable, 1);
+
+    mNotesLabel = new QLabel(this);
+    mNotesLabel->setObjectName(QStringLiteral("mCompareNotesLabel"));
+    mNotesLabel->setWordWrap(true);
+    layout->addWidget(mNotesLabel);
+
+    auto* buttons = new QDialogButtonBox(this);
+    mApplyButton = buttons->addButton(tr("Apply"), QDialogButtonBox::ApplyRole);
+    mApplyButton->setObjectName(QStringLiteral("mCompareApplyButton"));
+    QPushButton* close = buttons->addButton(QDialogButtonBox::Close);
+    close->setObjectName(QStringLiteral("mCompareCloseButton"));
+    layout->addWidget(buttons);
+    connect(mApplyButton, &QPushButton::clicked, this, &CompareSettingsDialog::Apply);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(mTable, &QTableWidget::itemChanged, this, [this](QTableWidgetItem*) { UpdateApplyButton(); });
+
+    Compare();
+}
+
+void CompareSettingsDialog::Compare()
+{
+    const CConfigBlockIF* block = mController.ConfigBlock();
+    if (!block || !mController.SettingsReadable()) {
+        mResult = SettingsDiff::Result();
+        mResult.ok = false;
+        mResult.error = block ? tr("The module's settings could not be read (%1); there is nothing to compare.")
+                                    .arg(mController.SettingsUnreadableCause())
+                              : tr("The connected module has no settings to compare.");
+    } else {
+        mResult = SettingsDiff::ModuleAgainstFile(*block, mFileName);
+    }
+    Fill();
+}
+
+void CompareSettingsDialog::Fill()
+{
+    mRows = CompareSettingsText::Rows(mResult);
+    mWarningLabel->setText(mResult.ok ? QString() : mResult.error);
+    mWarningLabel->setVisible(!mResult.ok);
+    mSummaryLabel->setText(CompareSettingsText::Summary(mResult));
+    mNotesLabel->setText(mResult.notes.join(QLatin1Char('\n')));
+    mNotesLabel->setVisible(!mResult.notes.isEmpty());
+    mTable->setVisible(mResult.ok);
+
+    const QSignalBlocker blocker(mTable);
+    mTable->setRowCount(mRows.size());
+    for (int i = 0; i < mRows.size(); ++i) {
+        const CompareSettingsText::RowView& r = mRows[i];
+        auto* mark = new QTableWidgetItem(r.differs ? CompareSettingsText::DifferenceMark() : QString());
+        mark->setFlags(r.differs ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::ItemIsEnabled);
+        if (r.differs)
+            mark->setCheckState(Qt::Checked);
+        mTable->setItem(i, kMarkColumn, mark);
+        const QString cells[] = {r.setting, r.module, r.file};
+        for (int c = kSettingColumn; c < kColumnCount; ++c) {
+            auto* item = new QTableWidgetItem(cells[c - kSettingColumn]);
+            item->setFlags(Qt::ItemIsEnabled);
+            if (r.differs) {
+                QFont font = item->font();
+                font.setBold(true);
+                item->setFont(font);
+                item->setBackground(QColor(0xff, 0xf2, 0xcc));
+            } else {
+                item->setForeground(palette().color(QPalette::Disabled, QPalette::Text));
+            }
+            mTable->setItem(i, c, item);
+        }
+    }
+    UpdateApplyButton();
+}
+
+void CompareSettingsDialog::UpdateApplyButton()
+{
+    bool any = false;
+    for (int i = 0; i < mTable->rowCount(); ++i)
+        any = any || (mTable->item(i, kMarkColumn) && mTable->item(i, kMarkColumn)->checkState() == Qt::Checked);
+    mApplyButton->setEnabled(any);
+}
+
+void CompareSettingsDialog::Apply()
+{
+    QList<bool> checked;
+    for (int i = 0; i < mTable->rowCount(); ++i)
+        checked << (mTable->item(i, kMarkColumn)->checkState() == Qt::Checked);
+    const QList<QPair<QString, int>> values = CompareSettingsText::CheckedValues(mRows, checked);
+    if (values.isEmpty())
+        return;
+    const ModuleSession::SettingsResult r = mController.Session().WriteSettings(values, mFileName);
+    if (r.ok) {
+        mWritten += values.size();
+        mLastMessage = r.message.isEmpty() ? CompareSettingsText::AppliedMessage(values.size(), mFileName) : r.message;
+    } else {
+        mLastMessage = r.message;
+    }
+    // What the module holds now, against the file.
+    Compare();
+    if (!r.ok) {
+        mWarningLabel->setText(r.message);
+        mWarningLabel->setVisible(true);
+    }
+}

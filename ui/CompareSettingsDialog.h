@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ui/CompareSettingsText.h"
+
+#include <QDialog>
+
+class CDeviceController;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+// File > Compare with Settings File...: the connected module's settings
+// beside a settings file's, one row per setting, differing rows first and
+// marked, each with a checkbox. Apply writes the checked file values in one
+// write of the configuration word and reads it back; Close leaves the module
+// as it is.
+class CompareSettingsDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    CompareSettingsDialog(CDeviceController& controller, const QString& fileName, QWidget* parent = nullptr);
+
+    // Settings written by Apply while the dialog was open.
+    int WrittenCount() const { return mWritten; }
+    // The status line text of the last Apply (empty before one).
+    QString LastMessage() const { return mLastMessage; }
+
+private:
+    void Compare();
+    void Fill();
+    void Apply();
+    void UpdateApplyButton();
+
+    CDeviceController& mController;
+    QString mFileName;
+    SettingsDiff::Result mResult;
+    QList<CompareSettingsText::RowView> mRows;
+    QLabel* mWarningLabel = nullptr;
+    QLabel* mSummaryLabel = nullptr;
+    QLabel* mNotesLabel = nullptr;
+    QTableWidget* mTable = nullptr;
+    QPushButton* mApplyButton = nullptr;
+    int mWritten = 0;
+    QString mLastMessage;
+};

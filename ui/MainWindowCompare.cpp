@@ -1,0 +1,63 @@
+// The window's File > Compare with Settings File..., Help > Module History...
+// and the live video line of the update question.
+#include "ui/MainWindow.h"
+
+#include "app/CDeviceController.h"
+#include "app/LiveVideoCheck.h"
+#include "app/ModuleHistory.h"
+#include "engine/CCmdEngine.h"
+#include "pages/ControllerAccess.h"
+#include "ui/CompareSettingsDialog.h"
+#include "ui/CompareSettingsText.h"
+#include "ui/HistoryDialog.h"
+
+#include <QFileDialog>
+#include <QMetaObject>
+#include <QPointer>
+
+void MainWindow::CompareWithSettingsFile()
+{
+    if (RefusedWhileBusy())
+        return;
+    QString reason;
+    if (!mController || ControllerAccess::ActionRefused(*mController, &reason)) {
+        PostAppStatusMessage(reason);
+        return;
+    }
+    const QString name = QFileDialog::getOpenFileName(this, tr("Compare with Settings File"));
+    if (name.isEmpty())
+        return;
+    CompareSettingsDialog dialog(*mController, name, this);
+    dialog.exec();
+    if (dialog.WrittenCount() > 0 && mController->IsConnected() && mController->ConfigBlock())
+        RefreshDevicePage();
+    if (!dialog.LastMessage().isEmpty())
+        PostAppStatusMessage(dialog.LastMessage());
+}
+
+void MainWindow::ShowHistory()
+{
+    const QString serial = mController && mController->IsConnected()
+        ? mController->Engine().mModule.mSerialNumber : QString();
+    HistoryDialog dialog(serial, ModuleHistory::FilePath(), this);
+    dialog.exec();
+}
+
+QString MainWindow::LiveVideoLine()
+{
+    if (!mController || !mController->IsConnected())
+        return QString();
+    return CompareSettingsText::LiveVideoLine(LiveVideoCheck::LiveInputs(mController->Session()));
+}
+
+void MainWindow::WatchHistoryNotice()
+{
+    QPointer<MainWindow> self(this);
+    ModuleHistory::SetNoticeSink([self](const QString& notice) {
+        if (self)
+            QMetaObject::invokeMethod(self.data(), [self, notice] {
+                if (self)
+                    self->PostAppStatusMessage(notice);
+            }, Qt::QueuedConnection);
+    });
+}
