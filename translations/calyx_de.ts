@@ -167,7 +167,7 @@
         <translation>Jetzt installiertes Release: %1</translation>
     </message>
     <message>
-        <source>Unknown command "%1". See calyx-cli --help.</source>
+        <source>Unknown command &quot;%1&quot;. See calyx-cli --help.</source>
         <translation>Unbekannter Befehl „%1“. Siehe calyx-cli --help.</translation>
     </message>
 </context>
@@ -185,7 +185,7 @@
 <context>
     <name>CliFleet</name>
     <message>
-        <source>--record writes one module's exchanges; it does not go with fleet.</source>
+        <source>--record writes one module&apos;s exchanges; it does not go with fleet.</source>
         <translation>--record zeichnet den Austausch mit einem Modul auf; es lässt sich nicht mit fleet verwenden.</translation>
     </message>
     <message>
@@ -246,7 +246,7 @@
     </message>
     <message>
         <source>usage: calyx-cli fleet list | update [--serial SN ...] [--force] [--yes] | apply FILE [--serial SN ...] | revert [--serial SN ...] | check MANIFEST [--json] | enforce MANIFEST [--yes] [--skip-live]</source>
-        <translation type="unfinished" />
+        <translation>Aufruf: calyx-cli fleet list | update [--serial SN ...] [--force] [--yes] | apply FILE [--serial SN ...] | revert [--serial SN ...] | check MANIFEST [--json] | enforce MANIFEST [--yes] [--skip-live]</translation>
     </message>
 </context>
 <context>
@@ -267,7 +267,7 @@
 </translation>
     </message>
     <message>
-        <source>Device name pattern, "%1" = port number (default: CALYX_PORT_PATTERN, else /dev/ttyACM%1).</source>
+        <source>Device name pattern, &quot;%1&quot; = port number (default: CALYX_PORT_PATTERN, else /dev/ttyACM%1).</source>
         <translation>Muster der Gerätenamen, „%1“ = Portnummer (Vorgabe: CALYX_PORT_PATTERN, sonst /dev/ttyACM%1).</translation>
     </message>
     <message>
@@ -319,7 +319,7 @@
         <translation>report: einen Ordner statt eines Archivs schreiben.</translation>
     </message>
     <message>
-        <source>Write the command's exchanges and messages to FILE (for calyx-sim --replay).</source>
+        <source>Write the command&apos;s exchanges and messages to FILE (for calyx-sim --replay).</source>
         <translation>Austausch und Meldungen des Befehls in FILE schreiben (für calyx-sim --replay).</translation>
     </message>
     <message>
@@ -327,7 +327,7 @@
         <translation>Der Befehl und seine Argumente.</translation>
     </message>
     <message>
-        <source>--ports needs "%1" where the port number goes, e.g. /dev/ttyACM%1</source>
+        <source>--ports needs &quot;%1&quot; where the port number goes, e.g. /dev/ttyACM%1</source>
         <translation>--ports braucht „%1“ an der Stelle der Portnummer, z. B. /dev/ttyACM%1</translation>
     </message>
     <message>
@@ -367,7 +367,7 @@
   doctor                check ports, permissions and the installation; say what to fix
   get [KEY]             the settings of the connected model
   set KEY VALUE         change one setting (number or list entry text) and write it
-  save FILE             save the model's settings to a settings file
+  save FILE             save the model&apos;s settings to a settings file
   load FILE             load a settings file and write it to the module
   revert                restore factory settings on the module
   diff FILE | diff FILE1 FILE2 | diff --defaults
@@ -386,7 +386,7 @@
   fleet enforce MANIFEST [--yes] [--skip-live]
                         bring every module to its manifest: updates, then settings
   identity [--name N] [--type T] [--assembly A] [--serial-number S]
-                        program the module's identity (type, assembly and serial
+                        program the module&apos;s identity (type, assembly and serial
                         number need manufacturing mode)
   history [--serial SN] what was done to modules: updates, settings, identity
   report [FILE]         write a support report (FILE.tar.gz, or a folder with --dir DIR)
@@ -395,15 +395,48 @@ Without --port or --serial the module a discovery pass selects is used.
 --record FILE writes what the command did (every exchange with a module) for
 calyx-sim --replay FILE.
 </source>
-        <translation type="unfinished" />
+        <translation>Befehle:
+  list                  angeschlossene Module suchen (eine Zeile je Modul: Eintrag, Seriennummer)
+  info                  Modul identifizieren: Status, Identität, Versionen, Releases
+  doctor                Ports, Berechtigungen und Installation prüfen; sagen, was zu beheben ist
+  get [KEY]             die Einstellungen des verbundenen Modells
+  set KEY VALUE         eine Einstellung ändern (Zahl oder Text des Listeneintrags) und schreiben
+  save FILE             die Einstellungen des Modells in einer Einstellungsdatei speichern
+  load FILE             eine Einstellungsdatei laden und in das Modul schreiben
+  revert                die Werkseinstellungen des Moduls wiederherstellen
+  diff FILE | diff FILE1 FILE2 | diff --defaults
+                        die Einstellungen, die sich zwischen Modul und Datei, zwei Dateien
+                        oder Modul und Werkseinstellungen unterscheiden (Exit-Code 0 gleich,
+                        1 verschieden, 2 Fehler)
+  regs [COUNT]          Statusregister 0..COUNT-1 lesen
+  poke ADDR VALUE       ein Statusregister schreiben (hex; Entwicklermodus)
+  update [--force] [--yes]
+                        das Modul auf das neueste Release für seine Baugruppe bringen
+  fleet list|update|apply FILE|revert
+                        alle angeschlossenen Module auf einmal, jeweils mit Seriennummer
+                        (update [--serial SN ...] [--force] [--yes] [--skip-live];
+                        --serial darf mehrfach stehen)
+  fleet check MANIFEST  alle Module gegen das Manifest prüfen: was abweicht, was fehlt
+  fleet enforce MANIFEST [--yes] [--skip-live]
+                        alle Module auf ihr Manifest bringen: erst Updates, dann Einstellungen
+  identity [--name N] [--type T] [--assembly A] [--serial-number S]
+                        die Identität des Moduls programmieren (Typ, Baugruppe und
+                        Seriennummer erfordern den Fertigungsmodus)
+  history [--serial SN] was mit Modulen geschah: Updates, Einstellungen, Identität
+  report [FILE]         einen Support-Bericht schreiben (FILE.tar.gz, oder mit --dir DIR einen Ordner)
+                        über alle Module, die eine Suche findet; liest nur von den Modulen
+Ohne --port oder --serial wird das Modul verwendet, das eine Suche auswählt.
+--record FILE zeichnet auf, was der Befehl getan hat (jeden Austausch mit einem Modul),
+für calyx-sim --replay FILE.
+</translation>
     </message>
     <message>
         <source>diff: compare the module with its factory settings.</source>
-        <translation type="unfinished" />
+        <translation>diff: das Modul mit seinen Werkseinstellungen vergleichen.</translation>
     </message>
     <message>
         <source>fleet update/enforce: leave modules that carry live video for a later run.</source>
-        <translation type="unfinished" />
+        <translation>fleet update/enforce: Module mit laufendem Live-Video für einen späteren Lauf auslassen.</translation>
     </message>
 </context>
 <context>
@@ -428,15 +461,15 @@ calyx-sim --replay FILE.
         <translation>Das verbundene Modul hat keine Einstellungen (Modultyp %1).</translation>
     </message>
     <message>
-        <source>Unknown setting "%1" for %2.</source>
+        <source>Unknown setting &quot;%1&quot; for %2.</source>
         <translation>Unbekannte Einstellung „%1“ für %2.</translation>
     </message>
     <message>
-        <source>The module's settings could not be read (%1); no values to show.</source>
+        <source>The module&apos;s settings could not be read (%1); no values to show.</source>
         <translation>Die Einstellungen des Moduls konnten nicht gelesen werden (%1); keine Werte anzuzeigen.</translation>
     </message>
     <message>
-        <source>"%1" is not a value of %2; choose one of: %3</source>
+        <source>&quot;%1&quot; is not a value of %2; choose one of: %3</source>
         <translation>„%1“ ist kein Wert von %2; zur Auswahl stehen: %3</translation>
     </message>
 </context>
@@ -444,31 +477,31 @@ calyx-sim --replay FILE.
     <name>CompareSettingsDialog</name>
     <message>
         <source>Compare with %1</source>
-        <translation type="unfinished" />
+        <translation>Vergleich mit %1</translation>
     </message>
     <message>
         <source>Setting</source>
-        <translation type="unfinished" />
+        <translation>Einstellung</translation>
     </message>
     <message>
         <source>Module</source>
-        <translation type="unfinished" />
+        <translation>Modul</translation>
     </message>
     <message>
         <source>File</source>
-        <translation type="unfinished" />
+        <translation>Datei</translation>
     </message>
     <message>
         <source>Apply</source>
-        <translation type="unfinished" />
+        <translation>Übernehmen</translation>
     </message>
     <message>
-        <source>The module's settings could not be read (%1); there is nothing to compare.</source>
-        <translation type="unfinished" />
+        <source>The module&apos;s settings could not be read (%1); there is nothing to compare.</source>
+        <translation>Die Einstellungen des Moduls konnten nicht gelesen werden (%1); es gibt nichts zu vergleichen.</translation>
     </message>
     <message>
         <source>The connected module has no settings to compare.</source>
-        <translation type="unfinished" />
+        <translation>Das verbundene Modul hat keine Einstellungen zum Vergleichen.</translation>
     </message>
 </context>
 <context>
@@ -490,11 +523,11 @@ calyx-sim --replay FILE.
         <translation>Der Support-Ordner von %1 fehlt: unter %2 installieren (ein Ordner mit seiner assembly.xml und den Modultyp-Dateien) und dann erneut nach dem Modul suchen.</translation>
     </message>
     <message>
-        <source>The description of %1 in %2 could not be loaded for the module's release: check that folder's assembly.xml and module type files.</source>
+        <source>The description of %1 in %2 could not be loaded for the module&apos;s release: check that folder&apos;s assembly.xml and module type files.</source>
         <translation>Die Beschreibung von %1 in %2 konnte für das Release des Moduls nicht geladen werden: assembly.xml und Modultyp-Dateien in diesem Ordner prüfen.</translation>
     </message>
     <message>
-        <source>The module's settings could not be read.</source>
+        <source>The module&apos;s settings could not be read.</source>
         <translation>Die Einstellungen des Moduls konnten nicht gelesen werden.</translation>
     </message>
 </context>
@@ -510,87 +543,87 @@ calyx-sim --replay FILE.
     </message>
     <message>
         <source>green</source>
-        <translation type="unfinished" />
+        <translation>grün</translation>
     </message>
     <message>
         <source>red</source>
-        <translation type="unfinished" />
+        <translation>rot</translation>
     </message>
     <message>
         <source>amber</source>
-        <translation type="unfinished" />
+        <translation>gelb</translation>
     </message>
     <message>
         <source>off</source>
-        <translation type="unfinished" />
+        <translation>aus</translation>
     </message>
     <message>
         <source>left eye</source>
-        <translation type="unfinished" />
+        <translation>linkes Auge</translation>
     </message>
     <message>
         <source>right eye</source>
-        <translation type="unfinished" />
+        <translation>rechtes Auge</translation>
     </message>
     <message>
         <source>flipped horizontally</source>
-        <translation type="unfinished" />
+        <translation>horizontal gespiegelt</translation>
     </message>
     <message>
         <source>flipped vertically</source>
-        <translation type="unfinished" />
+        <translation>vertikal gespiegelt</translation>
     </message>
     <message>
         <source>flipped horizontally and vertically</source>
-        <translation type="unfinished" />
+        <translation>horizontal und vertikal gespiegelt</translation>
     </message>
     <message>
         <source>no video</source>
-        <translation type="unfinished" />
+        <translation>kein Video</translation>
     </message>
     <message>
         <source>%1: %2</source>
-        <translation type="unfinished" />
+        <translation>%1: %2</translation>
     </message>
     <message>
         <source>none</source>
-        <translation type="unfinished" />
+        <translation>keine</translation>
     </message>
     <message>
         <source>Set name</source>
-        <translation type="unfinished" />
+        <translation>Name setzen</translation>
     </message>
     <message>
         <source>Set type</source>
-        <translation type="unfinished" />
+        <translation>Typ setzen</translation>
     </message>
     <message>
         <source>Set assembly</source>
-        <translation type="unfinished" />
+        <translation>Baugruppe setzen</translation>
     </message>
     <message>
         <source>Set serial number</source>
-        <translation type="unfinished" />
+        <translation>Seriennummer setzen</translation>
     </message>
     <message>
         <source>Recall name</source>
-        <translation type="unfinished" />
+        <translation>Name abrufen</translation>
     </message>
     <message>
         <source>Recall type</source>
-        <translation type="unfinished" />
+        <translation>Typ abrufen</translation>
     </message>
     <message>
         <source>Recall assembly</source>
-        <translation type="unfinished" />
+        <translation>Baugruppe abrufen</translation>
     </message>
     <message>
         <source>Recall serial number</source>
-        <translation type="unfinished" />
+        <translation>Seriennummer abrufen</translation>
     </message>
     <message>
         <source>Module picture</source>
-        <translation type="unfinished" />
+        <translation>Modulbild</translation>
     </message>
     <message>
         <source>USB</source>
@@ -660,7 +693,7 @@ calyx-sim --replay FILE.
         <translation>die Firmware-Datei konnte nicht gelesen werden</translation>
     </message>
     <message>
-        <source>the module's reply was malformed or a refusal</source>
+        <source>the module&apos;s reply was malformed or a refusal</source>
         <translation>die Antwort des Moduls war fehlerhaft oder eine Ablehnung</translation>
     </message>
     <message>
@@ -716,7 +749,7 @@ calyx-sim --replay FILE.
         <translation>das Modul hat die Anfrage abgelehnt</translation>
     </message>
     <message>
-        <source>the module's reply was malformed</source>
+        <source>the module&apos;s reply was malformed</source>
         <translation>die Antwort des Moduls war fehlerhaft</translation>
     </message>
 </context>
@@ -724,79 +757,79 @@ calyx-sim --replay FILE.
     <name>FleetManifest</name>
     <message>
         <source>%1 is not a manifest: it is not a regular file.</source>
-        <translation type="unfinished" />
+        <translation>%1 ist kein Manifest: es ist keine reguläre Datei.</translation>
     </message>
     <message>
         <source>Cannot open %1: %2.</source>
-        <translation type="unfinished" />
+        <translation>%1 kann nicht geöffnet werden: %2.</translation>
     </message>
     <message>
         <source>%1 is not a manifest: it holds more than %2 bytes.</source>
-        <translation type="unfinished" />
+        <translation>%1 ist kein Manifest: es enthält mehr als %2 Bytes.</translation>
     </message>
     <message>
         <source>a section name ends with ].</source>
-        <translation type="unfinished" />
+        <translation>ein Abschnittsname endet mit ].</translation>
     </message>
     <message>
         <source>a section is [serial SERIALNUMBER] or [model MODEL].</source>
-        <translation type="unfinished" />
+        <translation>ein Abschnitt lautet [serial SERIALNUMBER] oder [model MODEL].</translation>
     </message>
     <message>
         <source>%1 is not a model; the models are KITE-3G, MOTH2 and KITE-3D.</source>
-        <translation type="unfinished" />
+        <translation>%1 ist kein Modell; die Modelle sind KITE-3G, MOTH2 und KITE-3D.</translation>
     </message>
     <message>
         <source>[%1] is given twice.</source>
-        <translation type="unfinished" />
+        <translation>[%1] ist doppelt angegeben.</translation>
     </message>
     <message>
         <source>a line is a [section], KEY = VALUE or a comment.</source>
-        <translation type="unfinished" />
+        <translation>eine Zeile ist ein [Abschnitt], KEY = VALUE oder ein Kommentar.</translation>
     </message>
     <message>
         <source>KEY = VALUE comes after a [serial ...] or [model ...] section.</source>
-        <translation type="unfinished" />
+        <translation>KEY = VALUE steht nach einem Abschnitt [serial ...] oder [model ...].</translation>
     </message>
     <message>
-        <source>release is "newest" or a release such as 1.1, not "%1".</source>
-        <translation type="unfinished" />
+        <source>release is &quot;newest&quot; or a release such as 1.1, not &quot;%1&quot;.</source>
+        <translation>release ist „newest“ oder ein Release wie 1.1, nicht „%1“.</translation>
     </message>
     <message>
         <source>settings names a settings file.</source>
-        <translation type="unfinished" />
+        <translation>settings nennt eine Einstellungsdatei.</translation>
     </message>
     <message>
         <source>the settings file %1 does not exist.</source>
-        <translation type="unfinished" />
+        <translation>die Einstellungsdatei %1 existiert nicht.</translation>
     </message>
     <message>
-        <source>unknown key "%1"; the keys are release and settings.</source>
-        <translation type="unfinished" />
+        <source>unknown key &quot;%1&quot;; the keys are release and settings.</source>
+        <translation>unbekannter Schlüssel „%1“; die Schlüssel sind release und settings.</translation>
     </message>
     <message>
         <source>%1 names no module: it has no [serial ...] or [model ...] section.</source>
-        <translation type="unfinished" />
+        <translation>%1 nennt kein Modul: es hat keinen Abschnitt [serial ...] oder [model ...].</translation>
     </message>
     <message>
         <source>Release %1 is not in the catalog for board %2.</source>
-        <translation type="unfinished" />
+        <translation>Release %1 ist für Baugruppe %2 nicht im Katalog.</translation>
     </message>
     <message>
         <source>A %1 module has no settings to compare with %2.</source>
-        <translation type="unfinished" />
+        <translation>Ein %1-Modul hat keine Einstellungen zum Vergleich mit %2.</translation>
     </message>
     <message>
-        <source>The module's settings could not be read (%1).</source>
-        <translation type="unfinished" />
+        <source>The module&apos;s settings could not be read (%1).</source>
+        <translation>Die Einstellungen des Moduls konnten nicht gelesen werden (%1).</translation>
     </message>
     <message>
         <source>release %1 -&gt; %2</source>
-        <translation type="unfinished" />
+        <translation>Release %1 -&gt; %2</translation>
     </message>
     <message>
         <source>%1 %2 (%3) -&gt; %4 (%5)</source>
-        <translation type="unfinished" />
+        <translation>%1 %2 (%3) -&gt; %4 (%5)</translation>
     </message>
 </context>
 <context>
@@ -854,11 +887,11 @@ calyx-sim --replay FILE.
     <name>HistoryDialog</name>
     <message>
         <source>History</source>
-        <translation type="unfinished" />
+        <translation>Verlauf</translation>
     </message>
     <message>
         <source>History of %1</source>
-        <translation type="unfinished" />
+        <translation>Verlauf von %1</translation>
     </message>
 </context>
 <context>
@@ -888,7 +921,7 @@ calyx-sim --replay FILE.
         <translation>Das Modul kann %1 nicht als %2 speichern (nur ASCII-Buchstaben, Ziffern, Leerzeichen und Satzzeichen); es wurde nichts geschrieben.</translation>
     </message>
     <message>
-        <source>The %1 "%2" has %3 characters; the module stores at most %4. Nothing was written.</source>
+        <source>The %1 &quot;%2&quot; has %3 characters; the module stores at most %4. Nothing was written.</source>
         <translation>%1 „%2“ hat %3 Zeichen; das Modul speichert höchstens %4. Es wurde nichts geschrieben.</translation>
     </message>
     <message>
@@ -934,7 +967,7 @@ calyx-sim --replay FILE.
         <translation>Eine Modultypnummer von 0 bis %1 oder KITE-3G, MOTH2 bzw. KITE-3D.</translation>
     </message>
     <message>
-        <source>Nothing was written: the register address "%1" is not a hexadecimal number (0 to 3f).</source>
+        <source>Nothing was written: the register address &quot;%1&quot; is not a hexadecimal number (0 to 3f).</source>
         <translation>Es wurde nichts geschrieben: die Registeradresse „%1“ ist keine Hexadezimalzahl (0 bis 3f).</translation>
     </message>
     <message>
@@ -942,7 +975,7 @@ calyx-sim --replay FILE.
         <translation>Es wurde nichts geschrieben: die Registeradresse %1 liegt über 3f.</translation>
     </message>
     <message>
-        <source>Nothing was written: the value "%1" is not a hexadecimal number (0 to ff).</source>
+        <source>Nothing was written: the value &quot;%1&quot; is not a hexadecimal number (0 to ff).</source>
         <translation>Es wurde nichts geschrieben: der Wert „%1“ ist keine Hexadezimalzahl (0 bis ff).</translation>
     </message>
     <message>
@@ -1566,7 +1599,7 @@ calyx-sim --replay FILE.
     <name>LiveVideoCheck</name>
     <message>
         <source>its status could not be read: %1</source>
-        <translation type="unfinished" />
+        <translation>sein Status konnte nicht gelesen werden: %1</translation>
     </message>
 </context>
 <context>
@@ -1616,7 +1649,7 @@ calyx-sim --replay FILE.
         <translation>&amp;Ausschneiden</translation>
     </message>
     <message>
-        <source>Cut the current selection's contents to the clipboard</source>
+        <source>Cut the current selection&apos;s contents to the clipboard</source>
         <translation>Den Inhalt der aktuellen Auswahl in die Zwischenablage ausschneiden</translation>
     </message>
     <message>
@@ -1624,7 +1657,7 @@ calyx-sim --replay FILE.
         <translation>&amp;Kopieren</translation>
     </message>
     <message>
-        <source>Copy the current selection's contents to the clipboard</source>
+        <source>Copy the current selection&apos;s contents to the clipboard</source>
         <translation>Den Inhalt der aktuellen Auswahl in die Zwischenablage kopieren</translation>
     </message>
     <message>
@@ -1632,7 +1665,7 @@ calyx-sim --replay FILE.
         <translation>&amp;Einfügen</translation>
     </message>
     <message>
-        <source>Paste the clipboard's contents into the current selection</source>
+        <source>Paste the clipboard&apos;s contents into the current selection</source>
         <translation>Den Inhalt der Zwischenablage in die aktuelle Auswahl einfügen</translation>
     </message>
     <message>
@@ -1672,7 +1705,7 @@ calyx-sim --replay FILE.
         <translation>&amp;Über</translation>
     </message>
     <message>
-        <source>Show the application's About box</source>
+        <source>Show the application&apos;s About box</source>
         <translation>Informationen über die Anwendung anzeigen</translation>
     </message>
     <message>
@@ -1717,55 +1750,55 @@ calyx-sim --replay FILE.
     </message>
     <message>
         <source>&lt;p&gt;Live video on %1 stops while the converter restarts.</source>
-        <translation type="unfinished" />
+        <translation>&lt;p&gt;Das Live-Video an %1 wird unterbrochen, während der Konverter neu startet.</translation>
     </message>
     <message>
         <source>Compare with Settings &amp;File...</source>
-        <translation type="unfinished" />
+        <translation>Mit Einstellungs&amp;datei vergleichen …</translation>
     </message>
     <message>
-        <source>Show a device settings file beside the module's settings</source>
-        <translation type="unfinished" />
+        <source>Show a device settings file beside the module&apos;s settings</source>
+        <translation>Eine Datei mit Geräteeinstellungen neben den Einstellungen des Moduls anzeigen</translation>
     </message>
     <message>
         <source>Module &amp;History...</source>
-        <translation type="unfinished" />
+        <translation>Modul&amp;verlauf …</translation>
     </message>
     <message>
         <source>Show what was done to the module: updates, settings, identity</source>
-        <translation type="unfinished" />
+        <translation>Anzeigen, was mit dem Modul geschah: Updates, Einstellungen, Identität</translation>
     </message>
     <message>
         <source>Device</source>
-        <translation type="unfinished" />
+        <translation>Gerät</translation>
     </message>
     <message>
         <source>Device list</source>
-        <translation type="unfinished" />
+        <translation>Geräteliste</translation>
     </message>
     <message>
         <source>Status</source>
-        <translation type="unfinished" />
+        <translation>Status</translation>
     </message>
     <message>
         <source>Register address %1</source>
-        <translation type="unfinished" />
+        <translation>Registeradresse %1</translation>
     </message>
     <message>
         <source>Value to write %1</source>
-        <translation type="unfinished" />
+        <translation>Zu schreibender Wert %1</translation>
     </message>
     <message>
         <source>Write register %1</source>
-        <translation type="unfinished" />
+        <translation>Register %1 schreiben</translation>
     </message>
     <message>
         <source>Value read %1</source>
-        <translation type="unfinished" />
+        <translation>Gelesener Wert %1</translation>
     </message>
     <message>
         <source>Compare with Settings File</source>
-        <translation type="unfinished" />
+        <translation>Mit Einstellungsdatei vergleichen</translation>
     </message>
 </context>
 <context>
@@ -1858,19 +1891,19 @@ calyx-sim --replay FILE.
     <name>ModuleHistory</name>
     <message>
         <source>The folder %1 cannot be made.</source>
-        <translation type="unfinished" />
+        <translation>Der Ordner %1 kann nicht angelegt werden.</translation>
     </message>
     <message>
         <source>%1 is not a regular file.</source>
-        <translation type="unfinished" />
+        <translation>%1 ist keine reguläre Datei.</translation>
     </message>
     <message>
         <source>the line was cut short</source>
-        <translation type="unfinished" />
+        <translation>die Zeile ist abgeschnitten</translation>
     </message>
     <message>
         <source>The history could not be written (%1); what was done is not recorded.</source>
-        <translation type="unfinished" />
+        <translation>Der Verlauf konnte nicht geschrieben werden (%1); was getan wurde, ist nicht aufgezeichnet.</translation>
     </message>
     <message>
         <source>not a regular file</source>
@@ -1988,7 +2021,7 @@ calyx-sim --replay FILE.
         <translation>Die Modultyp-Beschreibung definiert keinen Parameterblock für die Einstellungen; es wurde nichts geschrieben.</translation>
     </message>
     <message>
-        <source>The module's settings could not be read (%1); nothing was written.</source>
+        <source>The module&apos;s settings could not be read (%1); nothing was written.</source>
         <translation>Die Einstellungen des Moduls konnten nicht gelesen werden (%1); es wurde nichts geschrieben.</translation>
     </message>
     <message>
@@ -2004,11 +2037,11 @@ calyx-sim --replay FILE.
         <translation>Das Schreiben der Einstellungen in das Modul ist fehlgeschlagen: %1.</translation>
     </message>
     <message>
-        <source>The module's settings could not be read back (%1); the page shows the settings read last.</source>
+        <source>The module&apos;s settings could not be read back (%1); the page shows the settings read last.</source>
         <translation>Die Einstellungen des Moduls konnten nicht zurückgelesen werden (%1); die Seite zeigt die zuletzt gelesenen Einstellungen.</translation>
     </message>
     <message>
-        <source>Unknown setting "%1" for %2.</source>
+        <source>Unknown setting &quot;%1&quot; for %2.</source>
         <translation>Unbekannte Einstellung „%1“ für %2.</translation>
     </message>
     <message>
@@ -2020,12 +2053,12 @@ calyx-sim --replay FILE.
         <translation>Das verbundene Modul hat keine Einstellungen zu speichern. Es wurde keine Datei geschrieben.</translation>
     </message>
     <message>
-        <source>The module's settings could not be read (%1); nothing was saved.</source>
+        <source>The module&apos;s settings could not be read (%1); nothing was saved.</source>
         <translation>Die Einstellungen des Moduls konnten nicht gelesen werden (%1); es wurde nichts gespeichert.</translation>
     </message>
     <message>
-        <source>The module's settings could not be read back (%1); the page shows the settings written.</source>
-        <translation type="unfinished" />
+        <source>The module&apos;s settings could not be read back (%1); the page shows the settings written.</source>
+        <translation>Die Einstellungen des Moduls konnten nicht zurückgelesen werden (%1); die Seite zeigt die geschriebenen Einstellungen.</translation>
     </message>
 </context>
 <context>
@@ -2347,23 +2380,23 @@ calyx-sim --replay FILE.
     <name>SettingsDiff</name>
     <message>
         <source>%1: [%2] %3 is not a setting of a %2 module; it is left out of the comparison.</source>
-        <translation type="unfinished" />
+        <translation>%1: [%2] %3 ist keine Einstellung eines %2-Moduls; sie bleibt beim Vergleich außen vor.</translation>
     </message>
     <message>
         <source>%1: %2 = %3 is outside its list; a module would receive %4.</source>
-        <translation type="unfinished" />
+        <translation>%1: %2 = %3 liegt außerhalb seiner Liste; ein Modul bekäme %4.</translation>
     </message>
     <message>
         <source>%1 is not a model with settings.</source>
-        <translation type="unfinished" />
+        <translation>%1 ist kein Modell mit Einstellungen.</translation>
     </message>
     <message>
-        <source>A %1 module's settings cannot be compared with a %2 module's.</source>
-        <translation type="unfinished" />
+        <source>A %1 module&apos;s settings cannot be compared with a %2 module&apos;s.</source>
+        <translation>Die Einstellungen eines %1-Moduls lassen sich nicht mit denen eines %2-Moduls vergleichen.</translation>
     </message>
     <message>
         <source>%1 holds settings for a %2 module; the module is a %3.</source>
-        <translation type="unfinished" />
+        <translation>%1 enthält Einstellungen für ein %2-Modul; das Modul ist ein %3.</translation>
     </message>
     <message>
         <source>%1 holds no settings for a %2 module: the group [%2] is missing.</source>
@@ -2371,15 +2404,15 @@ calyx-sim --replay FILE.
     </message>
     <message>
         <source>A %1 module has no settings.</source>
-        <translation type="unfinished" />
+        <translation>Ein %1-Modul hat keine Einstellungen.</translation>
     </message>
     <message>
         <source>no model</source>
-        <translation type="unfinished" />
+        <translation>kein Modell</translation>
     </message>
     <message>
         <source>%1 holds settings for %2, %3 for %4: they hold no model in common.</source>
-        <translation type="unfinished" />
+        <translation>%1 enthält Einstellungen für %2, %3 für %4: sie haben kein Modell gemeinsam.</translation>
     </message>
 </context>
 <context>
@@ -2389,7 +2422,7 @@ calyx-sim --replay FILE.
         <translation>Code %1</translation>
     </message>
     <message>
-        <source>Settings loaded; values outside their lists (shown as "Code N"): %1.</source>
+        <source>Settings loaded; values outside their lists (shown as &quot;Code N&quot;): %1.</source>
         <translation>Einstellungen geladen; Werte außerhalb ihrer Listen (als „Code N“ angezeigt): %1.</translation>
     </message>
 </context>
