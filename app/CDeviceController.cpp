@@ -109,6 +109,8 @@ void CDeviceController::StartDiscovery()
         mDiscovery->RequestAnotherPass();
         return;
     }
+    // A module under update, or looked for after one, may not answer yet.
+    mDiscovery->SetRememberNonModules(!mSession->UpdateInProgress() && !mSession->SeekingUpdatedModule());
     if (mSession->HandLinkToPass([this] { mDiscovery->Start(); }))
         emit DiscoveryStarted();
 }

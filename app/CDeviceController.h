@@ -69,6 +69,15 @@ public:
     int PendingDiscoveries() const { return mDiscovery->PendingRequests(); }
     // Watches the port pattern's directory for device nodes coming and going.
     void StartHotPlugWatcher();
+    // Discovery's care for other devices (see ModuleDiscovery): the ports it
+    // leaves alone, the next pass probing every port again (Refresh), and
+    // the ports busy at their arrival that it waits for.
+    const PortExclusion& PortsExcluded() const { return mDiscovery->Exclusion(); }
+    void SetPortsExcluded(const PortExclusion& exclusion) { mDiscovery->SetExclusion(exclusion); }
+    void ForgetNonModulePorts() { mDiscovery->ForgetNonModulePorts(); }
+    int NonModulePortCount() const { return mDiscovery->NonModulePortCount(); }
+    QStringList PortsAwaited() const { return mDiscovery->PortsAwaited(); }
+    void SetArrivalBusyWindow(int ms) { mDiscovery->SetArrivalBusyWindow(ms); }
     void OnDeviceArrival();
     void OnDeviceRemoval();
 

@@ -1,8 +1,12 @@
 #include "app/ModuleDiscovery.h"
 
 #include "app/DeviceSelection.h"
+#include "app/Preferences.h"
 #include "link/HotPlugWatcher.h"
+#include "link/Log.h"
 #include "threads/DiscoverThread.h"
+
+#include <QTimer>
 
 namespace
 {
@@ -23,9 +27,14 @@ ModuleDiscovery::ModuleDiscovery(CCmdEngine* engine, QObject* parent)
     , mThread(new DiscoverThread(this))
 {
     mThread->mEngine = engine;
+    mThread->SetNonModulePorts(&mNonModules);
+    SetExclusion(PortExclusion(PortExclusion::FromEnvironment() + Preferences::ExcludedPorts()));
     connect(mThread, &DiscoverThread::PostAppStatusMessage, this, &ModuleDiscovery::StatusMessage);
-    connect(mThread, &DiscoverThread::PostDeviceAddedList, this, &ModuleDiscovery::DevicesFound);
+    connect(mThread, &DiscoverThread::PostDeviceAddedList, this, &ModuleDiscovery::OnDevicesFound);
     connect(mThread, &QThread::finished, this, &ModuleDiscovery::PassFinished);
+    mAwaitTimer = new QTimer(this);
+    mAwaitTimer->setInterval(kArrivalBusyCheckMs);
+    connect(mAwaitTimer, &QTimer::timeout, this, &ModuleDiscovery::CheckAwaitedPorts);
 }
 
 ModuleDiscovery::~ModuleDiscovery()
@@ -43,9 +52,98 @@ void ModuleDiscovery::SetSkippedPorts(const QIntList& ports)
     mThread->SetSkippedPorts(ports);
 }
 
+void ModuleDiscovery::SetExclusion(const PortExclusion& exclusion)
+{
+    mExclusion = exclusion;
+    mThread->SetExclusion(exclusion);
+    if (!exclusion.IsEmpty())
+        qCDebug(lcThreads) << "ports excluded from discovery:" << exclusion.Entries();
+}
+
 void ModuleDiscovery::Start()
 {
+    QStringList newcomers;
+    for (auto it = mArrivals.begin(); it != mArrivals.end();) {
+        if (it->hasExpired()) {
+            it = mArrivals.erase(it);
+        } else {
+            newcomers << it.key();
+            ++it;
+        }
+    }
+    mThread->SetRememberNonModules(mRememberNonModules, newcomers);
     mThread->start();
+}
+
+void ModuleDiscovery::OnDevicesFound(const QStringList& entries, const QIntList& ports, const QStringList& serials)
+{
+    // The pass's failures go with its device list. A port held by another
+    // program just after it arrived is waited for instead of being reported.
+    mFailures.clear();
+    for (const PortOpenFailure& f : mThread->LastOpenFailures()) {
+        const auto arrival = mArrivals.constFind(f.path);
+        if (f.Kind() == PortFailureKind::Busy && arrival != mArrivals.constEnd() && !arrival->hasExpired()) {
+            qCDebug(lcThreads) << "port" << f.path << "busy just after its arrival: waiting for it";
+            mAwaited.insert(f.path);
+        } else {
+            mFailures << f;
+        }
+    }
+    if (!mAwaited.isEmpty() && !mAwaitTimer->isActive())
+        mAwaitTimer->start();
+    emit DevicesFound(entries, ports, serials);
+}
+
+void ModuleDiscovery::CheckAwaitedPorts()
+{
+    // A pass running now tells again when it ends.
+    if (mThread->isRunning())
+        return;
+    QStringList ready;
+    for (auto it = mAwaited.begin(); it != mAwaited.end();) {
+        const auto arrival = mArrivals.constFind(*it);
+        const bool waitOver = arrival == mArrivals.constEnd() || arrival->hasExpired();
+        if (waitOver || !PortHeldByAnotherProgram(*it)) {
+            // Still held after the wait: the next pass reports it with its holder.
+            if (waitOver)
+                mArrivals.remove(*it);
+            ready << *it;
+            it = mAwaited.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (mAwaited.isEmpty())
+        mAwaitTimer->stop();
+    for (const QString& path : ready)
+        emit DeviceArrived(path);
+}
+
+QStringList ModuleDiscovery::PortsAwaited() const
+{
+    QStringList paths(mAwaited.begin(), mAwaited.end());
+    paths.sort();
+    return paths;
+}
+
+void ModuleDiscovery::OnNodeArrived(const QString& path)
+{
+    if (mExclusion.Excludes(path))
+        return;
+    // A new node: whatever is behind it is probed again.
+    mNonModules.Forget(path);
+    mArrivals.insert(path, QDeadlineTimer(mArrivalBusyWindowMs));
+    emit DeviceArrived(path);
+}
+
+void ModuleDiscovery::OnNodeRemoved(const QString& path)
+{
+    mNonModules.Forget(path);
+    mArrivals.remove(path);
+    mAwaited.remove(path);
+    if (mExclusion.Excludes(path))
+        return;
+    emit DeviceRemoved(path);
 }
 
 bool ModuleDiscovery::TakePendingRequest()
@@ -60,7 +158,7 @@ void ModuleDiscovery::Wait()
 
 PortOpenFailures ModuleDiscovery::PortFailures() const
 {
-    return mThread->LastOpenFailures();
+    return mFailures;
 }
 
 ClaimedPorts ModuleDiscovery::PortsUnderOtherUpdate() const
@@ -92,6 +190,6 @@ void ModuleDiscovery::StartHotPlugWatcher(const QString& portPattern)
     if (mHotPlugWatcher)
         return;
     mHotPlugWatcher = new HotPlugWatcher(portPattern, this);
-    connect(mHotPlugWatcher, &HotPlugWatcher::DeviceArrived, this, &ModuleDiscovery::DeviceArrived);
-    connect(mHotPlugWatcher, &HotPlugWatcher::DeviceRemoved, this, &ModuleDiscovery::DeviceRemoved);
+    connect(mHotPlugWatcher, &HotPlugWatcher::DeviceArrived, this, &ModuleDiscovery::OnNodeArrived);
+    connect(mHotPlugWatcher, &HotPlugWatcher::DeviceRemoved, this, &ModuleDiscovery::OnNodeRemoved);
 }

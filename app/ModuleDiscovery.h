@@ -1,10 +1,15 @@
 #pragma once
 
+#include "link/NonModulePorts.h"
+#include "link/PortExclusion.h"
 #include "link/PortFailure.h"
 #include "link/UpdateClaim.h"
 #include "threads/QIntList.h"
 
+#include <QDeadlineTimer>
+#include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +18,7 @@
 class CCmdEngine;
 class DiscoverThread;
 class HotPlugWatcher;
+class QTimer;
 
 // The modules found by the last discovery pass, as the device list shows them.
 struct DeviceList
@@ -30,11 +36,24 @@ struct DeviceList
 // uses the engine and its link exclusively: its owner decides when one may
 // start and what to connect to afterwards. Lives on its owner's thread;
 // IsRunning() and PendingRequests() may be asked from any thread.
+//
+// Other devices are disturbed as little as can be: excluded ports (the
+// environment's and the preference's list) are never opened, and a port that
+// did not answer as a module is not opened again until its device node has
+// gone and come back (or ForgetNonModulePorts). A port that another program
+// holds right after its device arrived (a modem manager probing every new
+// port) is waited for, up to ArrivalBusyWindow after the arrival: once it
+// is free DeviceArrived is sent again; only a port still held then is
+// reported as busy.
 class ModuleDiscovery : public QObject
 {
     Q_OBJECT
 
 public:
+    static constexpr int kArrivalBusyWindowMs = 5000;
+    static constexpr int kArrivalBusyCheckMs = 250;
+
+    // Excludes the ports of CALYX_EXCLUDE_PORTS and of the preference.
     explicit ModuleDiscovery(CCmdEngine* engine, QObject* parent = nullptr);
     // Waits for a running pass.
     ~ModuleDiscovery() override;
@@ -45,6 +64,19 @@ public:
     // Ports the passes leave alone (held by the program's own links, as a
     // fleet's sessions hold theirs); set while no pass runs.
     void SetSkippedPorts(const QIntList& ports);
+    // Ports no pass opens (set while no pass runs).
+    void SetExclusion(const PortExclusion& exclusion);
+    const PortExclusion& Exclusion() const { return mExclusion; }
+    // Whether the passes remember the ports that do not answer as modules;
+    // off while a module is looked for that may not be answering yet.
+    void SetRememberNonModules(bool remember) { mRememberNonModules = remember; }
+    // The next pass probes every port again.
+    void ForgetNonModulePorts() { mNonModules.Clear(); }
+    int NonModulePortCount() const { return mNonModules.Size(); }
+    // How long after its arrival a busy port is waited for.
+    void SetArrivalBusyWindow(int ms) { mArrivalBusyWindowMs = ms; }
+    // The ports waited for now: busy at the last pass, only just arrived.
+    QStringList PortsAwaited() const;
     // Asks for one more pass once the running one has ended.
     void RequestAnotherPass() { ++mPendingRequests; }
     // Passes asked for while a pass ran.
@@ -53,7 +85,8 @@ public:
     bool TakePendingRequest();
     void Wait();
 
-    // The ports the last finished pass could not open, with the reason.
+    // The ports the last pass could not open, with the reason (without the
+    // ports waited for); taken with the pass's device list.
     PortOpenFailures PortFailures() const;
     // The modules the last finished pass left because another Calyx process
     // updates them.
@@ -77,11 +110,26 @@ signals:
     // A pass's result (its owner takes it with TakeDeviceList).
     void DevicesFound(QStringList entries, QIntList ports, QStringList serials);
     void PassFinished();
+    // Also when a port busy at its arrival came free or was waited for long enough.
     void DeviceArrived(QString path);
     void DeviceRemoved(QString path);
 
 private:
+    void OnDevicesFound(const QStringList& entries, const QIntList& ports, const QStringList& serials);
+    void OnNodeArrived(const QString& path);
+    void OnNodeRemoved(const QString& path);
+    void CheckAwaitedPorts();
+
     DiscoverThread* mThread = nullptr;
+    PortExclusion mExclusion;
+    NonModulePorts mNonModules;
+    bool mRememberNonModules = true;
+    int mArrivalBusyWindowMs = kArrivalBusyWindowMs;
+    // Device nodes that arrived lately, until their window ends.
+    QHash<QString, QDeadlineTimer> mArrivals;
+    QSet<QString> mAwaited;
+    PortOpenFailures mFailures; // the last pass's, without the ports waited for
+    QTimer* mAwaitTimer = nullptr;
     std::atomic<int> mPendingRequests{0};
     DeviceList mDevices;
     HotPlugWatcher* mHotPlugWatcher = nullptr;

@@ -135,6 +135,11 @@ void ModuleFleet::StartPass()
         if (m.session->ConnectedPort() >= 0)
             held << m.session->ConnectedPort();
     mDiscovery->SetSkippedPorts(held);
+    // A module on its way back from a reboot may not answer yet.
+    bool updating = false;
+    for (const Member& m : mMembers)
+        updating = updating || m.session->UpdateInProgress();
+    mDiscovery->SetRememberNonModules(!updating && !AnyMemberAway());
     mFoundPorts.clear();
     mFoundSerials.clear();
     ++mPassCount;

@@ -18,33 +18,12 @@
 
 #include "engine/CCmdEngine.h"
 #include "link/Log.h"
+#include "link/PortFailure.h"
 
 #include <QFile>
 #include <QMutexLocker>
 #include <QThread>
 #include <QTimer>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-namespace
-{
-
-// True when another program holds the port: exclusive (TIOCEXCL) or locked.
-// Opens and closes it without touching the program's own link.
-bool PortHeldByAnother(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return errno == EBUSY;
-    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(fd);
-    return locked;
-}
-
-}
 
 QString ModuleSession::ConnectFoundModule(int port)
 {
@@ -103,7 +82,7 @@ void ModuleSession::LocatePassEnded(const PortOpenFailures& failures, bool anoth
         // holds (polling it at re-enumeration, or another Calyx looking at
         // it for an instant): try again while it is busy, or was during the pass.
         QString path = mAppIF->SerialLink().PortPath(mUpdatePort);
-        bool busy = mUpdatePort >= 0 && !(mLocator && mLocator->PortHeldHere(mUpdatePort)) && PortHeldByAnother(path);
+        bool busy = mUpdatePort >= 0 && !(mLocator && mLocator->PortHeldHere(mUpdatePort)) && PortHeldByAnotherProgram(path);
         for (const PortOpenFailure& f : failures)
             if (!busy && f.Kind() == PortFailureKind::Busy) {
                 busy = true;

@@ -1,5 +1,7 @@
 #include "app/PortDoctor.h"
 
+#include "app/PortDoctorAdvice.h"
+
 #include "catalog/CAssembliesXML.h"
 #include "catalog/CModuleTypeXML.h"
 #include "catalog/CatalogNames.h"
@@ -100,6 +102,30 @@ QString Quote(const QString& s)
     return QStringLiteral("\"%1\"").arg(s);
 }
 
+
+// The file name of a process's program: the first word of its command line
+// and nothing after it (arguments may hold passwords), else its comm name.
+QString ProgramName(const QString& procDir, const QString& pid)
+{
+    QFile f(QStringLiteral("%1/%2/cmdline").arg(procDir, pid));
+    QByteArray first;
+    if (f.open(QIODevice::ReadOnly)) {
+        const QByteArray head = f.read(4096);
+        first = head.left(head.indexOf('\0') < 0 ? head.size() : head.indexOf('\0'));
+    }
+    // A program may rewrite its command line into one string with its
+    // arguments: only the first word counts.
+    const QString program0 = QString::fromLocal8Bit(first).section(QLatin1Char(' '), 0, 0);
+    QString program = QFileInfo(program0).fileName();
+    if (program.isEmpty())
+        program = ReadText(QStringLiteral("%1/%2/comm").arg(procDir, pid)).trimmed();
+    QString clean;
+    for (const QChar c : program.left(64))
+        if (c.isPrint())
+            clean += c;
+    return clean.isEmpty() ? QStringLiteral("?") : clean;
+}
+
 // The fix for a port the user may not open.
 QString PermissionFix(const PortNode& node, const UserIdentity& user)
 {
@@ -110,30 +136,42 @@ QString PermissionFix(const PortNode& node, const UserIdentity& user)
                               "(or run %3 in this shell).")
             .arg(user.name, node.group, Quote(QStringLiteral("newgrp ") + node.group));
     if (node.groupGrantsAccess)
-        return QStringLiteral("Add the user to the group %1: %2, then log out and in again.")
-            .arg(node.group, Quote(QStringLiteral("sudo usermod -aG %1 %2").arg(node.group, user.name)));
+        return GroupFix(node.group, user.name);
     return QStringLiteral("Only %1 may open the port (%2): give it to the dialout group with a udev rule "
                           "(MODE=\"0660\", GROUP=\"dialout\"), plug the module in again and add the user to "
                           "dialout (%3).")
-        .arg(node.owner, node.modeText, Quote(QStringLiteral("sudo usermod -aG dialout %1").arg(user.name)));
+               .arg(node.owner, node.modeText, Quote(QStringLiteral("sudo usermod -aG dialout %1").arg(user.name)))
+        + QLatin1Char(' ')
+        + QCoreApplication::translate("PortDoctor", "At a desktop, the rule that %1 prints gives the port to the logged-in user without a group.")
+              .arg(Quote(QStringLiteral("calyx-cli doctor --udev-rule")));
 }
 
 QString HolderText(const Holders& holders)
 {
     QStringList parts;
     for (const Holder& h : holders.found)
-        parts << QStringLiteral("%1 (pid %2)").arg(h.commandLine.isEmpty() ? QStringLiteral("?") : h.commandLine)
-                     .arg(h.pid);
+        parts << QStringLiteral("%1 (pid %2)").arg(h.program).arg(h.pid);
     return parts.join(QStringLiteral(", "));
 }
 
-QString BusyFix(const Holders& holders)
+bool HeldByModemManager(const Holders& holders)
 {
+    for (const Holder& h : holders.found)
+        if (IsModemManager(h.program))
+            return true;
+    return false;
+}
+
+QString BusyFix(const Holders& holders, const QString& path)
+{
+    if (HeldByModemManager(holders))
+        return ModemManagerFix();
     if (!holders.found.isEmpty())
         return QStringLiteral("Close %1, which holds the port, and look again.").arg(HolderText(holders));
     if (holders.hidden > 0)
-        return QStringLiteral("Close the program that holds the port; run \"calyx-cli doctor\" as root to see "
-                              "which one it is.");
+        return QCoreApplication::translate("PortDoctor", "Close the program that holds the port. It belongs to another user, so it is not visible "
+                  "here; an administrator sees it with %1.")
+            .arg(Quote(QStringLiteral("sudo fuser -v %1").arg(path)));
     return QStringLiteral("Close the program that holds the port (another Calyx, a terminal program) and look again.");
 }
 
@@ -273,12 +311,11 @@ Holders FindHolders(const QString& devicePath, const QString& procDir, qint64 ex
             struct stat st{};
             if (::stat(Native(fdDir + QLatin1Char('/') + fd).constData(), &st) != 0 || !same(st))
                 continue;
-            QString cmd = ReadText(QStringLiteral("%1/%2/cmdline").arg(procDir, name));
-            cmd.replace(QChar(0), QLatin1Char(' '));
-            cmd = cmd.trimmed();
-            if (cmd.isEmpty())
-                cmd = ReadText(QStringLiteral("%1/%2/comm").arg(procDir, name)).trimmed();
-            holders.found.append(Holder{pid, cmd});
+            // The virtual module keeps its own end of the port open, as a
+            // device's driver does; that holds nothing against Calyx.
+            const QString program = ProgramName(procDir, name);
+            if (program != QLatin1String("calyx-sim"))
+                holders.found.append(Holder{pid, program});
             break;
         }
     }
@@ -367,7 +404,7 @@ Finding ExplainFailure(const PortOpenFailure& failure, const UserIdentity& user,
         f.fix = PermissionFix(InspectNode(failure.path, failure.port, user), user);
         break;
     case PortFailureKind::Busy:
-        f.fix = BusyFix(FindHolders(failure.path, procDir, selfPid));
+        f.fix = BusyFix(FindHolders(failure.path, procDir, selfPid), failure.path);
         break;
     case PortFailureKind::Missing:
         f.fix = QStringLiteral("The name is there but the device behind it is gone: plug the module in again.");
@@ -389,6 +426,13 @@ namespace
 void ExaminePorts(const Environment& env, const PortOpenFailures& failures, Report& r)
 {
     QList<Finding>& out = r.findings;
+
+    if (env.user.uid == 0)
+        Add(out, QStringLiteral("user"), Severity::Warning, QStringLiteral("root"),
+            QCoreApplication::translate("PortDoctor", "Calyx runs as root. Exclusive opens do not hold for root: Calyx can open a port that another "
+               "program holds exclusively, and its probe then goes into that program's line."),
+            QCoreApplication::translate("PortDoctor", "Run Calyx as the user who works with the modules and give that user the ports (\"calyx-cli doctor\" "
+               "as that user says how)."));
 
     // Port pattern and its folder.
     if (!env.ignoredEnvironmentPattern.isEmpty())
@@ -458,7 +502,13 @@ void ExaminePorts(const Environment& env, const PortOpenFailures& failures, Repo
                 QStringLiteral("Unplug other USB serial devices and plug the module in again so it gets a lower number."));
             continue;
         }
-        const PortNode node = InspectNode(path, n, env.user);
+        PortNode node = InspectNode(path, n, env.user);
+        if (node.isCharDevice)
+            node.identity = IdentifyPort(path, env.system);
+        if (node.exists && node.ownerId == env.user.uid)
+            node.owner = env.user.name;
+        else if (node.exists && env.shareable && node.ownerId != 0)
+            node.owner = QCoreApplication::translate("PortDoctor", "another user");
         r.ports.append(node);
         if (!node.exists) {
             Add(out, QStringLiteral("node"), Severity::Problem, path,
@@ -478,6 +528,8 @@ void ExaminePorts(const Environment& env, const PortOpenFailures& failures, Repo
             continue;
         }
         Add(out, QStringLiteral("node"), Severity::Ok, path, QStringLiteral("%1: %2.").arg(path, facts));
+        if (const QString identity = IdentityText(node.identity); !identity.isEmpty())
+            Add(out, QStringLiteral("identity"), Severity::Ok, path, QCoreApplication::translate("PortDoctor", "%1 is %2.").arg(path, identity));
 
         if (node.canOpen)
             Add(out, QStringLiteral("access"), Severity::Ok, path,
@@ -503,14 +555,14 @@ void ExaminePorts(const Environment& env, const PortOpenFailures& failures, Repo
             else
                 Add(out, QStringLiteral("group"), Severity::Problem, path,
                     QStringLiteral("%1 is not in the group %2.").arg(env.user.name, node.group),
-                    QStringLiteral("%1, then log out and in again.")
-                        .arg(Quote(QStringLiteral("sudo usermod -aG %1 %2").arg(node.group, env.user.name))));
+                    GroupFix(node.group, env.user.name));
         }
 
+        bool busy = false;
         for (const PortOpenFailure& f : failures) {
             if (f.port != n || f.Kind() != PortFailureKind::Busy)
                 continue;
-            anyBusy = true;
+            anyBusy = busy = true;
             explained.insert(n);
             const Holders holders = FindHolders(path, env.procDir, env.selfPid);
             QString text = QStringLiteral("%1 is busy: another program holds it.").arg(path);
@@ -518,21 +570,28 @@ void ExaminePorts(const Environment& env, const PortOpenFailures& failures, Repo
                 text = QStringLiteral("%1 is busy: held by %2.").arg(path, HolderText(holders));
             else if (holders.hidden > 0)
                 text = QStringLiteral("%1 is busy; the holding program is not visible to %2.").arg(path, env.user.name);
-            Add(out, QStringLiteral("holder"), Severity::Problem, path, text, BusyFix(holders));
+            if (HeldByModemManager(holders))
+                text += QLatin1Char(' ') + ModemManagerWhat();
+            Add(out, QStringLiteral("holder"), Severity::Problem, path, text, BusyFix(holders, path));
+        }
+        // Root opens a port that another program holds exclusively: name the
+        // holders, since no failure will.
+        if (env.user.uid == 0 && !busy) {
+            const Holders holders = FindHolders(path, env.procDir, env.selfPid);
+            if (!holders.found.isEmpty())
+                Add(out, QStringLiteral("holder"), Severity::Warning, path,
+                    QCoreApplication::translate("PortDoctor", "%1 is open in %2; as root, Calyx would open it all the same.").arg(path, HolderText(holders)),
+                    HeldByModemManager(holders) ? ModemManagerFix()
+                                                : QCoreApplication::translate("PortDoctor", "Close %1 before Calyx uses this port.").arg(HolderText(holders)));
         }
     }
 
     for (const ProbingService& s : services) {
         if (!s.installed)
             continue;
-        const QString fix = QStringLiteral(
-            "Keep %1 away from the module: a udev rule with ENV{ID_MM_DEVICE_IGNORE}=\"1\" for its port, "
-            "or \"sudo systemctl disable --now %1\".").arg(s.name);
         if (s.running)
             Add(out, QStringLiteral("modem-manager"), anyBusy ? Severity::Warning : Severity::Note, s.name,
-                QStringLiteral("%1 is running; it opens new serial ports to probe for modems and can hold a port "
-                               "for several seconds after it appears.").arg(s.name),
-                fix);
+                QCoreApplication::translate("PortDoctor", "%1 is running. %2").arg(s.name, ModemManagerWhat()), ModemManagerFix());
         else
             Add(out, QStringLiteral("modem-manager"), Severity::Note, s.name,
                 QStringLiteral("%1 is installed but not running.").arg(s.name));
@@ -601,6 +660,7 @@ Report Examine(const Environment& env, const QStringList& modules, const PortOpe
     r.baseDir = env.baseDir;
     r.modules = modules;
     r.failures = failures;
+    r.system = env.system;
     r.reachable = !modules.isEmpty();
     ExaminePorts(env, failures, r);
     ExamineInstallation(env, r);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/PortDoctorIdentity.h"
 #include "link/PortFailure.h"
 
 #include <QList>
@@ -66,13 +67,15 @@ struct PortNode
     bool inGroup = false;            // the node's group is one of the user's (database)
     bool groupActive = false;        // ... and active in this login
     bool groupGrantsAccess = false;  // the group bits allow reading and writing
+    PortIdentity identity;           // what the system says the port is
 };
 
-// A process that has a port open.
+// A process that has a port open, by its program's name: its arguments may
+// hold secrets and are never read.
 struct Holder
 {
     qint64 pid = 0;
-    QString commandLine;
+    QString program; // file name of the program, "?" when unknown
 };
 
 struct Holders
@@ -114,7 +117,11 @@ struct Environment
     QString procDir = QStringLiteral("/proc");
     QStringList serviceDirs = {QStringLiteral("/etc/systemd/system"), QStringLiteral("/lib/systemd/system"),
                                QStringLiteral("/usr/lib/systemd/system")};
+    SystemRoots system;               // sysfs and /dev/serial
     qint64 selfPid = 0; // left out of the holders
+    // For a report others read: a port's owner other than root and the user
+    // is called "another user".
+    bool shareable = false;
     int portCount = 10;
 
     // The environment of this process for a pattern given on the command line
@@ -133,6 +140,7 @@ struct Report
     QList<TypeFolder> types;
     QStringList modules;
     PortOpenFailures failures;
+    SystemRoots system;
     QList<Finding> findings;
     // A module answered the discovery pass.
     bool reachable = false;

@@ -20,22 +20,25 @@ QJsonArray GroupNames(const QList<uint>& groups)
 
 }
 
-QJsonArray FailuresJson(const PortOpenFailures& failures, const UserIdentity& user)
+QJsonArray FailuresJson(const PortOpenFailures& failures, const UserIdentity& user, const SystemRoots& roots)
 {
     QJsonArray out;
     for (const PortOpenFailure& f : failures) {
         const Finding finding = ExplainFailure(f, user);
-        out.append(QJsonObject{{QStringLiteral("port"), f.port},
-                               {QStringLiteral("path"), f.path},
-                               {QStringLiteral("reason"), PortFailureReason(f.error)},
-                               {QStringLiteral("kind"), PortFailureKey(f.Kind())},
-                               {QStringLiteral("errno"), f.error},
-                               {QStringLiteral("fix"), finding.fix}});
+        QJsonObject o{{QStringLiteral("port"), f.port},
+                      {QStringLiteral("path"), f.path},
+                      {QStringLiteral("reason"), PortFailureReason(f.error)},
+                      {QStringLiteral("kind"), PortFailureKey(f.Kind())},
+                      {QStringLiteral("errno"), f.error},
+                      {QStringLiteral("fix"), finding.fix}};
+        if (const QJsonObject system = IdentityJson(IdentifyPort(f.path, roots)); !system.isEmpty())
+            o[QStringLiteral("system")] = system;
+        out.append(o);
     }
     return out;
 }
 
-QJsonObject ReportJson(const Report& r, const UserIdentity& user)
+QJsonObject ReportJson(const Report& r, const UserIdentity& user, bool shareable)
 {
     QJsonArray ports;
     for (const PortNode& n : r.ports) {
@@ -55,6 +58,8 @@ QJsonObject ReportJson(const Report& r, const UserIdentity& user)
             o[QStringLiteral("inGroup")] = n.inGroup;
             o[QStringLiteral("groupActive")] = n.groupActive;
         }
+        if (const QJsonObject system = IdentityJson(n.identity); !system.isEmpty())
+            o[QStringLiteral("system")] = system;
         ports.append(o);
     }
     QJsonArray types;
@@ -74,18 +79,21 @@ QJsonObject ReportJson(const Report& r, const UserIdentity& user)
                                     {QStringLiteral("subject"), f.subject},
                                     {QStringLiteral("text"), f.text},
                                     {QStringLiteral("fix"), f.fix}});
+    QJsonObject who{{QStringLiteral("name"), user.name}};
+    if (!shareable) {
+        who[QStringLiteral("uid")] = int(user.uid);
+        who[QStringLiteral("activeGroups")] = GroupNames(user.activeGroups);
+        who[QStringLiteral("databaseGroups")] = GroupNames(user.databaseGroups);
+    }
     return QJsonObject{
         {QStringLiteral("pattern"), r.pattern},
         {QStringLiteral("patternSource"), r.patternSource},
         {QStringLiteral("folder"), r.folder},
-        {QStringLiteral("user"), QJsonObject{{QStringLiteral("name"), user.name},
-                                             {QStringLiteral("uid"), int(user.uid)},
-                                             {QStringLiteral("activeGroups"), GroupNames(user.activeGroups)},
-                                             {QStringLiteral("databaseGroups"), GroupNames(user.databaseGroups)}}},
+        {QStringLiteral("user"), who},
         {QStringLiteral("ports"), ports},
         {QStringLiteral("installation"), QJsonObject{{QStringLiteral("folder"), r.baseDir}, {QStringLiteral("types"), types}}},
         {QStringLiteral("modules"), QJsonArray::fromStringList(r.modules)},
-        {QStringLiteral("unopenablePorts"), FailuresJson(r.failures, user)},
+        {QStringLiteral("unopenablePorts"), FailuresJson(r.failures, user, r.system)},
         {QStringLiteral("findings"), findings},
         {QStringLiteral("reachable"), r.reachable},
     };

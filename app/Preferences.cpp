@@ -1,5 +1,7 @@
 #include "app/Preferences.h"
 
+#include "link/PortExclusion.h"
+
 #include <QSettings>
 
 namespace
@@ -53,6 +55,22 @@ void Preferences::Write(QSettings& store, int runMode) const
         store.setValue(QStringLiteral("mDeviceAssemblyPref"), deviceAssemblyPref);
         store.setValue(QStringLiteral("mDeviceSerialNumberPref"), deviceSerialNumberPref);
     }
+}
+
+QStringList Preferences::ExcludedPorts(QSettings& store)
+{
+    // One text or a list (an INI value with commas reads back as a list).
+    QStringList entries;
+    for (const QString& item : store.value(QStringLiteral("mExcludedPorts")).toStringList())
+        entries << PortExclusion::ParseList(item);
+    return entries;
+}
+
+QStringList Preferences::ExcludedPorts()
+{
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orvex"),
+                    QStringLiteral("Orvex Calyx"));
+    return ExcludedPorts(store);
 }
 
 int Preferences::HexTextValue(const QString& text)

@@ -2,6 +2,7 @@
 
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -30,6 +31,13 @@ struct Preferences
     // Keys that are absent keep the defaults above.
     void Read(QSettings& store, int runMode);
     void Write(QSettings& store, int runMode) const;
+
+    // The ports discovery leaves alone, from the key "mExcludedPorts" of the
+    // user's preferences: a list of device paths or patterns (PortExclusion).
+    // The window does not write the key; the user sets it.
+    static QStringList ExcludedPorts(QSettings& store);
+    // The same from the user's own preferences store.
+    static QStringList ExcludedPorts();
 
     // The integer a register text stands for, read as hexadecimal; 0 when
     // it is empty or not hexadecimal.

@@ -20,7 +20,9 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -214,6 +216,27 @@ QString RunModeName(int runMode)
     }
 }
 
+// The history names the account that did each thing; a report writes it as
+// $USER, as it does everywhere else.
+static QByteArray WithoutUserNames(const QByteArray& jsonLines)
+{
+    QByteArray out;
+    for (const QByteArray& line : jsonLines.split('\n')) {
+        if (line.trimmed().isEmpty())
+            continue;
+        QJsonDocument doc = QJsonDocument::fromJson(line);
+        if (!doc.isObject()) {
+            out += line + '\n';
+            continue;
+        }
+        QJsonObject record = doc.object();
+        if (record.contains(QStringLiteral("user")))
+            record.insert(QStringLiteral("user"), QStringLiteral("$USER"));
+        out += QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n';
+    }
+    return out;
+}
+
 Contents Gather(CDeviceController& controller, const QString& origin, const QString& portsOption)
 {
     Contents c;
@@ -225,18 +248,38 @@ Contents Gather(CDeviceController& controller, const QString& origin, const QStr
                .arg(QSysInfo::prettyProductName(), QSysInfo::kernelType(), QSysInfo::kernelVersion(),
                     QSysInfo::currentCpuArchitecture());
     c.runMode = RunModeName(gRunMode.load());
-    PortDoctor::Environment env = PortDoctor::Environment::Current(portsOption, controller.BaseDirectory());
+    ExamineForReport(c, PortDoctor::Environment::Current(portsOption, controller.BaseDirectory()),
+                     controller.Devices().entries, controller.PortFailures());
+    c.history = WithoutUserNames(ModuleHistory::LastLines(ModuleHistory::FilePath(), kReportHistoryRecords));
+    return c;
+}
+
+void ExamineForReport(Contents& c, PortDoctor::Environment env, const QStringList& modules,
+                      const PortOpenFailures& failures)
+{
     // A report leaves the host's account out: the fixes name the user as the
     // shell does, and still work when pasted.
     env.user.name = QStringLiteral("$USER");
+    env.shareable = true;
     c.portPattern = env.pattern;
     c.portPatternSource = env.patternSource;
     c.baseDir = env.baseDir;
-    c.doctor = PortDoctor::Examine(env, controller.Devices().entries, controller.PortFailures());
-    c.doctorJson = PortDoctor::ReportJson(c.doctor, env.user);
+    c.doctor = PortDoctor::Examine(env, modules, failures);
+    c.doctorJson = PortDoctor::ReportJson(c.doctor, env.user, true);
     c.doctorLines = PortDoctor::ReportLines(c.doctor);
-    c.history = ModuleHistory::LastLines(ModuleHistory::FilePath(), kReportHistoryRecords);
-    return c;
+}
+
+QString ShortenHome(const QString& text, const QString& home)
+{
+    const QString clean = QDir::cleanPath(home);
+    if (clean.isEmpty() || clean == QLatin1String("/") || !clean.startsWith(QLatin1Char('/')))
+        return text;
+    // The home folder itself or anything below it, as a whole path: not a
+    // longer name beside it, nor the same names below another folder.
+    const QRegularExpression path(QStringLiteral("(?<![^\\s\"'=(\\[{:,;])") + QRegularExpression::escape(clean)
+                                  + QStringLiteral("(?![^/\\s\"'.,;:)\\]}])"));
+    QString out = text;
+    return out.replace(path, QStringLiteral("~"));
 }
 
 Module ReadModule(CDeviceController& controller, int index)
@@ -401,7 +444,19 @@ QList<File> Assemble(const Contents& c)
     for (const File& f : files)
         readme += QStringLiteral("  %1 %2\n").arg(f.name, -34).arg(f.description);
     readme += QStringLiteral("\nNothing was written to any module while this report was made.\n");
+    readme += QStringLiteral("\nWhat it holds and leaves out: the report holds the modules' identities and serial "
+                             "numbers, their settings and status registers, the installation's catalogs, the "
+                             "port findings and every exchange with a module. It leaves out who you are and what "
+                             "else runs here: the user is written as $USER and the home folder as ~, there is no "
+                             "user or group ID and no list of your groups (only the group of a port, where it "
+                             "explains a problem), and programs holding a port are named by program name and "
+                             "process ID only, without their command lines. Read it before you send it.\n");
     files.prepend(File{QStringLiteral("README.txt"), QStringLiteral("this list"), readme.toUtf8()});
+    // Paths below the home folder (installation, port pattern, settings
+    // files in the timeline) are written from ~.
+    const QString home = QDir::homePath();
+    for (File& f : files)
+        f.content = ShortenHome(QString::fromUtf8(f.content), home).toUtf8();
     return files;
 }
 

@@ -81,6 +81,13 @@ QString RunModeName(int runMode);
 // pass. Looks only; opens no port.
 Contents Gather(CDeviceController& controller, const QString& origin, const QString& portsOption);
 
+// The doctor's part of a report for this environment: the user as $USER, no
+// uid or group list, holders by program name, other users' names left out.
+void ExamineForReport(Contents& contents, PortDoctor::Environment env, const QStringList& modules,
+                      const PortOpenFailures& failures);
+// Every mention of home (the folder or a path below it) written as "~".
+QString ShortenHome(const QString& text, const QString& home);
+
 // Identifies the module on the device list entry and reads its status
 // registers, through requests that only read; leaves the module connected.
 Module ReadModule(CDeviceController& controller, int index);

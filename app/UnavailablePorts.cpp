@@ -18,8 +18,7 @@ QString HolderNames(const PortDoctor::Holders& holders)
 {
     QStringList parts;
     for (const PortDoctor::Holder& h : holders.found) {
-        const QString program = QFileInfo(h.commandLine.section(QLatin1Char(' '), 0, 0)).fileName();
-        parts << QCoreApplication::translate("UnavailablePorts", "%1, pid %2").arg(program.isEmpty() ? QStringLiteral("?") : program).arg(h.pid);
+        parts << QCoreApplication::translate("UnavailablePorts", "%1, pid %2").arg(h.program).arg(h.pid);
     }
     return parts.join(QStringLiteral("; "));
 }

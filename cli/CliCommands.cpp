@@ -108,6 +108,8 @@ struct Session
         QStringList busy;
         link.PrepareDiscovery();
         for (int p = 0; p < link.GetPortCount() && port < 0; ++p) {
+            if (controller.PortsExcluded().Excludes(link.PortPath(p)))
+                continue;
             if (!link.Open(p)) {
                 if (link.LastOpenError() == EBUSY)
                     busy << Text::tr("port %1 (%2)").arg(p).arg(link.PortPath(p));
@@ -433,11 +435,16 @@ int CmdList(Session& s)
     const PortOpenFailures failures = s.controller.PortFailures();
     const PortDoctor::UserIdentity user = PortDoctor::UserIdentity::Current();
     if (s.options.json) {
+        const QString pattern = PortDoctor::Environment::Current(s.options.ports, s.options.base).pattern;
         QJsonArray list;
         for (int i = 0; i < devices.entries.size(); ++i) {
-            list.append(QJsonObject{{QStringLiteral("port"), devices.ports[i]},
-                                    {QStringLiteral("name"), devices.names[i]},
-                                    {QStringLiteral("serial"), devices.serials[i]}});
+            QJsonObject module{{QStringLiteral("port"), devices.ports[i]},
+                               {QStringLiteral("name"), devices.names[i]},
+                               {QStringLiteral("serial"), devices.serials[i]}};
+            const QJsonObject system = CliDoctor::PortSystemJson(pattern, devices.ports[i]);
+            if (!system.isEmpty())
+                module[QStringLiteral("system")] = system;
+            list.append(module);
         }
         CliOutput::Json(QJsonObject{{QStringLiteral("modules"), list},
                                     {QStringLiteral("unopenablePorts"), CliDoctor::FailuresJson(failures, user)}});
@@ -458,6 +465,9 @@ int CmdDoctor(Session& s)
     if (!s.Discover())
         return kExitFailure;
     const PortDoctor::Environment env = PortDoctor::Environment::Current(s.options.ports, s.options.base);
+    if (s.options.udevRule)
+        return CliDoctor::PrintUdevRule(s.controller.Devices().entries, s.controller.Devices().ports,
+                                        s.controller.PortFailures(), env.pattern);
     const PortDoctor::Report report =
         PortDoctor::Examine(env, s.controller.Devices().entries, s.controller.PortFailures());
     if (s.options.json)

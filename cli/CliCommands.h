@@ -24,6 +24,7 @@ struct CliOptions
     std::optional<QString> serialNumber;
     QString dir;    // report: write a folder instead of an archive
     QString record; // write the command's timeline (replay form) to this file
+    bool udevRule = false; // doctor: print the udev rule for the attached modules
     QString command;
     QStringList args;
 };

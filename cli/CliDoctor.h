@@ -15,4 +15,12 @@ void PrintFailures(const PortOpenFailures& failures, const PortDoctor::UserIdent
 
 QJsonObject ReportJson(const PortDoctor::Report& report, const PortDoctor::UserIdentity& user);
 void PrintReport(const PortDoctor::Report& report);
+
+// What the system says port number port of the pattern is (empty when nothing).
+QJsonObject PortSystemJson(const QString& pattern, int port);
+
+// doctor --udev-rule: the rule for the modules a discovery pass found (their
+// USB IDs) on stdout, doubts and what is left out on stderr. Exit code.
+int PrintUdevRule(const QStringList& entries, const QList<int>& ports, const PortOpenFailures& failures,
+                  const QString& pattern);
 }

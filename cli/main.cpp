@@ -21,7 +21,8 @@ const char* const kCommandHelp = QT_TRANSLATE_NOOP(
     "Commands:\n"
     "  list                  find the attached modules (one line per module: entry, serial)\n"
     "  info                  identify the module: status, identity, versions, releases\n"
-    "  doctor                check ports, permissions and the installation; say what to fix\n"
+    "  doctor [--udev-rule]  check ports, permissions and the installation; say what to fix\n"
+    "                        (--udev-rule: print the udev rule for the modules attached now)\n"
     "  get [KEY]             the settings of the connected model\n"
     "  set KEY VALUE         change one setting (number or list entry text) and write it\n"
     "  save FILE             save the model's settings to a settings file\n"
@@ -94,7 +95,9 @@ int main(int argc, char** argv)
         Text::tr("diff: compare the module with its factory settings."));
     const QCommandLineOption skipLiveOption(QStringLiteral("skip-live"),
         Text::tr("fleet update/enforce: leave modules that carry live video for a later run."));
-    parser.addOptions({dirOption, recordOption, defaultsOption, skipLiveOption});
+    const QCommandLineOption udevRuleOption(QStringLiteral("udev-rule"),
+        Text::tr("doctor: print the udev rule for the modules attached now."));
+    parser.addOptions({dirOption, recordOption, defaultsOption, skipLiveOption, udevRuleOption});
     parser.addPositionalArgument(QStringLiteral("command"), Text::tr("The command and its arguments."),
                                  QStringLiteral("COMMAND [ARGS...]"));
 
@@ -116,6 +119,7 @@ int main(int argc, char** argv)
     options.base = parser.value(baseOption);
     options.dir = parser.value(dirOption);
     options.record = parser.value(recordOption);
+    options.udevRule = parser.isSet(udevRuleOption);
     options.json = parser.isSet(jsonOption);
     options.force = parser.isSet(forceOption);
     options.yes = parser.isSet(yesOption);

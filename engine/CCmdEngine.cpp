@@ -7,6 +7,7 @@
 #include "catalog/ReleaseSelection.h"
 #include "engine/StatusCodes.h"
 #include "link/CAppIF.h"
+#include "link/CSerialIF.h"
 #include "link/Log.h"
 
 #include <memory>
@@ -29,8 +30,12 @@ CCmdEngine::CCmdEngine(CSerialIF* serial, CErrorReportIF* errorReport, CAppIF* a
 int CCmdEngine::Probe()
 {
     unsigned char version = 0;
-    if (mProtocol.GetProtocolVersion(version) != 0)
+    if (mProtocol.GetProtocolVersion(version) != 0) {
+        // Whatever is behind the port is left as it was when it is closed.
+        if (mSerial)
+            mSerial->MarkNotAModule();
         return kUnknownDevice;
+    }
     return version == 1 ? kOk : kProtocolMismatch;
 }
 

@@ -117,6 +117,9 @@ bool CPosixSerialIF::Open(int portNumber)
         ::close(fd);
         return false;
     }
+    mFoundLineKnown = ::tcgetattr(fd, &mFoundLine) == 0;
+    mFoundModemLinesKnown = ::ioctl(fd, TIOCMGET, &mFoundModemLines) == 0;
+    mNotAModule = false;
     if (!ConfigureLine(fd))
         qCDebug(lcLink, "GetCommTimeouts error %d ", errno);
 
@@ -130,11 +133,36 @@ bool CPosixSerialIF::Close()
 {
     if (!IsOpen())
         return false;
+    RestoreLine();
     ::ioctl(mHandle, TIOCNXCL);
     const bool ok = ::close(mHandle) == 0;
     mHandle = -1;
     mPortNumber = -1;
     return ok;
+}
+
+void CPosixSerialIF::RestoreLine()
+{
+    if (mFoundLineKnown) {
+        termios line = mFoundLine;
+        // The last close of a line with HUPCL lowers DTR, which resets or
+        // hangs up many devices: one that is no module keeps its DTR.
+        if (mNotAModule)
+            line.c_cflag &= ~tcflag_t(HUPCL);
+        if (::tcsetattr(mHandle, TCSANOW, &line) != 0)
+            qCDebug(lcLink) << "line settings not restored:" << std::strerror(errno);
+    }
+    if (mFoundModemLinesKnown) {
+        int raise = mFoundModemLines & (TIOCM_DTR | TIOCM_RTS);
+        int lower = ~mFoundModemLines & (TIOCM_DTR | TIOCM_RTS);
+        if (raise)
+            ::ioctl(mHandle, TIOCMBIS, &raise);
+        if (lower)
+            ::ioctl(mHandle, TIOCMBIC, &lower);
+    }
+    mFoundLineKnown = false;
+    mFoundModemLinesKnown = false;
+    mNotAModule = false;
 }
 
 int CPosixSerialIF::Read(void* buffer, int count)

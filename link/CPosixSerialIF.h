@@ -6,10 +6,16 @@
 
 #include <atomic>
 
+#include <termios.h>
+
 // Serial link over a POSIX tty (CDC-ACM device or pseudo-terminal): raw mode,
 // 38400 baud 8N1 without flow control, exclusive open (TIOCEXCL and flock),
 // and the module time-outs: a read or write of n bytes gives up after
 // 500 + 500*n ms in total, a read also after 500 ms of silence once bytes flow.
+// The line settings and the DTR and RTS lines found at the open are put back
+// at the close, so a device that is not a module is left as it was; after
+// MarkNotAModule the close also leaves hang-up on close (HUPCL) off, so that
+// closing it drops no DTR.
 class CPosixSerialIF : public CSerialIF
 {
 public:
@@ -35,6 +41,7 @@ public:
     void Write(const void* buffer, int count) override;
     void Purge() override;
     int LastOpenError() const override { return mLastOpenError; }
+    void MarkNotAModule() override { mNotAModule = true; }
 
     QString Pattern() const { return mPattern; }
     void SetPattern(const QString& pattern) { mPattern = pattern; }
@@ -55,6 +62,8 @@ public:
     bool WaitsInterrupted() const { return mInterrupted; }
 
 private:
+    void RestoreLine();
+
     int mWakeFd = -1; // eventfd that wakes a poll on InterruptWaits()
     std::atomic<bool> mInterrupted{false};
     int mReadTimeoutCapMs = 0;
@@ -63,6 +72,12 @@ private:
     int mLastOpenError = 0;
     int mPortNumber = -1;
     QString mPattern;
+    // What the open found, put back at the close.
+    termios mFoundLine{};
+    bool mFoundLineKnown = false;
+    int mFoundModemLines = 0;
+    bool mFoundModemLinesKnown = false; // pseudo-terminals have none
+    bool mNotAModule = false;
 };
 
 // A short text for an errno from Open, with a hint how to fix it where there is one.

@@ -32,4 +32,7 @@ public:
     virtual QString PortPath(int /*portNumber*/) const { return QString(); }
     // The number of the open port, -1 when none is open or the link does not tell.
     virtual int OpenPort() const { return -1; }
+    // The open port did not answer as a module: its close must not hang up
+    // the device behind it (no DTR drop), whatever its settings ask for.
+    virtual void MarkNotAModule() {}
 };

@@ -1,8 +1,13 @@
 #include "link/PortFailure.h"
 
+#include <QFile>
+
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 PortFailureKind PortOpenFailure::Kind() const
 {
@@ -70,4 +75,14 @@ bool ShouldRecordOpenFailure(const QString& path, int error)
         return true;
     struct stat st{};
     return ::lstat(path.toLocal8Bit().constData(), &st) == 0;
+}
+
+bool PortHeldByAnotherProgram(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == EBUSY;
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return locked;
 }

@@ -36,3 +36,7 @@ QString PortFailureKey(PortFailureKind kind);
 // a name that is not in the folder at all is no port and is not recorded
 // (a dangling link is, as a missing device).
 bool ShouldRecordOpenFailure(const QString& path, int error);
+
+// True when another program holds the port at path: it is open exclusively
+// (TIOCEXCL) or locked. Opens and closes it only to ask, changing nothing.
+bool PortHeldByAnotherProgram(const QString& path);

@@ -142,6 +142,24 @@ TEST_F(BusyPortTest, DoctorExplainsAndExitsByReachability)
     EXPECT_TRUE(text.out.endsWith("No module can be reached.\n")) << text.out;
 }
 
+// The virtual modules are ptys: the system shows no USB ID, so --udev-rule
+// names what it left out and writes no rule.
+TEST_F(BusyPortTest, UdevRuleNeedsAUsbId)
+{
+    const CliRun found = Cli({"doctor", "--udev-rule"});
+    EXPECT_EQ(found.exitCode, 1);
+    EXPECT_TRUE(found.out.isEmpty()) << found.out;
+    EXPECT_TRUE(found.err.contains("Port:3 (KITE-3G) " + modules.Dir() + "/ttyACM3: the system shows no USB vendor"))
+        << found.err;
+    EXPECT_TRUE(found.err.contains("No rule was written")) << found.err;
+    EXPECT_FALSE(found.err.contains("ttyACM5")) << "a busy port is no module while a module answered";
+
+    ASSERT_TRUE(modules.Sim().Unplug(3));
+    const CliRun none = Cli({"doctor", "--udev-rule"});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_TRUE(none.err.contains("Port:5 " + modules.Dir() + "/ttyACM5: the system shows no USB")) << none.err;
+}
+
 // calyx-cli runs as nobody, against a pty whose owner, group and mode stand
 // in for a port of another user: the kernel decides whether nobody may open
 // it, as it does for a real port.

@@ -115,8 +115,9 @@ TEST(PortDoctorTest, WhoMayOpenANode)
     };
     const Case cases[] = {
         {"owner only", 0600, {stranger, "alice", {otherGroup}, {otherGroup, group}}, false, false, true, false, "udev rule"},
+        // A pty's group is tty, which nobody should join for a port.
         {"not in the group", 0660, {stranger, "alice", {otherGroup}, {otherGroup}}, false, false, false, false,
-         "sudo usermod -aG"},
+         "Do not add alice to the group"},
         {"added, not logged in again", 0660, {stranger, "alice", {otherGroup}, {otherGroup, group}}, false, true, true,
          false, "log out and in again"},
         {"group active", 0660, {stranger, "alice", {otherGroup, group}, {otherGroup, group}}, true, true, true, true, ""},
@@ -201,7 +202,7 @@ TEST(PortDoctorTest, BusyPortNamesItsHolder)
     const Holders holders = FindHolders(PortPatternPath(pty), "/proc");
     bool self = false;
     for (const Holder& h : holders.found)
-        self = self || (h.pid == ::getpid() && h.commandLine.contains("doctor_test"));
+        self = self || (h.pid == ::getpid() && h.program == "doctor_test");
     EXPECT_TRUE(self) << "the test process holds the port";
     EXPECT_TRUE(FindHolders(PortPatternPath(pty), "/proc", ::getpid()).found.isEmpty()
                 || FindHolders(PortPatternPath(pty), "/proc", ::getpid()).found.first().pid != ::getpid());
@@ -228,7 +229,7 @@ TEST(PortDoctorTest, FakeProcShowsHoldersAndModemManager)
     const Holders holders = FindHolders(PortPatternPath(pty), proc.path());
     ASSERT_EQ(holders.found.size(), 1);
     EXPECT_EQ(holders.found[0].pid, 120);
-    EXPECT_EQ(holders.found[0].commandLine, "minicom -D /dev/ttyACM3");
+    EXPECT_EQ(holders.found[0].program, "minicom") << "the program's name without its arguments";
 
     const QList<ProbingService> services = FindProbingServices(proc.path(), {units.path()});
     ASSERT_EQ(services.size(), 1);
@@ -243,7 +244,7 @@ TEST(PortDoctorTest, FakeProcShowsHoldersAndModemManager)
     env.procDir = proc.path();
     env.serviceDirs = {units.path()};
     const Report r = Examine(env, {}, {{3, PortPatternPath(pty), EBUSY}});
-    EXPECT_TRUE(HasFinding(r, "holder", Severity::Problem, "held by minicom -D /dev/ttyACM3 (pid 120)", "Close minicom"))
+    EXPECT_TRUE(HasFinding(r, "holder", Severity::Problem, "held by minicom (pid 120)", "Close minicom (pid 120)"))
         << Dump(r);
     EXPECT_TRUE(HasFinding(r, "modem-manager", Severity::Warning, "ModemManager is running", "ID_MM_DEVICE_IGNORE"))
         << Dump(r);

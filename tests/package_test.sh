@@ -37,6 +37,16 @@ for f in usr/bin/calyx-cli usr/bin/calyx-sim \
 done
 [ -x "$root/usr/bin/calyx-cli" ] || fail "calyx-cli not executable"
 
+# The udev rule file the doctor points to: comments and a template line
+# only, until the modules' USB IDs are fixed.
+rules="$root/usr/lib/udev/rules.d/60-calyx.rules"
+[ -f "$rules" ] || fail "no udev rule file"
+if grep -v '^#' "$rules" | grep -q '[^[:space:]]'; then
+  fail "the udev rule file holds an active rule"
+fi
+grep -q 'ID_MM_DEVICE_IGNORE' "$rules" || fail "the udev rule file does not name ID_MM_DEVICE_IGNORE"
+grep -q 'calyx-cli doctor --udev-rule' "$rules" || fail "the udev rule file does not say how to make the rule"
+
 # Nothing of the build or the tests goes into the package.
 if dpkg-deb -c "$deb" | grep -E '_test|/tests/|gtest|\.a$|calyx_demo_firmware'; then
   fail "build or test files in the package"

@@ -1,10 +1,12 @@
 // Support reports and recorded sessions end to end: calyx-cli report against
 // virtual modules, calyx-cli --record and calyx-sim --replay.
+#include "app/SupportReport.h"
 #include "support/QtPrinters.h"
 #include "support/VirtualModules.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -32,11 +34,14 @@ struct CliRun
     QString err;
 };
 
-CliRun Cli(const QString& pattern, const QStringList& args, const QString& workDir = VirtualModules::DemoDir())
+CliRun Cli(const QString& pattern, const QStringList& args, const QString& workDir = VirtualModules::DemoDir(),
+           const QString& home = QString())
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("CALYX_PORT_PATTERN"), pattern);
+    if (!home.isEmpty())
+        env.insert(QStringLiteral("HOME"), home);
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(workDir);
     process.start(QStringLiteral(CALYX_CLI_PROGRAM), args);
@@ -182,6 +187,85 @@ TEST_F(ReportTest, ReportOfTwoModelsOneWithUnreadableSettingsOnlyReads)
         for (int code : kWriteCodes)
             EXPECT_EQ(modules.Sim().RequestCount(port, code), 0u) << port << " " << code;
     EXPECT_TRUE(ReadAll(dir + "/timeline.txt").contains("status       Found 2 Orvex converter devices"));
+}
+
+// A program holds a module's port with secrets on its command line; the
+// installation lies below the home folder. The report names the program and
+// its PID only, writes the home folder as ~ and holds no uid or group list.
+TEST_F(ReportTest, ReportCanBePostedWithoutSecretsOrTheAccount)
+{
+    ASSERT_TRUE(modules.Add(3, Model::Kite3g));
+    ASSERT_TRUE(modules.Add(4, Model::Kite3g));
+    const QString held = modules.Sim().PortPath(4);
+    QProcess holder;
+    holder.start(QStringLiteral("flock"), {"-x", "-o", held, "sh", "-c", "cat", "sh", "--db-password=hunter2",
+                                           "--token=SECRET123"});
+    if (!holder.waitForStarted(10000))
+        GTEST_SKIP() << "the flock tool is not available";
+    const qint64 pid = holder.processId();
+    const QString device = QFileInfo(held).canonicalFilePath();
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    QDeadlineTimer deadline(20000);
+    bool holding = false;
+    while (!holding && !deadline.hasExpired()) {
+        for (const QFileInfo& fd : QDir(fds).entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+            holding = holding || fd.symLinkTarget() == device;
+        if (!holding)
+            holder.waitForReadyRead(50);
+    }
+    ASSERT_TRUE(holding) << "flock opened " << device.toStdString();
+
+    const QString home = QFileInfo(VirtualModules::DemoDir()).path();
+    const QString dir = scratch.filePath("report");
+    // The history names the account that did each thing.
+    const QString state = scratch.filePath("state");
+    ASSERT_TRUE(QDir().mkpath(state + "/calyx"));
+    QFile history(state + "/calyx/history.jsonl");
+    ASSERT_TRUE(history.open(QIODevice::WriteOnly));
+    history.write("{\"action\":\"revert\",\"result\":\"ok\",\"serial\":\"KG000003\",\"user\":\"someone-42\"}\n");
+    history.close();
+    const QByteArray savedState = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", state.toUtf8());
+    const CliRun run = Cli(modules.Pattern(), {"--dir", dir, "report"}, VirtualModules::DemoDir(), home);
+    qputenv("XDG_STATE_HOME", savedState);
+    holder.closeWriteChannel();
+    holder.kill();
+    holder.waitForFinished(10000);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    QString all;
+    QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString text = QString::fromUtf8(ReadAll(path));
+        EXPECT_FALSE(text.contains("hunter2") || text.contains("SECRET123")) << path.toStdString();
+        EXPECT_FALSE(text.contains(home + "/")) << path.toStdString();
+        all += text;
+    }
+    const QString doctor = QString::fromUtf8(ReadAll(dir + "/doctor.txt"));
+    EXPECT_TRUE(doctor.contains(QRegularExpression(QStringLiteral("held by .*flock \\(pid %1\\)").arg(pid)))) << doctor;
+    EXPECT_TRUE(ReadAll(dir + "/system.txt").contains("Installation: ~/demo\n"));
+    const QJsonObject user = QJsonDocument::fromJson(ReadAll(dir + "/doctor.json")).object()["user"].toObject();
+    EXPECT_EQ(user, (QJsonObject{{"name", "$USER"}}));
+    EXPECT_FALSE(all.contains("\"uid\"") || all.contains("Groups\"")) << "no uid or group list";
+    EXPECT_TRUE(ReadAll(dir + "/README.txt").contains("It leaves out who you are"));
+    const QByteArray reported = ReadAll(dir + "/history.jsonl");
+    EXPECT_TRUE(reported.contains("KG000003") && reported.contains("\"user\":\"$USER\"")) << reported.constData();
+    EXPECT_FALSE(all.contains("someone-42"));
+}
+
+TEST(ReportTextTest, HomeFolderIsWrittenAsTilde)
+{
+    const struct { const char* text; const char* shortened; } cases[] = {
+        {"Installation: /home/al/calyx\n", "Installation: ~/calyx\n"},
+        {"Installation folder /home/al.", "Installation folder ~."},
+        {"\"folder\": \"/home/al\",", "\"folder\": \"~\","},
+        {"/home/alice/calyx and /home/al", "/home/alice/calyx and ~"},
+        {"/srv/home/al/x", "/srv/home/al/x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SupportReport::ShortenHome(c.text, "/home/al"), QString::fromUtf8(c.shortened)) << c.text;
+    EXPECT_EQ(SupportReport::ShortenHome("/x", "/"), "/x") << "a home of / is no home to shorten";
 }
 
 TEST_F(ReportTest, ArchiveListsTheReadmeFirst)

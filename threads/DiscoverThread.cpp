@@ -4,6 +4,7 @@
 #include "engine/IdentityText.h"
 #include "link/CSerialIF.h"
 #include "link/Log.h"
+#include "link/NonModulePorts.h"
 #include "link/UpdateClaim.h"
 
 #include <QCoreApplication>
@@ -29,6 +30,15 @@ void DiscoverThread::run()
     for (int port = 0; port < count; ++port) {
         if (mSkippedPorts.contains(port))
             continue;
+        const QString path = serial->PortPath(port);
+        if (const QString entry = mExclusion.EntryFor(path); !entry.isEmpty()) {
+            qCDebug(lcThreads) << "port" << port << path << "excluded by" << entry;
+            continue;
+        }
+        if (mNonModules && mNonModules->Contains(path)) {
+            qCDebug(lcThreads) << "port" << port << path << "did not answer as a module: left alone";
+            continue;
+        }
         serial->Open(port);
         if (!serial->IsOpen()) {
             const PortOpenFailure failure{port, serial->PortPath(port), serial->LastOpenError()};
@@ -39,7 +49,13 @@ void DiscoverThread::run()
             continue;
         }
         const int probe = mEngine->Probe();
+        if (mNonModules && probe != 0 && probe != -2 && mRememberNonModules && !mNewcomers.contains(path)) {
+            mNonModules->Remember(path);
+            qCDebug(lcThreads) << "port" << port << path << "is no module: not probed again until it comes back";
+        }
         if (probe == 0 || probe == -2) {
+            if (mNonModules)
+                mNonModules->NoteModule(path);
             QString name;
             mEngine->GetModuleName(name);
             // No name, or erased bytes: "untitled".

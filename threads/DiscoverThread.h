@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/PortExclusion.h"
 #include "link/PortFailure.h"
 #include "link/UpdateClaim.h"
 #include "threads/QIntList.h"
@@ -10,6 +11,7 @@
 #include <QThread>
 
 class CCmdEngine;
+class NonModulePorts;
 
 // Probes ports 0 .. GetPortCount()-1 for modules and reports what it found.
 // Uses the engine and its serial link exclusively while it runs.
@@ -30,6 +32,19 @@ public:
     // Ports the next pass leaves alone (held by the program's own links);
     // set while no pass runs.
     void SetSkippedPorts(const QIntList& ports) { mSkippedPorts = ports; }
+    // Ports the passes never open; set while no pass runs.
+    void SetExclusion(const PortExclusion& exclusion) { mExclusion = exclusion; }
+    // Where the passes remember the ports that did not answer as modules and
+    // leave them alone afterwards (null: every port is probed every pass).
+    // newcomers: paths whose devices have only just arrived (they may still
+    // be starting, or another program may be talking to them): probed, but
+    // not remembered. Set while no pass runs.
+    void SetNonModulePorts(NonModulePorts* ports) { mNonModules = ports; }
+    void SetRememberNonModules(bool remember, const QStringList& newcomers)
+    {
+        mRememberNonModules = remember;
+        mNewcomers = newcomers;
+    }
 
 signals:
     void PostAppStatusMessage(QString message);
@@ -43,4 +58,8 @@ private:
     PortOpenFailures mLastOpenFailures;
     ClaimedPorts mLastClaimedPorts;
     QIntList mSkippedPorts;
+    PortExclusion mExclusion;
+    NonModulePorts* mNonModules = nullptr;
+    bool mRememberNonModules = true;
+    QStringList mNewcomers;
 };

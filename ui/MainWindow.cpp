@@ -690,6 +690,8 @@ bool MainWindow::Refresh()
 {
     if (RefusedWhileBusy())
         return true;
+    // Asked by the user: ports found not to be modules are probed again.
+    mController->ForgetNonModulePorts();
     mController->StartDiscovery();
     return true;
 }

@@ -108,6 +108,9 @@ _calyx_cli()
                 _filedir
             fi
             ;;
+        doctor)
+            COMPREPLY=($(compgen -W "--udev-rule $options" -- "$cur"))
+            ;;
         identity)
             COMPREPLY=($(compgen -W "--name --type --assembly --serial-number $options" -- "$cur"))
             ;;
