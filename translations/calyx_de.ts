@@ -167,7 +167,7 @@
         <translation>Jetzt installiertes Release: %1</translation>
     </message>
     <message>
-        <source>Unknown command "%1". See calyx-cli --help.</source>
+        <source>Unknown command &quot;%1&quot;. See calyx-cli --help.</source>
         <translation>Unbekannter Befehl „%1“. Siehe calyx-cli --help.</translation>
     </message>
 </context>
@@ -186,25 +186,25 @@
     <name>CliDoctor</name>
     <message>
         <source>%1: the system shows no USB vendor and product ID for it, so no rule can name it.</source>
-        <translation type="unfinished" />
+        <translation>%1: das System zeigt dafür keine USB-Hersteller- und -Produkt-ID, daher kann keine Regel es benennen.</translation>
     </message>
     <message>
         <source>No module was found, so there is nothing to write a rule for. Plug a module in and try again.</source>
-        <translation type="unfinished" />
+        <translation>Es wurde kein Modul gefunden, für das eine Regel zu schreiben wäre. Ein Modul anschließen und erneut versuchen.</translation>
     </message>
     <message>
         <source>No rule was written: no module shows a USB vendor and product ID.</source>
-        <translation type="unfinished" />
+        <translation>Es wurde keine Regel geschrieben: kein Modul zeigt eine USB-Hersteller- und -Produkt-ID.</translation>
     </message>
     <message>
         <source>No module answered; the rule names the ports that could not be opened. Make sure they are modules before installing it.</source>
-        <translation type="unfinished" />
+        <translation>Kein Modul hat geantwortet; die Regel nennt die Ports, die nicht geöffnet werden konnten. Vor dem Installieren sicherstellen, dass es Module sind.</translation>
     </message>
 </context>
 <context>
     <name>CliFleet</name>
     <message>
-        <source>--record writes one module's exchanges; it does not go with fleet.</source>
+        <source>--record writes one module&apos;s exchanges; it does not go with fleet.</source>
         <translation>--record zeichnet den Austausch mit einem Modul auf; es lässt sich nicht mit fleet verwenden.</translation>
     </message>
     <message>
@@ -286,7 +286,7 @@
 </translation>
     </message>
     <message>
-        <source>Device name pattern, "%1" = port number (default: CALYX_PORT_PATTERN, else /dev/ttyACM%1).</source>
+        <source>Device name pattern, &quot;%1&quot; = port number (default: CALYX_PORT_PATTERN, else /dev/ttyACM%1).</source>
         <translation>Muster der Gerätenamen, „%1“ = Portnummer (Vorgabe: CALYX_PORT_PATTERN, sonst /dev/ttyACM%1).</translation>
     </message>
     <message>
@@ -338,7 +338,7 @@
         <translation>report: einen Ordner statt eines Archivs schreiben.</translation>
     </message>
     <message>
-        <source>Write the command's exchanges and messages to FILE (for calyx-sim --replay).</source>
+        <source>Write the command&apos;s exchanges and messages to FILE (for calyx-sim --replay).</source>
         <translation>Austausch und Meldungen des Befehls in FILE schreiben (für calyx-sim --replay).</translation>
     </message>
     <message>
@@ -346,7 +346,7 @@
         <translation>Der Befehl und seine Argumente.</translation>
     </message>
     <message>
-        <source>--ports needs "%1" where the port number goes, e.g. /dev/ttyACM%1</source>
+        <source>--ports needs &quot;%1&quot; where the port number goes, e.g. /dev/ttyACM%1</source>
         <translation>--ports braucht „%1“ an der Stelle der Portnummer, z. B. /dev/ttyACM%1</translation>
     </message>
     <message>
@@ -395,7 +395,7 @@
                         (--udev-rule: print the udev rule for the modules attached now)
   get [KEY]             the settings of the connected model
   set KEY VALUE         change one setting (number or list entry text) and write it
-  save FILE             save the model's settings to a settings file
+  save FILE             save the model&apos;s settings to a settings file
   load FILE             load a settings file and write it to the module
   revert                restore factory settings on the module
   diff FILE | diff FILE1 FILE2 | diff --defaults
@@ -414,7 +414,7 @@
   fleet enforce MANIFEST [--yes] [--skip-live]
                         bring every module to its manifest: updates, then settings
   identity [--name N] [--type T] [--assembly A] [--serial-number S]
-                        program the module's identity (type, assembly and serial
+                        program the module&apos;s identity (type, assembly and serial
                         number need manufacturing mode)
   history [--serial SN] what was done to modules: updates, settings, identity
   report [FILE]         write a support report (FILE.tar.gz, or a folder with --dir DIR)
@@ -423,11 +423,45 @@ Without --port or --serial the module a discovery pass selects is used.
 --record FILE writes what the command did (every exchange with a module) for
 calyx-sim --replay FILE.
 </source>
-        <translation type="unfinished" />
+        <translation>Befehle:
+  list                  angeschlossene Module suchen (eine Zeile je Modul: Eintrag, Seriennummer)
+  info                  Modul identifizieren: Status, Identität, Versionen, Releases
+  doctor [--udev-rule]  Ports, Berechtigungen und Installation prüfen; sagen, was zu beheben ist
+                        (--udev-rule: die udev-Regel für die jetzt angeschlossenen Module ausgeben)
+  get [KEY]             die Einstellungen des verbundenen Modells
+  set KEY VALUE         eine Einstellung ändern (Zahl oder Text des Listeneintrags) und schreiben
+  save FILE             die Einstellungen des Modells in einer Einstellungsdatei speichern
+  load FILE             eine Einstellungsdatei laden und in das Modul schreiben
+  revert                die Werkseinstellungen des Moduls wiederherstellen
+  diff FILE | diff FILE1 FILE2 | diff --defaults
+                        die Einstellungen, die sich zwischen Modul und Datei, zwei Dateien
+                        oder Modul und Werkseinstellungen unterscheiden (Exit-Code 0 gleich,
+                        1 verschieden, 2 Fehler)
+  regs [COUNT]          Statusregister 0..COUNT-1 lesen
+  poke ADDR VALUE       ein Statusregister schreiben (hex; Entwicklermodus)
+  update [--force] [--yes]
+                        das Modul auf das neueste Release für seine Baugruppe bringen
+  fleet list|update|apply FILE|revert
+                        alle angeschlossenen Module auf einmal, jeweils mit Seriennummer
+                        (update [--serial SN ...] [--force] [--yes] [--skip-live];
+                        --serial darf mehrfach stehen)
+  fleet check MANIFEST  alle Module gegen das Manifest prüfen: was abweicht, was fehlt
+  fleet enforce MANIFEST [--yes] [--skip-live]
+                        alle Module auf ihr Manifest bringen: erst Updates, dann Einstellungen
+  identity [--name N] [--type T] [--assembly A] [--serial-number S]
+                        die Identität des Moduls programmieren (Typ, Baugruppe und
+                        Seriennummer erfordern den Fertigungsmodus)
+  history [--serial SN] was mit Modulen geschah: Updates, Einstellungen, Identität
+  report [FILE]         einen Support-Bericht schreiben (FILE.tar.gz, oder mit --dir DIR einen Ordner)
+                        über alle Module, die eine Suche findet; liest nur von den Modulen
+Ohne --port oder --serial wird das Modul verwendet, das eine Suche auswählt.
+--record FILE zeichnet auf, was der Befehl getan hat (jeden Austausch mit einem Modul),
+für calyx-sim --replay FILE.
+</translation>
     </message>
     <message>
         <source>doctor: print the udev rule for the modules attached now.</source>
-        <translation type="unfinished" />
+        <translation>doctor: die udev-Regel für die jetzt angeschlossenen Module ausgeben.</translation>
     </message>
 </context>
 <context>
@@ -452,15 +486,15 @@ calyx-sim --replay FILE.
         <translation>Das verbundene Modul hat keine Einstellungen (Modultyp %1).</translation>
     </message>
     <message>
-        <source>Unknown setting "%1" for %2.</source>
+        <source>Unknown setting &quot;%1&quot; for %2.</source>
         <translation>Unbekannte Einstellung „%1“ für %2.</translation>
     </message>
     <message>
-        <source>The module's settings could not be read (%1); no values to show.</source>
+        <source>The module&apos;s settings could not be read (%1); no values to show.</source>
         <translation>Die Einstellungen des Moduls konnten nicht gelesen werden (%1); keine Werte anzuzeigen.</translation>
     </message>
     <message>
-        <source>"%1" is not a value of %2; choose one of: %3</source>
+        <source>&quot;%1&quot; is not a value of %2; choose one of: %3</source>
         <translation>„%1“ ist kein Wert von %2; zur Auswahl stehen: %3</translation>
     </message>
 </context>
@@ -487,7 +521,7 @@ calyx-sim --replay FILE.
         <translation>Übernehmen</translation>
     </message>
     <message>
-        <source>The module's settings could not be read (%1); there is nothing to compare.</source>
+        <source>The module&apos;s settings could not be read (%1); there is nothing to compare.</source>
         <translation>Die Einstellungen des Moduls konnten nicht gelesen werden (%1); es gibt nichts zu vergleichen.</translation>
     </message>
     <message>
@@ -514,11 +548,11 @@ calyx-sim --replay FILE.
         <translation>Der Support-Ordner von %1 fehlt: unter %2 installieren (ein Ordner mit seiner assembly.xml und den Modultyp-Dateien) und dann erneut nach dem Modul suchen.</translation>
     </message>
     <message>
-        <source>The description of %1 in %2 could not be loaded for the module's release: check that folder's assembly.xml and module type files.</source>
+        <source>The description of %1 in %2 could not be loaded for the module&apos;s release: check that folder&apos;s assembly.xml and module type files.</source>
         <translation>Die Beschreibung von %1 in %2 konnte für das Release des Moduls nicht geladen werden: assembly.xml und Modultyp-Dateien in diesem Ordner prüfen.</translation>
     </message>
     <message>
-        <source>The module's settings could not be read.</source>
+        <source>The module&apos;s settings could not be read.</source>
         <translation>Die Einstellungen des Moduls konnten nicht gelesen werden.</translation>
     </message>
 </context>
@@ -684,7 +718,7 @@ calyx-sim --replay FILE.
         <translation>die Firmware-Datei konnte nicht gelesen werden</translation>
     </message>
     <message>
-        <source>the module's reply was malformed or a refusal</source>
+        <source>the module&apos;s reply was malformed or a refusal</source>
         <translation>die Antwort des Moduls war fehlerhaft oder eine Ablehnung</translation>
     </message>
     <message>
@@ -740,7 +774,7 @@ calyx-sim --replay FILE.
         <translation>das Modul hat die Anfrage abgelehnt</translation>
     </message>
     <message>
-        <source>the module's reply was malformed</source>
+        <source>the module&apos;s reply was malformed</source>
         <translation>die Antwort des Moduls war fehlerhaft</translation>
     </message>
 </context>
@@ -783,7 +817,7 @@ calyx-sim --replay FILE.
         <translation>KEY = VALUE steht nach einem Abschnitt [serial ...] oder [model ...].</translation>
     </message>
     <message>
-        <source>release is "newest" or a release such as 1.1, not "%1".</source>
+        <source>release is &quot;newest&quot; or a release such as 1.1, not &quot;%1&quot;.</source>
         <translation>release ist „newest“ oder ein Release wie 1.1, nicht „%1“.</translation>
     </message>
     <message>
@@ -795,7 +829,7 @@ calyx-sim --replay FILE.
         <translation>die Einstellungsdatei %1 existiert nicht.</translation>
     </message>
     <message>
-        <source>unknown key "%1"; the keys are release and settings.</source>
+        <source>unknown key &quot;%1&quot;; the keys are release and settings.</source>
         <translation>unbekannter Schlüssel „%1“; die Schlüssel sind release und settings.</translation>
     </message>
     <message>
@@ -811,7 +845,7 @@ calyx-sim --replay FILE.
         <translation>Ein %1-Modul hat keine Einstellungen zum Vergleich mit %2.</translation>
     </message>
     <message>
-        <source>The module's settings could not be read (%1).</source>
+        <source>The module&apos;s settings could not be read (%1).</source>
         <translation>Die Einstellungen des Moduls konnten nicht gelesen werden (%1).</translation>
     </message>
     <message>
@@ -912,7 +946,7 @@ calyx-sim --replay FILE.
         <translation>Das Modul kann %1 nicht als %2 speichern (nur ASCII-Buchstaben, Ziffern, Leerzeichen und Satzzeichen); es wurde nichts geschrieben.</translation>
     </message>
     <message>
-        <source>The %1 "%2" has %3 characters; the module stores at most %4. Nothing was written.</source>
+        <source>The %1 &quot;%2&quot; has %3 characters; the module stores at most %4. Nothing was written.</source>
         <translation>%1 „%2“ hat %3 Zeichen; das Modul speichert höchstens %4. Es wurde nichts geschrieben.</translation>
     </message>
     <message>
@@ -958,7 +992,7 @@ calyx-sim --replay FILE.
         <translation>Eine Modultypnummer von 0 bis %1 oder KITE-3G, MOTH2 bzw. KITE-3D.</translation>
     </message>
     <message>
-        <source>Nothing was written: the register address "%1" is not a hexadecimal number (0 to 3f).</source>
+        <source>Nothing was written: the register address &quot;%1&quot; is not a hexadecimal number (0 to 3f).</source>
         <translation>Es wurde nichts geschrieben: die Registeradresse „%1“ ist keine Hexadezimalzahl (0 bis 3f).</translation>
     </message>
     <message>
@@ -966,7 +1000,7 @@ calyx-sim --replay FILE.
         <translation>Es wurde nichts geschrieben: die Registeradresse %1 liegt über 3f.</translation>
     </message>
     <message>
-        <source>Nothing was written: the value "%1" is not a hexadecimal number (0 to ff).</source>
+        <source>Nothing was written: the value &quot;%1&quot; is not a hexadecimal number (0 to ff).</source>
         <translation>Es wurde nichts geschrieben: der Wert „%1“ ist keine Hexadezimalzahl (0 bis ff).</translation>
     </message>
     <message>
@@ -1640,7 +1674,7 @@ calyx-sim --replay FILE.
         <translation>&amp;Ausschneiden</translation>
     </message>
     <message>
-        <source>Cut the current selection's contents to the clipboard</source>
+        <source>Cut the current selection&apos;s contents to the clipboard</source>
         <translation>Den Inhalt der aktuellen Auswahl in die Zwischenablage ausschneiden</translation>
     </message>
     <message>
@@ -1648,7 +1682,7 @@ calyx-sim --replay FILE.
         <translation>&amp;Kopieren</translation>
     </message>
     <message>
-        <source>Copy the current selection's contents to the clipboard</source>
+        <source>Copy the current selection&apos;s contents to the clipboard</source>
         <translation>Den Inhalt der aktuellen Auswahl in die Zwischenablage kopieren</translation>
     </message>
     <message>
@@ -1656,7 +1690,7 @@ calyx-sim --replay FILE.
         <translation>&amp;Einfügen</translation>
     </message>
     <message>
-        <source>Paste the clipboard's contents into the current selection</source>
+        <source>Paste the clipboard&apos;s contents into the current selection</source>
         <translation>Den Inhalt der Zwischenablage in die aktuelle Auswahl einfügen</translation>
     </message>
     <message>
@@ -1696,7 +1730,7 @@ calyx-sim --replay FILE.
         <translation>&amp;Über</translation>
     </message>
     <message>
-        <source>Show the application's About box</source>
+        <source>Show the application&apos;s About box</source>
         <translation>Informationen über die Anwendung anzeigen</translation>
     </message>
     <message>
@@ -1748,7 +1782,7 @@ calyx-sim --replay FILE.
         <translation>Mit Einstellungs&amp;datei vergleichen …</translation>
     </message>
     <message>
-        <source>Show a device settings file beside the module's settings</source>
+        <source>Show a device settings file beside the module&apos;s settings</source>
         <translation>Eine Datei mit Geräteeinstellungen neben den Einstellungen des Moduls anzeigen</translation>
     </message>
     <message>
@@ -2012,7 +2046,7 @@ calyx-sim --replay FILE.
         <translation>Die Modultyp-Beschreibung definiert keinen Parameterblock für die Einstellungen; es wurde nichts geschrieben.</translation>
     </message>
     <message>
-        <source>The module's settings could not be read (%1); nothing was written.</source>
+        <source>The module&apos;s settings could not be read (%1); nothing was written.</source>
         <translation>Die Einstellungen des Moduls konnten nicht gelesen werden (%1); es wurde nichts geschrieben.</translation>
     </message>
     <message>
@@ -2028,11 +2062,11 @@ calyx-sim --replay FILE.
         <translation>Das Schreiben der Einstellungen in das Modul ist fehlgeschlagen: %1.</translation>
     </message>
     <message>
-        <source>The module's settings could not be read back (%1); the page shows the settings read last.</source>
+        <source>The module&apos;s settings could not be read back (%1); the page shows the settings read last.</source>
         <translation>Die Einstellungen des Moduls konnten nicht zurückgelesen werden (%1); die Seite zeigt die zuletzt gelesenen Einstellungen.</translation>
     </message>
     <message>
-        <source>Unknown setting "%1" for %2.</source>
+        <source>Unknown setting &quot;%1&quot; for %2.</source>
         <translation>Unbekannte Einstellung „%1“ für %2.</translation>
     </message>
     <message>
@@ -2044,11 +2078,11 @@ calyx-sim --replay FILE.
         <translation>Das verbundene Modul hat keine Einstellungen zu speichern. Es wurde keine Datei geschrieben.</translation>
     </message>
     <message>
-        <source>The module's settings could not be read (%1); nothing was saved.</source>
+        <source>The module&apos;s settings could not be read (%1); nothing was saved.</source>
         <translation>Die Einstellungen des Moduls konnten nicht gelesen werden (%1); es wurde nichts gespeichert.</translation>
     </message>
     <message>
-        <source>The module's settings could not be read back (%1); the page shows the settings written.</source>
+        <source>The module&apos;s settings could not be read back (%1); the page shows the settings written.</source>
         <translation>Die Einstellungen des Moduls konnten nicht zurückgelesen werden (%1); die Seite zeigt die geschriebenen Einstellungen.</translation>
     </message>
 </context>
@@ -2318,131 +2352,131 @@ calyx-sim --replay FILE.
     <name>PortDoctor</name>
     <message>
         <source>At a desktop, the rule that %1 prints gives the port to the logged-in user without a group.</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Close the program that holds the port. It belongs to another user, so it is not visible here; an administrator sees it with %1.</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Calyx runs as root. Exclusive opens do not hold for root: Calyx can open a port that another program holds exclusively, and its probe then goes into that program's line.</source>
-        <translation type="unfinished" />
+        <source>Calyx runs as root. Exclusive opens do not hold for root: Calyx can open a port that another program holds exclusively, and its probe then goes into that program&apos;s line.</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Run Calyx as the user who works with the modules and give that user the ports ("calyx-cli doctor" as that user says how).</source>
-        <translation type="unfinished" />
+        <source>Run Calyx as the user who works with the modules and give that user the ports (&quot;calyx-cli doctor&quot; as that user says how).</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>another user</source>
-        <translation type="unfinished" />
+        <translation>ein anderer Benutzer</translation>
     </message>
     <message>
         <source>%1 is %2.</source>
-        <translation type="unfinished" />
+        <translation>%1 ist %2.</translation>
     </message>
     <message>
         <source>%1 is open in %2; as root, Calyx would open it all the same.</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Close %1 before Calyx uses this port.</source>
-        <translation type="unfinished" />
+        <translation>%1 schließen, bevor Calyx diesen Port verwendet.</translation>
     </message>
     <message>
         <source>%1 is running. %2</source>
-        <translation type="unfinished" />
+        <translation>%1 läuft. %2</translation>
     </message>
     <message>
         <source>the group root owns system files and folders; a member may change some of them</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>a member of shadow may read the password hashes of every account</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>a member of disk may read and write every disk directly, and with that every file</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>a member of kmem may read the kernel's memory</source>
-        <translation type="unfinished" />
+        <source>a member of kmem may read the kernel&apos;s memory</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>a member of tty may write into every user's terminal</source>
-        <translation type="unfinished" />
+        <source>a member of tty may write into every user&apos;s terminal</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>a member of sudo may run any command as root</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>a member of wheel may run any command as root</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>a member of admin may run any command as root</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>a member of adm may read the system's logs</source>
-        <translation type="unfinished" />
+        <source>a member of adm may read the system&apos;s logs</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>a member of docker may become root</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>a member of lxd may become root</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>a member of input may read every key typed on this machine</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>%1 is not a group for serial ports: a member may use whatever else belongs to it</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Give the module's port to the user at the desktop with a udev rule instead: %1 prints one for the modules attached now, to be saved as %2 (%3 explains it).</source>
-        <translation type="unfinished" />
+        <source>Give the module&apos;s port to the user at the desktop with a udev rule instead: %1 prints one for the modules attached now, to be saved as %2 (%3 explains it).</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Add the user to the group %1: %2, then log out and in again.</source>
-        <translation type="unfinished" />
+        <translation>Den Benutzer zur Gruppe %1 hinzufügen: %2, dann ab- und wieder anmelden.</translation>
     </message>
     <message>
         <source>Do not add %1 to the group %2: %3. %4</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>ModemManager looks for modems: for several seconds after a serial port appears it opens the port and sends AT commands to it, so the port is busy meanwhile and a module receives bytes it does not expect.</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Wait a few seconds and look again. To keep ModemManager away from the modules for good, give their ports ENV{ID_MM_DEVICE_IGNORE}="1" with a udev rule: %1 prints one for the modules attached now (%2 explains it). If this machine uses no modem, %3 stops ModemManager for good.</source>
-        <translation type="unfinished" />
+        <source>Wait a few seconds and look again. To keep ModemManager away from the modules for good, give their ports ENV{ID_MM_DEVICE_IGNORE}=&quot;1&quot; with a udev rule: %1 prints one for the modules attached now (%2 explains it). If this machine uses no modem, %3 stops ModemManager for good.</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>communications (CDC)</source>
-        <translation type="unfinished" />
+        <translation>Kommunikation (CDC)</translation>
     </message>
     <message>
         <source>CDC data</source>
-        <translation type="unfinished" />
+        <translation>CDC-Daten</translation>
     </message>
     <message>
         <source>vendor-specific</source>
-        <translation type="unfinished" />
+        <translation>herstellerspezifisch</translation>
     </message>
     <message>
         <source>interface %1, class %2 (%3)</source>
-        <translation type="unfinished" />
+        <translation>Schnittstelle %1, Klasse %2 (%3)</translation>
     </message>
     <message>
         <source>driver %1</source>
-        <translation type="unfinished" />
+        <translation>Treiber %1</translation>
     </message>
 </context>
 <context>
@@ -2513,7 +2547,7 @@ calyx-sim --replay FILE.
         <translation>%1 ist kein Modell mit Einstellungen.</translation>
     </message>
     <message>
-        <source>A %1 module's settings cannot be compared with a %2 module's.</source>
+        <source>A %1 module&apos;s settings cannot be compared with a %2 module&apos;s.</source>
         <translation>Die Einstellungen eines %1-Moduls lassen sich nicht mit denen eines %2-Moduls vergleichen.</translation>
     </message>
     <message>
@@ -2544,7 +2578,7 @@ calyx-sim --replay FILE.
         <translation>Code %1</translation>
     </message>
     <message>
-        <source>Settings loaded; values outside their lists (shown as "Code N"): %1.</source>
+        <source>Settings loaded; values outside their lists (shown as &quot;Code N&quot;): %1.</source>
         <translation>Einstellungen geladen; Werte außerhalb ihrer Listen (als „Code N“ angezeigt): %1.</translation>
     </message>
 </context>
