@@ -2352,19 +2352,19 @@ für calyx-sim --replay FILE.
     <name>PortDoctor</name>
     <message>
         <source>At a desktop, the rule that %1 prints gives the port to the logged-in user without a group.</source>
-        <translation type="unfinished"></translation>
+        <translation>An einem Desktop gibt die Regel, die %1 ausgibt, den Port ohne Gruppe dem angemeldeten Benutzer.</translation>
     </message>
     <message>
         <source>Close the program that holds the port. It belongs to another user, so it is not visible here; an administrator sees it with %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Programm schließen, das den Port hält. Es gehört einem anderen Benutzer und ist deshalb hier nicht sichtbar; ein Administrator sieht es mit %1.</translation>
     </message>
     <message>
         <source>Calyx runs as root. Exclusive opens do not hold for root: Calyx can open a port that another program holds exclusively, and its probe then goes into that program&apos;s line.</source>
-        <translation type="unfinished"></translation>
+        <translation>Calyx läuft als root. Exklusives Öffnen gilt für root nicht: Calyx kann einen Port öffnen, den ein anderes Programm exklusiv hält, und seine Abfrage gerät dann in die Leitung dieses Programms.</translation>
     </message>
     <message>
         <source>Run Calyx as the user who works with the modules and give that user the ports (&quot;calyx-cli doctor&quot; as that user says how).</source>
-        <translation type="unfinished"></translation>
+        <translation>Calyx als der Benutzer ausführen, der mit den Modulen arbeitet, und diesem Benutzer die Ports geben („calyx-cli doctor“ als dieser Benutzer sagt, wie).</translation>
     </message>
     <message>
         <source>another user</source>
@@ -2376,7 +2376,7 @@ für calyx-sim --replay FILE.
     </message>
     <message>
         <source>%1 is open in %2; as root, Calyx would open it all the same.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 ist in %2 geöffnet; als root würde Calyx ihn trotzdem öffnen.</translation>
     </message>
     <message>
         <source>Close %1 before Calyx uses this port.</source>
@@ -2388,59 +2388,59 @@ für calyx-sim --replay FILE.
     </message>
     <message>
         <source>the group root owns system files and folders; a member may change some of them</source>
-        <translation type="unfinished"></translation>
+        <translation>der Gruppe root gehören Systemdateien und -ordner; ein Mitglied darf manche davon ändern</translation>
     </message>
     <message>
         <source>a member of shadow may read the password hashes of every account</source>
-        <translation type="unfinished"></translation>
+        <translation>ein Mitglied von shadow darf die Passwort-Hashes aller Konten lesen</translation>
     </message>
     <message>
         <source>a member of disk may read and write every disk directly, and with that every file</source>
-        <translation type="unfinished"></translation>
+        <translation>ein Mitglied von disk darf jede Festplatte direkt lesen und schreiben und damit jede Datei</translation>
     </message>
     <message>
         <source>a member of kmem may read the kernel&apos;s memory</source>
-        <translation type="unfinished"></translation>
+        <translation>ein Mitglied von kmem darf den Speicher des Kernels lesen</translation>
     </message>
     <message>
         <source>a member of tty may write into every user&apos;s terminal</source>
-        <translation type="unfinished"></translation>
+        <translation>ein Mitglied von tty darf in das Terminal jedes Benutzers schreiben</translation>
     </message>
     <message>
         <source>a member of sudo may run any command as root</source>
-        <translation type="unfinished"></translation>
+        <translation>ein Mitglied von sudo darf jeden Befehl als root ausführen</translation>
     </message>
     <message>
         <source>a member of wheel may run any command as root</source>
-        <translation type="unfinished"></translation>
+        <translation>ein Mitglied von wheel darf jeden Befehl als root ausführen</translation>
     </message>
     <message>
         <source>a member of admin may run any command as root</source>
-        <translation type="unfinished"></translation>
+        <translation>ein Mitglied von admin darf jeden Befehl als root ausführen</translation>
     </message>
     <message>
         <source>a member of adm may read the system&apos;s logs</source>
-        <translation type="unfinished"></translation>
+        <translation>ein Mitglied von adm darf die Protokolle des Systems lesen</translation>
     </message>
     <message>
         <source>a member of docker may become root</source>
-        <translation type="unfinished"></translation>
+        <translation>ein Mitglied von docker kann root werden</translation>
     </message>
     <message>
         <source>a member of lxd may become root</source>
-        <translation type="unfinished"></translation>
+        <translation>ein Mitglied von lxd kann root werden</translation>
     </message>
     <message>
         <source>a member of input may read every key typed on this machine</source>
-        <translation type="unfinished"></translation>
+        <translation>ein Mitglied von input kann jede auf diesem Rechner getippte Taste mitlesen</translation>
     </message>
     <message>
         <source>%1 is not a group for serial ports: a member may use whatever else belongs to it</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 ist keine Gruppe für serielle Ports: ein Mitglied darf alles andere nutzen, was ihr gehört</translation>
     </message>
     <message>
         <source>Give the module&apos;s port to the user at the desktop with a udev rule instead: %1 prints one for the modules attached now, to be saved as %2 (%3 explains it).</source>
-        <translation type="unfinished"></translation>
+        <translation>Den Port des Moduls stattdessen mit einer udev-Regel dem Benutzer am Desktop geben: %1 gibt eine für die jetzt angeschlossenen Module aus, zu speichern als %2 (%3 erklärt sie).</translation>
     </message>
     <message>
         <source>Add the user to the group %1: %2, then log out and in again.</source>
@@ -2448,15 +2448,15 @@ für calyx-sim --replay FILE.
     </message>
     <message>
         <source>Do not add %1 to the group %2: %3. %4</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 nicht zur Gruppe %2 hinzufügen: %3. %4</translation>
     </message>
     <message>
         <source>ModemManager looks for modems: for several seconds after a serial port appears it opens the port and sends AT commands to it, so the port is busy meanwhile and a module receives bytes it does not expect.</source>
-        <translation type="unfinished"></translation>
+        <translation>ModemManager sucht nach Modems: einige Sekunden lang, nachdem ein serieller Port erscheint, öffnet er den Port und sendet AT-Befehle; der Port ist so lange belegt, und ein Modul empfängt Bytes, die es nicht erwartet.</translation>
     </message>
     <message>
         <source>Wait a few seconds and look again. To keep ModemManager away from the modules for good, give their ports ENV{ID_MM_DEVICE_IGNORE}=&quot;1&quot; with a udev rule: %1 prints one for the modules attached now (%2 explains it). If this machine uses no modem, %3 stops ModemManager for good.</source>
-        <translation type="unfinished"></translation>
+        <translation>Einige Sekunden warten und erneut nachsehen. Um ModemManager dauerhaft von den Modulen fernzuhalten, ihren Ports mit einer udev-Regel ENV{ID_MM_DEVICE_IGNORE}=&quot;1&quot; geben: %1 gibt eine für die jetzt angeschlossenen Module aus (%2 erklärt sie). Nutzt dieser Rechner kein Modem, beendet %3 ModemManager dauerhaft.</translation>
     </message>
     <message>
         <source>communications (CDC)</source>
