@@ -2,12 +2,12 @@
 
 #include "catalog/CatalogNames.h"
 #include "config/CConfigBlockIF.h"
+#include "link/SafeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 
 #include <memory>
@@ -90,7 +90,8 @@ Result Write(const QString& fileName, const QString& group, CConfigBlockIF* bloc
         return {false, CannotOpen(fileName, QCoreApplication::translate("DeviceSettingsFile", "It is not a regular file"))};
 
     // QSettings renders the INI text into a scratch file beside the target;
-    // the target itself is only ever replaced by QSaveFile's commit.
+    // the target itself is only ever replaced in one step by SafeFile::Write,
+    // which never writes through a link another user placed.
     QByteArray content;
     if (block) {
         QTemporaryFile scratch(QStringLiteral("%1/.%2.XXXXXX").arg(target.absolutePath(), target.fileName()));
@@ -116,16 +117,9 @@ Result Write(const QString& fileName, const QString& group, CConfigBlockIF* bloc
             return {false, CannotOpen(fileName, QCoreApplication::translate("DeviceSettingsFile", "The settings could not be written"))};
     }
 
-    QSaveFile out(fileName);
-    if (!out.open(QIODevice::WriteOnly))
-        return {false, CannotOpen(fileName, out.errorString())};
-    if (out.write(content) != content.size()) {
-        const QString reason = out.errorString();
-        out.cancelWriting();
+    QString reason;
+    if (!SafeFile::Write(fileName, content, &reason))
         return {false, CannotOpen(fileName, reason)};
-    }
-    if (!out.commit())
-        return {false, CannotOpen(fileName, out.errorString())};
     return {};
 }
 

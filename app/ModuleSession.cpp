@@ -563,8 +563,9 @@ void ModuleSession::StartFirmwareUpdate(const QString& installedText, const QStr
     // The claim keeps other Calyx processes off the module until the chain
     // has ended, across its reboot.
     qint64 holder = 0;
-    if (!mUpdateClaim.Acquire(serial, &holder)) {
-        const QString refusal = UnavailablePorts::UnderUpdateText(serial, holder);
+    QString unclaimed;
+    if (!mUpdateClaim.Acquire(serial, &holder, &unclaimed)) {
+        const QString refusal = holder != 0 ? UnavailablePorts::UnderUpdateText(serial, holder) : unclaimed;
         ShowStatus(refusal);
         emit PostUpdateProgressMessage(refusal, 0);
         mChain.Fail(EngineStatus::kFailure);

@@ -9,6 +9,7 @@
 #include "catalog/CAssemblyCatalog.h"
 #include "catalog/CatalogNames.h"
 #include "catalog/ReleaseSelection.h"
+#include "link/SafeFile.h"
 #include "engine/CCmdEngine.h"
 #include "engine/StatusCodes.h"
 #include "model/CModuleInfo.h"
@@ -23,7 +24,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -148,6 +148,8 @@ QString CatalogsText(const QString& baseDir, const QList<PortDoctor::TypeFolder>
             continue;
         CAssemblyCatalog catalog;
         catalog.Fill(&reader);
+        for (const QString& refusal : catalog.RefuseFilesOutside(baseDir, f.folder))
+            t += QStringLiteral("  refused: %1\n").arg(refusal);
         for (const auto& [id, a] : catalog.mAssemblies) {
             t += QStringLiteral("  assembly %1: release %2, board %3, module type file %4\n")
                      .arg(id)
@@ -462,20 +464,17 @@ QList<File> Assemble(const Contents& c)
 
 bool WriteDirectory(const QList<File>& files, const QString& dir, QString* error)
 {
-    QDir top(dir);
-    if (!top.mkpath(QStringLiteral("."))) {
-        *error = QStringLiteral("cannot make the folder %1").arg(dir);
+    // A folder another user made or filled could hold links to the user's
+    // files under the report's names: only a new or empty folder of the
+    // user's own takes the report, and each file is created new.
+    QString reason;
+    if (!SafeFile::PrepareEmptyFolder(dir, &reason)) {
+        *error = reason;
         return false;
     }
     for (const File& f : files) {
-        const QString path = top.filePath(f.name);
-        if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-            *error = QStringLiteral("cannot make the folder for %1").arg(path);
-            return false;
-        }
-        QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(f.content) != f.content.size() || !out.commit()) {
-            *error = QStringLiteral("cannot write %1: %2").arg(path, out.errorString());
+        if (!SafeFile::CreateNew(dir, f.name, f.content, &reason)) {
+            *error = QStringLiteral("cannot write %1").arg(reason);
             return false;
         }
     }
@@ -484,7 +483,6 @@ bool WriteDirectory(const QList<File>& files, const QString& dir, QString* error
 
 bool WriteArchive(const QList<File>& files, const QString& archive, QString* error)
 {
-    const QString target = QFileInfo(archive).absoluteFilePath();
     QTemporaryDir work;
     if (!work.isValid()) {
         *error = QStringLiteral("no temporary folder: %1").arg(work.errorString());
@@ -493,9 +491,10 @@ bool WriteArchive(const QList<File>& files, const QString& archive, QString* err
     const QString top = QStringLiteral("calyx-report");
     if (!WriteDirectory(files, work.filePath(top), error))
         return false;
-    // The archive is made beside the target and renamed over it once complete.
-    const QString partial = target + QStringLiteral(".part");
-    QStringList arguments{QStringLiteral("-czf"), partial, QStringLiteral("-C"), work.path(), QStringLiteral("--")};
+    // tar writes the archive to its standard output; the file itself is
+    // written here, never through a name tar would follow.
+    QStringList arguments{QStringLiteral("-czf"), QStringLiteral("-"), QStringLiteral("-C"), work.path(),
+                          QStringLiteral("--")};
     for (const File& f : files)
         arguments << top + QLatin1Char('/') + f.name;
     QProcess tar;
@@ -504,16 +503,16 @@ bool WriteArchive(const QList<File>& files, const QString& archive, QString* err
         *error = QStringLiteral("tar could not be started: %1").arg(tar.errorString());
         return false;
     }
+    tar.closeWriteChannel();
     tar.waitForFinished(120000);
     if (tar.exitStatus() != QProcess::NormalExit || tar.exitCode() != 0) {
         *error = QStringLiteral("tar failed: %1").arg(QString::fromLocal8Bit(tar.readAllStandardError()).trimmed());
-        QFile::remove(partial);
         return false;
     }
-    QFile::remove(target);
-    if (!QFile::rename(partial, target)) {
-        *error = QStringLiteral("cannot write %1").arg(target);
-        QFile::remove(partial);
+    const QByteArray content = tar.readAllStandardOutput();
+    QString reason;
+    if (!SafeFile::Write(archive, content, &reason)) {
+        *error = reason;
         return false;
     }
     return true;

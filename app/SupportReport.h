@@ -98,10 +98,12 @@ Module DescribeConnected(CDeviceController& controller);
 // The files of the report, README.txt first.
 QList<File> Assemble(const Contents& contents);
 
-// Writes the files below dir (made if missing). False with the reason.
+// Writes the files below dir: a folder made for it, or an empty folder of
+// the user's own (SafeFile::PrepareEmptyFolder). False with the reason.
 bool WriteDirectory(const QList<File>& files, const QString& dir, QString* error);
 // Writes a gzip-compressed tar archive of the files, README.txt first, with
-// the system's tar (fixed arguments, no shell). False with the reason.
+// the system's tar (fixed arguments, no shell), to archive in one step
+// (SafeFile::Write). False with the reason.
 bool WriteArchive(const QList<File>& files, const QString& archive, QString* error);
 
 struct Outcome

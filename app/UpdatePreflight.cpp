@@ -1,6 +1,7 @@
 #include "app/UpdatePreflight.h"
 
 #include "catalog/CAssemblyCatalog.h"
+#include "catalog/CatalogFiles.h"
 #include "catalog/CModuleTypeXMLIF.h"
 #include "catalog/ReleaseSelection.h"
 #include "link/CAppIF.h"
@@ -30,6 +31,9 @@ QString CheckFile(const QString& baseDir, const QString& fileName, qint64 limit,
 {
     if (fileName.isEmpty())
         return QCoreApplication::translate("UpdatePreflight", "the release names no file for the %1.").arg(what);
+    const QString outside = CatalogFiles::OutsideInstallation(baseDir, fileName);
+    if (!outside.isEmpty())
+        return QCoreApplication::translate("UpdatePreflight", "%1 (%2) is refused: %3.").arg(fileName, what, outside);
     const QString path = QStringLiteral("%1/%2").arg(baseDir, fileName);
     const QFileInfo info(path);
     if (!info.exists())
@@ -52,6 +56,9 @@ QString CheckFile(const QString& baseDir, const QString& fileName, qint64 limit,
 QString Check(CAppIF& app, const CAssemblyInfo& release, const CModuleInfo& module, bool applicationOnly)
 {
     const QString baseDir = app.GetBaseDirectory();
+    // Entries the catalog refused (files outside the type's folder).
+    if (!release.mRefusals.isEmpty())
+        return Refused(QCoreApplication::translate("UpdatePreflight", "the catalog entry %1.").arg(release.mRefusals.first()));
     QString problem = CheckFile(baseDir, release.mCncApp.mFile, kApplicationLimit, QCoreApplication::translate("UpdatePreflight", "controller application"));
     if (!problem.isEmpty() || applicationOnly)
         return problem.isEmpty() ? QString() : Refused(problem);

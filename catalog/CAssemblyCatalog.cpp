@@ -1,6 +1,7 @@
 #include "catalog/CAssemblyCatalog.h"
 
 #include "catalog/CAssembliesXMLIF.h"
+#include "catalog/CatalogFiles.h"
 #include "catalog/OwnedList.h"
 
 CVersion CAssemblyFpgaInfo::GetLookupTableVersion(uint8_t tableId) const
@@ -81,6 +82,35 @@ void CAssemblyCatalog::Fill(CAssembliesXMLIF* reader)
                 fpgaInfo.mLookupTables[table->GetId()] = CFirmwareFile{table->GetVersion(), table->GetFileName()};
         }
     }
+}
+
+QStringList CAssemblyCatalog::RefuseFilesOutside(const QString& baseDir, const QString& typeFolder)
+{
+    QStringList all;
+    for (auto& entry : mAssemblies) {
+        const uint8_t id = entry.first;
+        CAssemblyInfo& info = entry.second;
+        info.mRefusals.clear();
+        const QString assembly = QStringLiteral("assembly %1 (release %2.%3)")
+                                     .arg(id)
+                                     .arg(info.mRelease.mMajor)
+                                     .arg(info.mRelease.mMinor);
+        const auto check = [&](const QString& entry, const QString& file) {
+            const QString reason = CatalogFiles::Refusal(baseDir, typeFolder, file);
+            if (!reason.isEmpty())
+                info.mRefusals << QStringLiteral("%1, %2: the file \"%3\" is refused: %4").arg(assembly, entry, file, reason);
+        };
+        check(QStringLiteral("ModuleType"), info.mModuleTypeFile);
+        check(QStringLiteral("SafeBoot"), info.mSafeBoot.mFile);
+        check(QStringLiteral("CNCApp"), info.mCncApp.mFile);
+        for (const auto& [fpgaId, fpga] : info.mFpgas) {
+            check(QStringLiteral("FPGA %1").arg(fpgaId), fpga.mFile);
+            for (const auto& [tableId, table] : fpga.mLookupTables)
+                check(QStringLiteral("FPGA %1 LookupTable %2").arg(fpgaId).arg(tableId), table.mFile);
+        }
+        all += info.mRefusals;
+    }
+    return all;
 }
 
 CAssemblyInfo* CAssemblyCatalog::GetAssembly(uint8_t id)

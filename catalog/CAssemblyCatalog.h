@@ -4,6 +4,7 @@
 #include "model/CVersion.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <map>
@@ -34,6 +35,9 @@ struct CAssemblyInfo
     CFirmwareFile mSafeBoot{CVersion::None(), QString()};
     CFirmwareFile mCncApp{CVersion::None(), QString()};
     std::map<uint8_t, CAssemblyFpgaInfo> mFpgas;
+    // Files of this assembly that CAssemblyCatalog::RefuseFilesOutside
+    // refused, one catalog error each; an assembly with any is not installed.
+    QStringList mRefusals;
 
     // The FPGA IDs, ascending (ids is cleared first).
     void GetFpgaIds(std::vector<uint8_t>& ids) const;
@@ -51,6 +55,12 @@ public:
     // Replaces the whole catalog with the assemblies of a loaded reader. A
     // reader without a document (failed load) or a null reader empties it.
     void Fill(CAssembliesXMLIF* reader);
+
+    // Checks every file name of every assembly against the type's folder
+    // (CatalogFiles::Refusal): each refused one becomes a catalog error that
+    // names the assembly, the entry and the file, kept in the assembly's
+    // mRefusals. Returns all of them.
+    QStringList RefuseFilesOutside(const QString& baseDir, const QString& typeFolder);
 
     CAssemblyInfo* GetAssembly(uint8_t id);
     const CAssemblyInfo* GetAssembly(uint8_t id) const;

@@ -1,5 +1,6 @@
 #include "catalog/CCommonXML.h"
 
+#include "catalog/CatalogFiles.h"
 #include "catalog/ReleaseSelection.h"
 
 #include <QDomNodeList>
@@ -107,11 +108,18 @@ bool CCommonXML::ParseFile(const QString& fileName, const LoadTexts& texts, std:
         return false;
     }
 
+    // Catalog files are small; the parser needs many times a file's size.
+    const QByteArray text = file.read(CatalogFiles::kMaxXmlFileSize + 1);
+    if (text.size() > CatalogFiles::kMaxXmlFileSize) {
+        errorText += QLatin1String(texts.mOpenFailed) + fileName +
+                     QStringLiteral(" (larger than %1 bytes, too large for a catalog file)\n").arg(CatalogFiles::kMaxXmlFileSize);
+        return false;
+    }
     auto parsed = std::make_unique<QDomDocument>();
     QString message;
     int line = 0;
     int column = 0;
-    if (!parsed->setContent(&file, true, &message, &line, &column)) {
+    if (!parsed->setContent(text, true, &message, &line, &column)) {
         errorText = message + QLatin1Char('\n') + QLatin1String(texts.mParseFailed) +
                     QStringLiteral("%1 colomn=%2\n").arg(line).arg(column);
         return false;

@@ -3,10 +3,10 @@
 #include "app/CDeviceController.h"
 #include "app/SupportReport.h"
 #include "cli/CliOutput.h"
+#include "link/SafeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QSaveFile>
 
 namespace
 {
@@ -58,10 +58,10 @@ int Run(CDeviceController& controller, const CliOptions& o)
 
 bool WriteRecording(const CDeviceController& controller, const QString& path)
 {
-    QSaveFile file(path);
     const QByteArray json = Timeline::Json(controller.SessionTimeline().Snapshot());
-    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit()) {
-        CliOutput::Err(Text::tr("The recording could not be written to %1: %2").arg(path, file.errorString()));
+    QString reason;
+    if (!SafeFile::Write(path, json, &reason)) {
+        CliOutput::Err(Text::tr("The recording could not be written to %1: %2").arg(path, reason));
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include "cli/CliCommands.h"
 #include "cli/CliOutput.h"
 #include "cli/CliSignals.h"
+#include "link/UpdateClaim.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -34,7 +35,7 @@ const char* const kCommandHelp = QT_TRANSLATE_NOOP(
     "                        1 different, 2 error)\n"
     "  regs [COUNT]          read status registers 0..COUNT-1\n"
     "  poke ADDR VALUE       write one status register (hex; developer mode)\n"
-    "  update [--force] [--yes]\n"
+    "  update [--force] [--yes] [--no-update-claim]\n"
     "                        bring the module to the newest release for its board\n"
     "  fleet list|update|apply FILE|revert\n"
     "                        every attached module at once, each followed by its serial number\n"
@@ -97,7 +98,10 @@ int main(int argc, char** argv)
         Text::tr("fleet update/enforce: leave modules that carry live video for a later run."));
     const QCommandLineOption udevRuleOption(QStringLiteral("udev-rule"),
         Text::tr("doctor: print the udev rule for the modules attached now."));
-    parser.addOptions({dirOption, recordOption, defaultsOption, skipLiveOption, udevRuleOption});
+    const QCommandLineOption noClaimOption(QStringLiteral("no-update-claim"),
+        Text::tr("update, fleet update: run also when the claim that keeps other Calyx programs off the module "
+                 "cannot be taken (no private folder for it)."));
+    parser.addOptions({dirOption, recordOption, defaultsOption, skipLiveOption, noClaimOption, udevRuleOption});
     parser.addPositionalArgument(QStringLiteral("command"), Text::tr("The command and its arguments."),
                                  QStringLiteral("COMMAND [ARGS...]"));
 
@@ -125,6 +129,7 @@ int main(int argc, char** argv)
     options.yes = parser.isSet(yesOption);
     options.defaults = parser.isSet(defaultsOption);
     options.skipLive = parser.isSet(skipLiveOption);
+    UpdateClaim::SetUnclaimedUpdatesAllowed(parser.isSet(noClaimOption));
     if (parser.isSet(serialOption))
         options.serial = parser.value(serialOption);
     options.serials = parser.values(serialOption);

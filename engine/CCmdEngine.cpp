@@ -4,6 +4,7 @@
 #include "catalog/CModuleTypes.h"
 #include "catalog/CAssembliesXML.h"
 #include "catalog/CModuleTypeXML.h"
+#include "catalog/CatalogFiles.h"
 #include "catalog/ReleaseSelection.h"
 #include "engine/StatusCodes.h"
 #include "link/CAppIF.h"
@@ -140,7 +141,9 @@ void CCmdEngine::SelectModuleType(int type, CVersion release)
         CAssemblyCatalog catalog;
         LoadAssemblyCatalog(type, catalog);
         const CAssemblyInfo* assembly = FindAssemblyByRelease(catalog, release);
-        if (assembly) {
+        // A description named outside the type's folder is not read.
+        if (assembly && CatalogFiles::Refusal(mApp->GetBaseDirectory(), mModuleTypes->GetTypeFolder(type),
+                                              assembly->mModuleTypeFile).isEmpty()) {
             std::unique_ptr<CModuleTypeXMLIF> reader(mApp->CreateModuleTypeReader());
             if (reader) {
                 const QString path =
@@ -175,6 +178,10 @@ void CCmdEngine::LoadAssemblyCatalog(int type, CAssemblyCatalog& catalog)
     if (!reader->Load(path))
         qCDebug(lcEngine) << reader->TakeErrorText();
     catalog.Fill(reader.get());
+    // Entries naming files outside the type's folder stay in the catalog,
+    // marked: an update of such an assembly is refused with the error.
+    for (const QString& refusal : catalog.RefuseFilesOutside(mApp->GetBaseDirectory(), mModuleTypes->GetTypeFolder(type)))
+        qCWarning(lcCatalog).noquote() << path << refusal;
 }
 
 void CCmdEngine::ReadFpgaRevisionInto(CFpgaInfo& fpga)

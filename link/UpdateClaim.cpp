@@ -3,6 +3,7 @@
 #include "link/Log.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,7 +11,9 @@
 #include <QSet>
 #include <QThread>
 
+#include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -20,17 +23,33 @@
 namespace
 {
 
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("UpdateClaim", text);
+}
+
 // A folder of this user only (not a link, mode 0700), made when missing.
-bool PrivateFolder(const QString& path)
+// Empty when it is one now, else why not.
+QString PrivateFolder(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        return false;
+        return Tr("%1 cannot be made: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
     struct stat st{};
-    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-        return false;
-    return (st.st_mode & 077) == 0 || ::chmod(native.constData(), 0700) == 0;
+    if (::lstat(native.constData(), &st) != 0)
+        return Tr("%1 cannot be read: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    if (S_ISLNK(st.st_mode))
+        return Tr("%1 is a symbolic link, not a folder of your own").arg(path);
+    if (!S_ISDIR(st.st_mode))
+        return Tr("%1 is not a folder").arg(path);
+    if (st.st_uid != ::getuid())
+        return Tr("%1 belongs to another user").arg(path);
+    if ((st.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0)
+        return Tr("%1 cannot be made private: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    return QString();
 }
+
+std::atomic<bool> gUnclaimedAllowed{false};
 
 qint64 ReadPid(int fd)
 {
@@ -76,19 +95,47 @@ UpdateClaim::~UpdateClaim()
     Release();
 }
 
-QString UpdateClaim::Directory()
+QString UpdateClaim::Directory(QString* why)
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QString runtimeProblem;
     if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir()) {
         const QString dir = runtime + QStringLiteral("/calyx");
-        if (PrivateFolder(dir))
+        runtimeProblem = PrivateFolder(dir);
+        if (runtimeProblem.isEmpty())
             return dir;
     }
     const QString fallback = QDir::tempPath() + QStringLiteral("/calyx-%1").arg(::getuid());
-    if (PrivateFolder(fallback))
+    const QString problem = PrivateFolder(fallback);
+    if (problem.isEmpty())
         return fallback;
-    qCDebug(lcLink) << "no folder for update claims";
+    qCDebug(lcLink) << "no folder for update claims:" << runtimeProblem << problem;
+    if (why) {
+        *why = runtimeProblem.isEmpty()
+            ? (runtime.isEmpty() ? Tr("XDG_RUNTIME_DIR is not set, and %1.").arg(problem)
+                                 : Tr("XDG_RUNTIME_DIR (%1) is no folder, and %2.").arg(runtime, problem))
+            : Tr("%1, and %2.").arg(runtimeProblem, problem);
+    }
     return QString();
+}
+
+void UpdateClaim::SetUnclaimedUpdatesAllowed(bool allowed)
+{
+    gUnclaimedAllowed = allowed;
+}
+
+bool UpdateClaim::UnclaimedUpdatesAllowed()
+{
+    return gUnclaimedAllowed;
+}
+
+QString UpdateClaim::UnavailableText(const QString& why)
+{
+    return Tr("The update was not started: Calyx cannot take its claim on the module, which keeps other Calyx "
+              "programs off it during the update. %1 Set XDG_RUNTIME_DIR to a folder of your own (normally "
+              "/run/user/<your uid>) or have the folder removed; calyx-cli update --no-update-claim updates "
+              "without a claim.")
+        .arg(why);
 }
 
 QString UpdateClaim::PathFor(const QString& serial)
@@ -147,18 +194,28 @@ bool UpdateClaim::AnyHeldByOthers()
     return false;
 }
 
-bool UpdateClaim::Acquire(const QString& serial, qint64* holder)
+bool UpdateClaim::Acquire(const QString& serial, qint64* holder, QString* unavailable)
 {
     Release();
     if (holder)
         *holder = 0;
-    const QString path = PathFor(serial);
-    if (path.isEmpty())
+    if (serial.isEmpty())
         return true;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    QString why;
+    const QString dir = Directory(&why);
+    const QString path = dir.isEmpty() ? QString() : PathFor(serial);
+    const int fd = path.isEmpty()
+        ? -1
+        : ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
-        qCDebug(lcLink) << "update claim" << path << "cannot be opened:" << errno;
-        return true;
+        if (!path.isEmpty())
+            why = Tr("The claim file %1 cannot be opened: %2.").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        qCDebug(lcLink) << "update claim for" << serial << "cannot be taken:" << why;
+        if (UnclaimedUpdatesAllowed())
+            return true;
+        if (unavailable)
+            *unavailable = UnavailableText(why);
+        return false;
     }
     bool locked = false;
     for (int attempt = 0; attempt < kAcquireAttempts && !locked; ++attempt) {

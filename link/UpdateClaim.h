@@ -20,8 +20,9 @@ public:
 
     // $XDG_RUNTIME_DIR/calyx when XDG_RUNTIME_DIR names a folder, else
     // <temp>/calyx-<uid>; made private to the user. Empty when neither can
-    // be used.
-    static QString Directory();
+    // be used (a folder of another user, a link, not a folder), with *why
+    // saying which and why.
+    static QString Directory(QString* why = nullptr);
     // The claim file of a serial number (empty without a directory or serial).
     static QString PathFor(const QString& serial);
     // The PID of another process that holds the claim on serial: 0 when none
@@ -31,10 +32,20 @@ public:
     static bool AnyHeldByOthers();
 
     // Takes the claim on serial. False when another process holds it
-    // (*holder gets HolderOf). Without a serial number or a usable
-    // directory there is nothing to claim: true, and IsHeld() stays false.
-    bool Acquire(const QString& serial, qint64* holder = nullptr);
+    // (*holder gets HolderOf), and false with *holder 0 and the user's
+    // message in *unavailable when the claim cannot be taken (no usable
+    // directory, the file cannot be opened) unless unclaimed updates are
+    // allowed. Without a serial number there is nothing to claim: true, and
+    // IsHeld() stays false.
+    bool Acquire(const QString& serial, qint64* holder = nullptr, QString* unavailable = nullptr);
     void Release();
+    // For the whole process: an update whose claim cannot be taken runs
+    // without one (calyx-cli --no-update-claim) instead of being refused.
+    static void SetUnclaimedUpdatesAllowed(bool allowed);
+    static bool UnclaimedUpdatesAllowed();
+    // The message of an update refused for want of a claim; why is the
+    // reason Directory gave.
+    static QString UnavailableText(const QString& why);
     bool IsHeld() const { return mFd >= 0; }
     QString Serial() const { return mSerial; }
 

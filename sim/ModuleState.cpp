@@ -1,9 +1,9 @@
 #include "sim/ModuleState.h"
+#include "sim/SafeWrite.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace calyxsim
 {
@@ -234,16 +234,10 @@ bool ModuleState::Load(const QString& path, ModuleState* out, QString* error)
 
 bool ModuleState::Save(const QString& path, QString* error) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    QString reason;
+    if (!WriteFileSafely(path, QJsonDocument(ToJson()).toJson(QJsonDocument::Indented), &reason)) {
         if (error)
-            *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    file.write(QJsonDocument(ToJson()).toJson(QJsonDocument::Indented));
-    if (!file.commit()) {
-        if (error)
-            *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+            *error = QStringLiteral("cannot write %1: %2").arg(path, reason);
         return false;
     }
     return true;

@@ -1,9 +1,16 @@
 #include "sim/Replay.h"
 
 #include <QFile>
+#include <QVariant>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace calyxsim
 {
@@ -20,12 +27,30 @@ QString Hex(const QByteArray& bytes)
 
 bool Replay::Load(const QString& fileName, int port, QString* error)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Opened without waiting for a writer, so that a FIFO is refused rather
+    // than waited on; only a regular file of bounded size is read.
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *error = QStringLiteral("cannot read %1: %2").arg(fileName, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         *error = QStringLiteral("cannot read %1: %2").arg(fileName, file.errorString());
         return false;
     }
-    return LoadJson(file.readAll(), port, error);
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *error = QStringLiteral("cannot read %1: it is not a regular file").arg(fileName);
+        return false;
+    }
+    const QByteArray json = file.read(kMaxFileSize + 1);
+    if (json.size() > kMaxFileSize) {
+        *error = QStringLiteral("cannot read %1: it holds more than %2 bytes, more than a recording may").arg(fileName).arg(kMaxFileSize);
+        return false;
+    }
+    return LoadJson(json, port, error);
 }
 
 bool Replay::LoadJson(const QByteArray& json, int port, QString* error)
@@ -38,15 +63,28 @@ bool Replay::LoadJson(const QByteArray& json, int port, QString* error)
                               : QStringLiteral("not a recorded timeline (no \"format\":\"calyx-timeline\")");
         return false;
     }
+    if (port < -1 || port >= kPortCount) {
+        *error = QStringLiteral("port %1 is no port: ports are 0 to %2").arg(port).arg(kPortCount - 1);
+        return false;
+    }
     mExchanges.clear();
     mNext = 0;
     mDeparted = false;
     mPort = port;
+    int entry = 0;
     for (const QJsonValue& v : root.value(QStringLiteral("entries")).toArray()) {
+        ++entry;
         const QJsonObject e = v.toObject();
         if (e.value(QStringLiteral("kind")).toString() != QLatin1String("exchange"))
             continue;
         const int p = e.value(QStringLiteral("port")).toInt(-1);
+        if (p < 0 || p >= kPortCount) {
+            *error = QStringLiteral("entry %1 names port %2: ports are 0 to %3")
+                         .arg(entry)
+                         .arg(e.value(QStringLiteral("port")).toVariant().toString())
+                         .arg(kPortCount - 1);
+            return false;
+        }
         if (mPort < 0)
             mPort = p;
         if (p != mPort)
@@ -57,7 +95,17 @@ bool Replay::LoadJson(const QByteArray& json, int port, QString* error)
         x.result = e.value(QStringLiteral("result")).toInt();
         for (const QJsonValue& r : e.value(QStringLiteral("reply")).toArray()) {
             const QJsonObject read = r.toObject();
-            x.reads.emplace_back(std::chrono::microseconds(read.value(QStringLiteral("us")).toInteger()),
+            // A read comes a bounded time after its request: larger times
+            // would overflow the clock they are added to.
+            const double us = read.contains(QStringLiteral("us")) ? read.value(QStringLiteral("us")).toDouble(-1) : 0;
+            if (!(us >= 0 && us <= double(kMaxReadOffset.count())) || us != double(qint64(us))) {
+                *error = QStringLiteral("entry %1 has a read at %2 us: times are whole microseconds from 0 to %3")
+                             .arg(entry)
+                             .arg(read.value(QStringLiteral("us")).toVariant().toString())
+                             .arg(kMaxReadOffset.count());
+                return false;
+            }
+            x.reads.emplace_back(std::chrono::microseconds(qint64(us)),
                                  QByteArray::fromHex(read.value(QStringLiteral("hex")).toString().toLatin1()));
         }
         mExchanges.push_back(std::move(x));

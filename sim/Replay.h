@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "sim/SimTypes.h"
+
 #include <chrono>
 #include <cstddef>
 #include <utility>
@@ -39,8 +41,15 @@ public:
         bool complete = false;
     };
 
+    // Recordings are read from regular files of at most this size.
+    static constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
+    // A recorded read comes at most this long after its request.
+    static constexpr std::chrono::microseconds kMaxReadOffset = std::chrono::hours(1);
+
     // Loads the exchanges of port (-1: the port of the first exchange).
-    // False with the reason when the file is no timeline or holds no exchange.
+    // False with the reason when the file is no regular file of at most
+    // kMaxFileSize bytes, no timeline, names a port outside 0..kPortCount-1
+    // or a read time outside 0..kMaxReadOffset, or holds no exchange.
     bool Load(const QString& fileName, int port, QString* error);
     bool LoadJson(const QByteArray& json, int port, QString* error);
 

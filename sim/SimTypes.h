@@ -48,6 +48,9 @@ enum class Model
 QString ModelName(Model model);
 bool ParseModel(const QString& name, Model* out);
 
+// Ports the host probes: 0 to kPortCount - 1.
+constexpr int kPortCount = 10;
+
 // Module type numbers as the module stores them (0xFF: none set).
 constexpr int kTypeNone = 0xFF;
 constexpr int kTypeKite3g = 1;

@@ -132,8 +132,8 @@ int main(int argc, char** argv)
                 return Usage(QStringLiteral("--ports needs a pattern with %1 exactly once"));
             pattern = value;
         } else if (opt == QLatin1String("--port")) {
-            if (!ToInt(value, 0, 1 << 20, &n))
-                return Usage(QStringLiteral("bad port number %1").arg(value));
+            if (!ToInt(value, 0, kPortCount - 1, &n))
+                return Usage(QStringLiteral("bad port number %1 (ports are 0 to %2)").arg(value).arg(kPortCount - 1));
             ModuleOptions m = defaults;
             m.port = n;
             modules.push_back(m);
@@ -177,8 +177,8 @@ int main(int argc, char** argv)
             if (modules.empty())
                 return Usage(QStringLiteral("%1 belongs to one module: give it after --port").arg(opt));
             if (opt == QLatin1String("--reappear-on")) {
-                if (!ToInt(value, 0, 1 << 20, &target.reappearOn))
-                    return Usage(QStringLiteral("bad port number %1").arg(value));
+                if (!ToInt(value, 0, kPortCount - 1, &target.reappearOn))
+                    return Usage(QStringLiteral("bad port number %1 (ports are 0 to %2)").arg(value).arg(kPortCount - 1));
             } else {
                 const QStringList parts = value.split(QLatin1Char(':'));
                 int chunk = 0;

@@ -7,6 +7,7 @@
 #include "support/QtPrinters.h"
 #include "support/VirtualModules.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -15,6 +16,8 @@
 
 #include <atomic>
 #include <csignal>
+#include <functional>
+#include <unistd.h>
 #include <memory>
 #include <thread>
 
@@ -219,6 +222,79 @@ TEST_F(UpdateClaimProcessTest, ClaimOfAnotherProcessKeepsDiscoveryAndConnectionO
     EXPECT_TRUE(c->IsConnected());
     EXPECT_TRUE(c->PortsUnderOtherUpdate().isEmpty());
     EXPECT_EQ(c->LastConnectedSerialNumber(), kSerial);
+}
+
+// Without XDG_RUNTIME_DIR the claims go to <temp>/calyx-<uid>; when another
+// user has put a link or a folder of theirs there, an update is refused with
+// the reason and the fix, unless unclaimed updates are allowed
+// (calyx-cli --no-update-claim).
+TEST_F(UpdateClaimProcessTest, UpdateIsRefusedWhenTheClaimCannotBeTaken)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", temp.path().toLocal8Bit());
+    const QString folder = temp.filePath(QStringLiteral("calyx-%1").arg(::getuid()));
+    ASSERT_TRUE(QDir().mkpath(temp.filePath("elsewhere")));
+    const struct
+    {
+        const char* name;
+        bool needsRoot;
+        std::function<bool()> plant;
+        QString why;
+    } cases[] = {
+        {"a link", false, [&] { return QFile::link(temp.filePath("elsewhere"), folder); },
+         QStringLiteral("XDG_RUNTIME_DIR is not set, and %1 is a symbolic link, not a folder of your own.").arg(folder)},
+        {"a file", false, [&] { QFile f(folder); return f.open(QIODevice::WriteOnly); },
+         QStringLiteral("XDG_RUNTIME_DIR is not set, and %1 is not a folder.").arg(folder)},
+        {"another user's folder", true,
+         [&] { return QDir().mkdir(folder) && ::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0; },
+         QStringLiteral("XDG_RUNTIME_DIR is not set, and %1 belongs to another user.").arg(folder)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && ::geteuid() != 0)
+            continue;
+        QFile::remove(folder);
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(c.plant());
+        QString why;
+        EXPECT_TRUE(UpdateClaim::Directory(&why).isEmpty());
+        EXPECT_EQ(why, c.why);
+        UpdateClaim claim;
+        qint64 holder = -5;
+        QString unavailable;
+        EXPECT_FALSE(claim.Acquire(kSerial, &holder, &unavailable));
+        EXPECT_EQ(holder, 0);
+        EXPECT_EQ(unavailable, UpdateClaim::UnavailableText(c.why));
+        UpdateClaim::SetUnclaimedUpdatesAllowed(true);
+        EXPECT_TRUE(claim.Acquire(kSerial));
+        EXPECT_FALSE(claim.IsHeld());
+        UpdateClaim::SetUnclaimedUpdatesAllowed(false);
+    }
+    EXPECT_TRUE(UpdateClaim::UnavailableText(QStringLiteral("WHY")).startsWith(
+        "The update was not started: Calyx cannot take its claim on the module, which keeps other Calyx programs off "
+        "it during the update. WHY Set XDG_RUNTIME_DIR to a folder of your own"));
+
+    // The update itself stops before anything is written to the module.
+    auto c = Controller();
+    c->ConnectToPort(kPort);
+    ASSERT_TRUE(c->IsConnected());
+    modules.Sim().ResetCounters(kPort);
+    const auto texts = c->FillUpdateTab();
+    c->StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
+    EXPECT_FALSE(c->UpdateInProgress());
+    EXPECT_TRUE(c->UpdateFailed());
+    ASSERT_FALSE(status.isEmpty());
+    // What the last case left planted.
+    EXPECT_EQ(status.last(), UpdateClaim::UnavailableText(::geteuid() == 0 ? cases[2].why : cases[1].why));
+    for (const int code : {0x82, 0x86, 0x87, 0x88, 0x8B, 0x96, 0x9F, 0xA0, 0xA1})
+        EXPECT_EQ(modules.Sim().RequestCount(kPort, code), 0u) << "request " << code;
+    if (savedTemp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", savedTemp);
 }
 
 TEST_F(UpdateClaimProcessTest, SecondProcessLeavesAModuleUnderUpdateAcrossItsReboot)

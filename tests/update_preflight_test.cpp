@@ -179,6 +179,21 @@ bool OwnDescription(const QDir& kite3g, const QByteArray& content)
     return WriteText(kite3g.filePath("assembly.xml"), xml) && WriteText(kite3g.filePath("kite3g-1.1.xml"), content);
 }
 
+// The catalog names another file for every entry of file.
+bool Rename(const QDir& kite3g, const QByteArray& file, const QByteArray& name)
+{
+    QFile f(kite3g.filePath("assembly.xml"));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray xml = f.readAll();
+    f.close();
+    const QByteArray from = "filename=\"types/kite3g/" + file + "\"";
+    if (!xml.contains(from))
+        return false;
+    xml.replace(from, "filename=\"" + name + "\"");
+    return WriteText(kite3g.filePath("assembly.xml"), xml);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Damages, UpdatePreflightTest,
     ::testing::Values(
@@ -211,7 +226,23 @@ INSTANTIATE_TEST_SUITE_P(
                [](const QDir& d) {
                    return OwnDescription(d, "<ModuleTypes><ModuleType version=\"0.1\" type=\"KITE-3G\"/></ModuleTypes>");
                },
-               "release 1.1 names FPGA 0, which its module type description types/kite3g/kite3g-1.1.xml lacks"}),
+               "release 1.1 names FPGA 0, which its module type description types/kite3g/kite3g-1.1.xml lacks"},
+        Damage{"ApplicationNamedThroughParentFolders",
+               [](const QDir& d) { return Rename(d, "cncapp-1.1.bin", "../../../../../../../../etc/passwd"); },
+               "the catalog entry assembly 2 (release 1.1), CNCApp: the file \"../../../../../../../../etc/passwd\" is "
+               "refused: it names a parent folder (..)"},
+        Damage{"FpgaImageByAbsolutePath", [](const QDir& d) { return Rename(d, "fpga0-1.1.bin", "/etc/passwd"); },
+               "FPGA 0: the file \"/etc/passwd\" is refused: it is an absolute path"},
+        Damage{"LookupTableOfAnotherTypesFolder",
+               [](const QDir& d) { return Rename(d, "lut1-1.1.bin", "types/kite3d/lut1-1.1.bin"); },
+               "FPGA 0 LookupTable 1: the file \"types/kite3d/lut1-1.1.bin\" is refused: it lies outside the type's "
+               "folder types/kite3g"},
+        Damage{"LookupTableLinkLeavingTheInstallation",
+               [](const QDir& d) {
+                   return Replace(d.filePath("lut1-1.1.bin"),
+                                  [](const QString& p) { return QFile::link(QStringLiteral("/etc/passwd"), p); });
+               },
+               "is refused: it is a symbolic link that leads out of the installation (to /etc/passwd)"}),
     [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
 
 }

@@ -1,5 +1,6 @@
 #include "threads/UpdateThreads.h"
 
+#include "catalog/CatalogFiles.h"
 #include "engine/CCmdEngine.h"
 #include "engine/FailureText.h"
 #include "engine/StatusCodes.h"
@@ -24,8 +25,9 @@ public:
         : mPath(QStringLiteral("%1/%2").arg(baseDir, fileName))
     {
         const QFileInfo info(mPath);
-        // Sizes travel in 32 bits at most.
-        if (fileName.isEmpty() || !info.isFile() || info.size() <= 0 || info.size() > 0xFFFFFFFFLL)
+        // Sizes travel in 32 bits at most; nothing outside the installation
+        // is sent.
+        if (fileName.isEmpty() || !CatalogFiles::OutsideInstallation(baseDir, fileName).isEmpty() || !info.isFile() || info.size() <= 0 || info.size() > 0xFFFFFFFFLL)
             return;
         mSize = static_cast<unsigned>(info.size());
         mStream.open(mPath.toUtf8().constData(), std::ios::in | std::ios::binary);

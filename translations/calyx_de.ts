@@ -388,6 +388,10 @@
         <translation>fleet update/enforce: Module mit laufendem Live-Video für einen späteren Lauf auslassen.</translation>
     </message>
     <message>
+        <source>doctor: print the udev rule for the modules attached now.</source>
+        <translation>doctor: die udev-Regel für die jetzt angeschlossenen Module ausgeben.</translation>
+    </message>
+    <message>
         <source>Commands:
   list                  find the attached modules (one line per module: entry, serial)
   info                  identify the module: status, identity, versions, releases
@@ -404,7 +408,7 @@
                         1 different, 2 error)
   regs [COUNT]          read status registers 0..COUNT-1
   poke ADDR VALUE       write one status register (hex; developer mode)
-  update [--force] [--yes]
+  update [--force] [--yes] [--no-update-claim]
                         bring the module to the newest release for its board
   fleet list|update|apply FILE|revert
                         every attached module at once, each followed by its serial number
@@ -439,7 +443,7 @@ calyx-sim --replay FILE.
                         1 verschieden, 2 Fehler)
   regs [COUNT]          Statusregister 0..COUNT-1 lesen
   poke ADDR VALUE       ein Statusregister schreiben (hex; Entwicklermodus)
-  update [--force] [--yes]
+  update [--force] [--yes] [--no-update-claim]
                         das Modul auf das neueste Release für seine Baugruppe bringen
   fleet list|update|apply FILE|revert
                         alle angeschlossenen Module auf einmal, jeweils mit Seriennummer
@@ -460,8 +464,8 @@ für calyx-sim --replay FILE.
 </translation>
     </message>
     <message>
-        <source>doctor: print the udev rule for the modules attached now.</source>
-        <translation>doctor: die udev-Regel für die jetzt angeschlossenen Module ausgeben.</translation>
+        <source>update, fleet update: run also when the claim that keeps other Calyx programs off the module cannot be taken (no private folder for it).</source>
+        <translation>update, fleet update: auch laufen, wenn sich die Sperre, die andere Calyx-Programme vom Modul fernhält, nicht setzen lässt (kein privater Ordner dafür).</translation>
     </message>
 </context>
 <context>
@@ -2835,6 +2839,14 @@ für calyx-sim --replay FILE.
     <message>
         <source>lookup table %1 of FPGA %2</source>
         <translation>Lookup-Tabelle %1 von FPGA %2</translation>
+    </message>
+    <message>
+        <source>%1 (%2) is refused: %3.</source>
+        <translation>%1 (%2) wird abgelehnt: %3.</translation>
+    </message>
+    <message>
+        <source>the catalog entry %1.</source>
+        <translation>der Katalogeintrag %1.</translation>
     </message>
 </context>
 <context>
