@@ -666,7 +666,7 @@ void MainWindow::Open()
     const ControllerAccess::Result result = ControllerAccess::OpenSettingsFile(*mController, name);
     if (!result.ok) {
         // A file that cannot be read gets the warning; refusals go to the status line.
-        if (result.message.startsWith(tr("Cannot open file")))
+        if (DeviceSettingsFile::CannotOpenMessage(result.message))
             QMessageBox::warning(this, tr("Orvex Calyx"), result.message);
         else if (!result.message.isEmpty())
             PostAppStatusMessage(result.message);

@@ -1,10 +1,14 @@
 // Entry of the GUI tests: an offscreen QApplication with widget-based
 // dialogs and a preferences store of its own.
+#include "app/Translations.h"
+
 #include <QApplication>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 int main(int argc, char* argv[])
 {
@@ -17,6 +21,12 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Orvex"));
     QApplication::setApplicationName(QStringLiteral("Orvex Calyx"));
+    // English unless the test names a language (LANGUAGE=de, or en_XA for the
+    // pseudo-translation); a language named but not loaded is a fault.
+    if (Translations::Install(&app).isEmpty() && !qEnvironmentVariableIsEmpty("LANGUAGE")) {
+        std::fprintf(stderr, "No translation for LANGUAGE=%s\n", qgetenv("LANGUAGE").constData());
+        return 1;
+    }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
