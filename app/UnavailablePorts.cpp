@@ -35,8 +35,8 @@ QString UnderUpdateText(const QString& serial, qint64 pid)
 QString BusyPortText(int port, const QString& path, const QString& procDir, qint64 selfPid)
 {
     const QString holders = HolderNames(PortDoctor::FindHolders(path, procDir, selfPid));
-    return holders.isEmpty() ? Tr("Port %1 is busy: held by another program.").arg(port)
-                             : Tr("Port %1 is busy: %2.").arg(port).arg(holders);
+    return holders.isEmpty() ? QCoreApplication::translate("UnavailablePorts", "Port %1 is busy: held by another program.").arg(port)
+                             : QCoreApplication::translate("UnavailablePorts", "Port %1 is busy: %2.").arg(port).arg(holders);
 }
 
 QList<Entry> Entries(const PortOpenFailures& failures, const ClaimedPorts& claimed, const QString& procDir,
