@@ -13,6 +13,25 @@
     </message>
 </context>
 <context>
+    <name>CatalogFiles</name>
+    <message>
+        <source>it is an absolute path; catalogs name files inside the installation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it names a parent folder (..); catalogs name files inside the installation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is a symbolic link that leads out of the installation (to %1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it lies outside the type&apos;s folder %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CliCommands</name>
     <message>
         <source>Discovery did not finish.</source>
@@ -169,6 +188,14 @@
     <message>
         <source>Unknown command &quot;%1&quot;. See calyx-cli --help.</source>
         <translation>Unbekannter Befehl „%1“. Siehe calyx-cli --help.</translation>
+    </message>
+    <message>
+        <source>Not updating: %1. --yes alone does not install an older release; add --allow-older to do so.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stopping after the application (about %1 s); press Ctrl-C again to stop at once</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -392,6 +419,10 @@
         <translation>doctor: die udev-Regel für die jetzt angeschlossenen Module ausgeben.</translation>
     </message>
     <message>
+        <source>update, fleet update: run also when the claim that keeps other Calyx programs off the module cannot be taken (no private folder for it).</source>
+        <translation>update, fleet update: auch laufen, wenn sich die Sperre, die andere Calyx-Programme vom Modul fernhält, nicht setzen lässt (kein privater Ordner dafür).</translation>
+    </message>
+    <message>
         <source>Commands:
   list                  find the attached modules (one line per module: entry, serial)
   info                  identify the module: status, identity, versions, releases
@@ -408,8 +439,9 @@
                         1 different, 2 error)
   regs [COUNT]          read status registers 0..COUNT-1
   poke ADDR VALUE       write one status register (hex; developer mode)
-  update [--force] [--yes] [--no-update-claim]
+  update [--force] [--yes] [--allow-older] [--no-update-claim]
                         bring the module to the newest release for its board
+                        (--allow-older: also when that is older than the module&apos;s)
   fleet list|update|apply FILE|revert
                         every attached module at once, each followed by its serial number
                         (update [--serial SN ...] [--force] [--yes] [--skip-live];
@@ -427,45 +459,15 @@ Without --port or --serial the module a discovery pass selects is used.
 --record FILE writes what the command did (every exchange with a module) for
 calyx-sim --replay FILE.
 </source>
-        <translation>Befehle:
-  list                  angeschlossene Module suchen (eine Zeile je Modul: Eintrag, Seriennummer)
-  info                  Modul identifizieren: Status, Identität, Versionen, Releases
-  doctor [--udev-rule]  Ports, Berechtigungen und Installation prüfen; sagen, was zu beheben ist
-                        (--udev-rule: die udev-Regel für die jetzt angeschlossenen Module ausgeben)
-  get [KEY]             die Einstellungen des verbundenen Modells
-  set KEY VALUE         eine Einstellung ändern (Zahl oder Text des Listeneintrags) und schreiben
-  save FILE             die Einstellungen des Modells in einer Einstellungsdatei speichern
-  load FILE             eine Einstellungsdatei laden und in das Modul schreiben
-  revert                die Werkseinstellungen des Moduls wiederherstellen
-  diff FILE | diff FILE1 FILE2 | diff --defaults
-                        die Einstellungen, die sich zwischen Modul und Datei, zwei Dateien
-                        oder Modul und Werkseinstellungen unterscheiden (Exit-Code 0 gleich,
-                        1 verschieden, 2 Fehler)
-  regs [COUNT]          Statusregister 0..COUNT-1 lesen
-  poke ADDR VALUE       ein Statusregister schreiben (hex; Entwicklermodus)
-  update [--force] [--yes] [--no-update-claim]
-                        das Modul auf das neueste Release für seine Baugruppe bringen
-  fleet list|update|apply FILE|revert
-                        alle angeschlossenen Module auf einmal, jeweils mit Seriennummer
-                        (update [--serial SN ...] [--force] [--yes] [--skip-live];
-                        --serial darf mehrfach stehen)
-  fleet check MANIFEST  alle Module gegen das Manifest prüfen: was abweicht, was fehlt
-  fleet enforce MANIFEST [--yes] [--skip-live]
-                        alle Module auf ihr Manifest bringen: erst Updates, dann Einstellungen
-  identity [--name N] [--type T] [--assembly A] [--serial-number S]
-                        die Identität des Moduls programmieren (Typ, Baugruppe und
-                        Seriennummer erfordern den Fertigungsmodus)
-  history [--serial SN] was mit Modulen geschah: Updates, Einstellungen, Identität
-  report [FILE]         einen Support-Bericht schreiben (FILE.tar.gz, oder mit --dir DIR einen Ordner)
-                        über alle Module, die eine Suche findet; liest nur von den Modulen
-Ohne --port oder --serial wird das Modul verwendet, das eine Suche auswählt.
---record FILE zeichnet auf, was der Befehl getan hat (jeden Austausch mit einem Modul),
-für calyx-sim --replay FILE.
-</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>update, fleet update: run also when the claim that keeps other Calyx programs off the module cannot be taken (no private folder for it).</source>
-        <translation>update, fleet update: auch laufen, wenn sich die Sperre, die andere Calyx-Programme vom Modul fernhält, nicht setzen lässt (kein privater Ordner dafür).</translation>
+        <source>update: the module type (KITE-3G, MOTH2, KITE-3D) of a module in its safe-boot firmware that Calyx has no recovery record of.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>update: with --yes, also install a release older than the module&apos;s.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -703,8 +705,16 @@ für calyx-sim --replay FILE.
         <translation>Keine Orvex-Konverter gefunden</translation>
     </message>
     <message>
-        <source>Found %1 Orvex converter devices</source>
-        <translation>%1 Orvex-Konverter gefunden</translation>
+        <source>needs recovery: no application</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No free Orvex Converter Devices found; the port listed is in use elsewhere</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No free Orvex Converter Devices found; the %1 ports listed are in use elsewhere</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -780,6 +790,10 @@ für calyx-sim --replay FILE.
     <message>
         <source>the module&apos;s reply was malformed</source>
         <translation>die Antwort des Moduls war fehlerhaft</translation>
+    </message>
+    <message>
+        <source>the module does not report the release&apos;s versions</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -1829,6 +1843,14 @@ für calyx-sim --replay FILE.
         <source>Compare with Settings File</source>
         <translation>Mit Einstellungsdatei vergleichen</translation>
     </message>
+    <message>
+        <source>&amp;Messages...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show the messages of the status line</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MainWindowUi</name>
@@ -1899,6 +1921,28 @@ für calyx-sim --replay FILE.
     <message>
         <source>Save a report of the modules, the installation and what happened, for the people who help</source>
         <translation>Einen Bericht über die Module, die Installation und den Ablauf speichern – für die, die bei Problemen helfen</translation>
+    </message>
+</context>
+<context>
+    <name>MessageHistory</name>
+    <message>
+        <source> (×%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>MessageHistoryDialog</name>
+    <message>
+        <source>Messages</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Messages of the status line</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No messages yet.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -2088,6 +2132,18 @@ für calyx-sim --replay FILE.
     <message>
         <source>The module&apos;s settings could not be read back (%1); the page shows the settings written.</source>
         <translation>Die Einstellungen des Moduls konnten nicht zurückgelesen werden (%1); die Seite zeigt die geschriebenen Einstellungen.</translation>
+    </message>
+    <message>
+        <source>Needs recovery: no application; module type unknown.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Needs recovery: no application. Update restores %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 -&gt; %2 (older than the module&apos;s)</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -2522,6 +2578,88 @@ für calyx-sim --replay FILE.
     </message>
 </context>
 <context>
+    <name>RecoveryRecord</name>
+    <message>
+        <source>cannot create %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is a symbolic link</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SafeFile</name>
+    <message>
+        <source>the folder %1 on its way is a symbolic link that belongs to another user</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is a symbolic link that belongs to another user; Calyx does not write through it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is a symbolic link in a folder that is not yours; Calyx does not write through it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is a symbolic link to a file that does not exist</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is a symbolic link to something that is not a regular file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the folder %1 cannot be made</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is a symbolic link to a folder that does not exist</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is not a folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the folder belongs to another user; choose a folder of your own or a new one</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the folder is not empty; choose an empty or a new folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is no name for a file in a folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the folder %1 cannot be made: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is not a folder of your own</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 already exists</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation type="unfinished">%1: %2</translation>
+    </message>
+</context>
+<context>
     <name>SetConfigHeaderThread</name>
     <message>
         <source>Configuring the module...</source>
@@ -2642,6 +2780,13 @@ für calyx-sim --replay FILE.
     </message>
 </context>
 <context>
+    <name>StatusLine</name>
+    <message>
+        <source>The last message. Click it to see the earlier ones.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>SupportReport</name>
     <message>
         <source>Support report written to %1</source>
@@ -2685,6 +2830,14 @@ für calyx-sim --replay FILE.
     <message>
         <source>Port:%1 (being updated by another Calyx process)</source>
         <translation>Port:%1 (wird von einem anderen Calyx-Prozess aktualisiert)</translation>
+    </message>
+    <message>
+        <source>Port %1 is busy: held by another program.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Port %1 is busy: %2.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -2733,6 +2886,53 @@ für calyx-sim --replay FILE.
     </message>
 </context>
 <context>
+    <name>UpdateClaim</name>
+    <message>
+        <source>%1 cannot be made: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is a symbolic link, not a folder of your own</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is not a folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 belongs to another user</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 cannot be made private: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>XDG_RUNTIME_DIR is not set, and %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>XDG_RUNTIME_DIR (%1) is no folder, and %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1, and %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The update was not started: Calyx cannot take its claim on the module, which keeps other Calyx programs off it during the update. %1 Set XDG_RUNTIME_DIR to a folder of your own (normally /run/user/&lt;your uid&gt;) or have the folder removed; calyx-cli update --no-update-claim updates without a claim.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The claim file %1 cannot be opened: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>UpdateCleanupThread</name>
     <message>
         <source>Manufacturing - Power Cycle</source>
@@ -2753,6 +2953,10 @@ für calyx-sim --replay FILE.
     <message>
         <source>Update Failed: Error=%1</source>
         <translation>Update fehlgeschlagen: Fehler=%1</translation>
+    </message>
+    <message>
+        <source>Update Failed: %1</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -2877,6 +3081,41 @@ für calyx-sim --replay FILE.
     <message>
         <source>Update message goes here.</source>
         <translation>Hier erscheinen Update-Meldungen.</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateVerification</name>
+    <message>
+        <source>the module reports %1 erased; the release has %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the module reports %1 at %2; the release has %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the module runs its safe-boot firmware, not the application</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the module reports no application; the release has %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>application</source>
+        <translation type="unfinished">Anwendung</translation>
+    </message>
+    <message>
+        <source>the module type has no FPGA %1; the release has %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>FPGA %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>lookup table %1 of FPGA %2</source>
+        <translation type="unfinished">Lookup-Tabelle %1 von FPGA %2</translation>
     </message>
 </context>
 </TS>
