@@ -16,19 +16,19 @@
     <name>CatalogFiles</name>
     <message>
         <source>it is an absolute path; catalogs name files inside the installation</source>
-        <translation type="unfinished"></translation>
+        <translation>es ist ein absoluter Pfad; Kataloge nennen Dateien innerhalb der Installation</translation>
     </message>
     <message>
         <source>it names a parent folder (..); catalogs name files inside the installation</source>
-        <translation type="unfinished"></translation>
+        <translation>es nennt einen übergeordneten Ordner (..); Kataloge nennen Dateien innerhalb der Installation</translation>
     </message>
     <message>
         <source>it is a symbolic link that leads out of the installation (to %1)</source>
-        <translation type="unfinished"></translation>
+        <translation>es ist eine symbolische Verknüpfung, die aus der Installation hinausführt (nach %1)</translation>
     </message>
     <message>
         <source>it lies outside the type&apos;s folder %1</source>
-        <translation type="unfinished"></translation>
+        <translation>es liegt außerhalb des Ordners %1 des Typs</translation>
     </message>
 </context>
 <context>
@@ -191,11 +191,11 @@
     </message>
     <message>
         <source>Not updating: %1. --yes alone does not install an older release; add --allow-older to do so.</source>
-        <translation type="unfinished"></translation>
+        <translation>Kein Update: %1. --yes allein installiert kein älteres Release; dafür zusätzlich --allow-older angeben.</translation>
     </message>
     <message>
         <source>Stopping after the application (about %1 s); press Ctrl-C again to stop at once</source>
-        <translation type="unfinished"></translation>
+        <translation>Anhalten, sobald die Anwendung geschrieben ist (etwa %1 s); erneut Ctrl-C drücken, um sofort anzuhalten</translation>
     </message>
 </context>
 <context>
@@ -459,15 +459,50 @@ Without --port or --serial the module a discovery pass selects is used.
 --record FILE writes what the command did (every exchange with a module) for
 calyx-sim --replay FILE.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Befehle:
+  list                  die angeschlossenen Module finden (eine Zeile je Modul: Eintrag, Seriennummer)
+  info                  das Modul identifizieren: Status, Identität, Versionen, Releases
+  doctor [--udev-rule]  Ports, Berechtigungen und Installation prüfen; sagen, was zu beheben ist
+                        (--udev-rule: die udev-Regel für die jetzt angeschlossenen Module ausgeben)
+  get [KEY]             die Einstellungen des verbundenen Modells
+  set KEY VALUE         eine Einstellung ändern (Zahl oder Text eines Listeneintrags) und schreiben
+  save FILE             die Einstellungen des Modells in einer Einstellungsdatei speichern
+  load FILE             eine Einstellungsdatei laden und in das Modul schreiben
+  revert                die Werkseinstellungen des Moduls wiederherstellen
+  diff FILE | diff FILE1 FILE2 | diff --defaults
+                        die Einstellungen, die sich zwischen Modul und Datei, zwei Dateien
+                        oder Modul und Werkseinstellungen unterscheiden (Exit-Code 0 gleich,
+                        1 verschieden, 2 Fehler)
+  regs [COUNT]          die Statusregister 0..COUNT-1 lesen
+  poke ADDR VALUE       ein Statusregister schreiben (hex; Entwicklermodus)
+  update [--force] [--yes] [--allow-older] [--no-update-claim]
+                        das Modul auf das neueste Release für seine Baugruppe bringen
+                        (--allow-older: auch wenn dieses älter ist als das des Moduls)
+  fleet list|update|apply FILE|revert
+                        alle angeschlossenen Module auf einmal, jedes gefolgt von seiner
+                        Seriennummer (update [--serial SN ...] [--force] [--yes] [--skip-live];
+                        --serial darf mehrfach angegeben werden)
+  fleet check MANIFEST  jedes Modul gegen das Manifest prüfen: was abweicht, was fehlt
+  fleet enforce MANIFEST [--yes] [--skip-live]
+                        jedes Modul auf sein Manifest bringen: erst Updates, dann Einstellungen
+  identity [--name N] [--type T] [--assembly A] [--serial-number S]
+                        die Identität des Moduls programmieren (Typ, Baugruppe und
+                        Seriennummer erfordern den Fertigungsmodus)
+  history [--serial SN] was mit Modulen geschehen ist: Updates, Einstellungen, Identität
+  report [FILE]         einen Support-Bericht schreiben (FILE.tar.gz oder mit --dir DIR ein Ordner)
+                        über jedes Modul, das eine Gerätesuche findet; liest nur aus den Modulen
+Ohne --port oder --serial wird das Modul verwendet, das eine Gerätesuche auswählt.
+--record FILE zeichnet auf, was der Befehl getan hat (jeden Austausch mit einem Modul),
+für calyx-sim --replay FILE.
+</translation>
     </message>
     <message>
         <source>update: the module type (KITE-3G, MOTH2, KITE-3D) of a module in its safe-boot firmware that Calyx has no recovery record of.</source>
-        <translation type="unfinished"></translation>
+        <translation>update: der Modultyp (KITE-3G, MOTH2, KITE-3D) eines Moduls in seiner Safe-Boot-Firmware, zu dem Calyx keinen Wiederherstellungsdatensatz hat.</translation>
     </message>
     <message>
         <source>update: with --yes, also install a release older than the module&apos;s.</source>
-        <translation type="unfinished"></translation>
+        <translation>update: mit --yes auch ein Release installieren, das älter ist als das des Moduls.</translation>
     </message>
 </context>
 <context>
@@ -706,15 +741,15 @@ calyx-sim --replay FILE.
     </message>
     <message>
         <source>needs recovery: no application</source>
-        <translation type="unfinished"></translation>
+        <translation>Wiederherstellung nötig: keine Anwendung</translation>
     </message>
     <message>
         <source>No free Orvex Converter Devices found; the port listed is in use elsewhere</source>
-        <translation type="unfinished"></translation>
+        <translation>Keine freien Orvex-Konverter gefunden; der aufgeführte Port wird anderweitig verwendet</translation>
     </message>
     <message>
         <source>No free Orvex Converter Devices found; the %1 ports listed are in use elsewhere</source>
-        <translation type="unfinished"></translation>
+        <translation>Keine freien Orvex-Konverter gefunden; die %1 aufgeführten Ports werden anderweitig verwendet</translation>
     </message>
 </context>
 <context>
@@ -793,7 +828,7 @@ calyx-sim --replay FILE.
     </message>
     <message>
         <source>the module does not report the release&apos;s versions</source>
-        <translation type="unfinished"></translation>
+        <translation>das Modul meldet die Versionen des Release nicht</translation>
     </message>
 </context>
 <context>
@@ -1845,11 +1880,11 @@ calyx-sim --replay FILE.
     </message>
     <message>
         <source>&amp;Messages...</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Meldungen …</translation>
     </message>
     <message>
         <source>Show the messages of the status line</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Meldungen der Statuszeile anzeigen</translation>
     </message>
 </context>
 <context>
@@ -1927,22 +1962,22 @@ calyx-sim --replay FILE.
     <name>MessageHistory</name>
     <message>
         <source> (×%1)</source>
-        <translation type="unfinished"></translation>
+        <translation> (×%1)</translation>
     </message>
 </context>
 <context>
     <name>MessageHistoryDialog</name>
     <message>
         <source>Messages</source>
-        <translation type="unfinished"></translation>
+        <translation>Meldungen</translation>
     </message>
     <message>
         <source>Messages of the status line</source>
-        <translation type="unfinished"></translation>
+        <translation>Meldungen der Statuszeile</translation>
     </message>
     <message>
         <source>No messages yet.</source>
-        <translation type="unfinished"></translation>
+        <translation>Noch keine Meldungen.</translation>
     </message>
 </context>
 <context>
@@ -2135,15 +2170,15 @@ calyx-sim --replay FILE.
     </message>
     <message>
         <source>Needs recovery: no application; module type unknown.</source>
-        <translation type="unfinished"></translation>
+        <translation>Wiederherstellung nötig: keine Anwendung; Modultyp unbekannt.</translation>
     </message>
     <message>
         <source>Needs recovery: no application. Update restores %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Wiederherstellung nötig: keine Anwendung. Ein Update stellt %1 wieder her.</translation>
     </message>
     <message>
         <source>%1 -&gt; %2 (older than the module&apos;s)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 -&gt; %2 (älter als das des Moduls)</translation>
     </message>
 </context>
 <context>
@@ -2581,82 +2616,82 @@ calyx-sim --replay FILE.
     <name>RecoveryRecord</name>
     <message>
         <source>cannot create %1</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 kann nicht angelegt werden</translation>
     </message>
     <message>
         <source>%1 is a symbolic link</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 ist eine symbolische Verknüpfung</translation>
     </message>
     <message>
         <source>cannot write %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 kann nicht geschrieben werden: %2</translation>
     </message>
 </context>
 <context>
     <name>SafeFile</name>
     <message>
         <source>the folder %1 on its way is a symbolic link that belongs to another user</source>
-        <translation type="unfinished"></translation>
+        <translation>der Ordner %1 auf dem Weg dorthin ist eine symbolische Verknüpfung, die einem anderen Benutzer gehört</translation>
     </message>
     <message>
         <source>it is a symbolic link that belongs to another user; Calyx does not write through it</source>
-        <translation type="unfinished"></translation>
+        <translation>es ist eine symbolische Verknüpfung, die einem anderen Benutzer gehört; Calyx folgt ihr beim Schreiben nicht</translation>
     </message>
     <message>
         <source>it is a symbolic link in a folder that is not yours; Calyx does not write through it</source>
-        <translation type="unfinished"></translation>
+        <translation>es ist eine symbolische Verknüpfung in einem Ordner, der nicht Ihnen gehört; Calyx folgt ihr beim Schreiben nicht</translation>
     </message>
     <message>
         <source>it is a symbolic link to a file that does not exist</source>
-        <translation type="unfinished"></translation>
+        <translation>es ist eine symbolische Verknüpfung auf eine Datei, die nicht existiert</translation>
     </message>
     <message>
         <source>it is a symbolic link to something that is not a regular file</source>
-        <translation type="unfinished"></translation>
+        <translation>es ist eine symbolische Verknüpfung auf etwas, das keine reguläre Datei ist</translation>
     </message>
     <message>
         <source>it is not a regular file</source>
-        <translation type="unfinished"></translation>
+        <translation>es ist keine reguläre Datei</translation>
     </message>
     <message>
         <source>the folder %1 cannot be made</source>
-        <translation type="unfinished"></translation>
+        <translation>der Ordner %1 kann nicht angelegt werden</translation>
     </message>
     <message>
         <source>it is a symbolic link to a folder that does not exist</source>
-        <translation type="unfinished"></translation>
+        <translation>es ist eine symbolische Verknüpfung auf einen Ordner, der nicht existiert</translation>
     </message>
     <message>
         <source>it is not a folder</source>
-        <translation type="unfinished"></translation>
+        <translation>es ist kein Ordner</translation>
     </message>
     <message>
         <source>the folder belongs to another user; choose a folder of your own or a new one</source>
-        <translation type="unfinished"></translation>
+        <translation>der Ordner gehört einem anderen Benutzer; einen eigenen oder einen neuen Ordner wählen</translation>
     </message>
     <message>
         <source>the folder is not empty; choose an empty or a new folder</source>
-        <translation type="unfinished"></translation>
+        <translation>der Ordner ist nicht leer; einen leeren oder einen neuen Ordner wählen</translation>
     </message>
     <message>
         <source>%1 is no name for a file in a folder</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 ist kein Name für eine Datei in einem Ordner</translation>
     </message>
     <message>
         <source>the folder %1 cannot be made: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>der Ordner %1 kann nicht angelegt werden: %2</translation>
     </message>
     <message>
         <source>%1 is not a folder of your own</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 ist kein Ordner, der Ihnen gehört</translation>
     </message>
     <message>
         <source>%1 already exists</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 existiert bereits</translation>
     </message>
     <message>
         <source>%1: %2</source>
-        <translation type="unfinished">%1: %2</translation>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>
@@ -2783,7 +2818,7 @@ calyx-sim --replay FILE.
     <name>StatusLine</name>
     <message>
         <source>The last message. Click it to see the earlier ones.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die letzte Meldung. Klicken, um die früheren anzuzeigen.</translation>
     </message>
 </context>
 <context>
@@ -2833,11 +2868,11 @@ calyx-sim --replay FILE.
     </message>
     <message>
         <source>Port %1 is busy: held by another program.</source>
-        <translation type="unfinished"></translation>
+        <translation>Port %1 ist belegt: von einem anderen Programm gehalten.</translation>
     </message>
     <message>
         <source>Port %1 is busy: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Port %1 ist belegt: %2.</translation>
     </message>
 </context>
 <context>
@@ -2889,47 +2924,47 @@ calyx-sim --replay FILE.
     <name>UpdateClaim</name>
     <message>
         <source>%1 cannot be made: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 kann nicht angelegt werden: %2</translation>
     </message>
     <message>
         <source>%1 cannot be read: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 kann nicht gelesen werden: %2</translation>
     </message>
     <message>
         <source>%1 is a symbolic link, not a folder of your own</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 ist eine symbolische Verknüpfung, kein Ordner, der Ihnen gehört</translation>
     </message>
     <message>
         <source>%1 is not a folder</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 ist kein Ordner</translation>
     </message>
     <message>
         <source>%1 belongs to another user</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 gehört einem anderen Benutzer</translation>
     </message>
     <message>
         <source>%1 cannot be made private: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 kann nicht privat gemacht werden: %2</translation>
     </message>
     <message>
         <source>XDG_RUNTIME_DIR is not set, and %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>XDG_RUNTIME_DIR ist nicht gesetzt, und %1.</translation>
     </message>
     <message>
         <source>XDG_RUNTIME_DIR (%1) is no folder, and %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>XDG_RUNTIME_DIR (%1) ist kein Ordner, und %2.</translation>
     </message>
     <message>
         <source>%1, and %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1, und %2.</translation>
     </message>
     <message>
         <source>The update was not started: Calyx cannot take its claim on the module, which keeps other Calyx programs off it during the update. %1 Set XDG_RUNTIME_DIR to a folder of your own (normally /run/user/&lt;your uid&gt;) or have the folder removed; calyx-cli update --no-update-claim updates without a claim.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Update wurde nicht gestartet: Calyx kann seine Sperre auf das Modul nicht setzen, die andere Calyx-Programme während des Updates vom Modul fernhält. %1 XDG_RUNTIME_DIR auf einen eigenen Ordner setzen (normalerweise /run/user/&lt;your uid&gt;) oder den Ordner entfernen lassen; calyx-cli update --no-update-claim aktualisiert ohne Sperre.</translation>
     </message>
     <message>
         <source>The claim file %1 cannot be opened: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Sperrdatei %1 kann nicht geöffnet werden: %2.</translation>
     </message>
 </context>
 <context>
@@ -2956,7 +2991,7 @@ calyx-sim --replay FILE.
     </message>
     <message>
         <source>Update Failed: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Update fehlgeschlagen: %1</translation>
     </message>
 </context>
 <context>
@@ -3087,35 +3122,35 @@ calyx-sim --replay FILE.
     <name>UpdateVerification</name>
     <message>
         <source>the module reports %1 erased; the release has %2</source>
-        <translation type="unfinished"></translation>
+        <translation>das Modul meldet %1 als gelöscht; das Release hat %2</translation>
     </message>
     <message>
         <source>the module reports %1 at %2; the release has %3</source>
-        <translation type="unfinished"></translation>
+        <translation>das Modul meldet %1 in Version %2; das Release hat %3</translation>
     </message>
     <message>
         <source>the module runs its safe-boot firmware, not the application</source>
-        <translation type="unfinished"></translation>
+        <translation>das Modul läuft mit seiner Safe-Boot-Firmware, nicht mit der Anwendung</translation>
     </message>
     <message>
         <source>the module reports no application; the release has %1</source>
-        <translation type="unfinished"></translation>
+        <translation>das Modul meldet keine Anwendung; das Release hat %1</translation>
     </message>
     <message>
         <source>application</source>
-        <translation type="unfinished">Anwendung</translation>
+        <translation>die Anwendung</translation>
     </message>
     <message>
         <source>the module type has no FPGA %1; the release has %2</source>
-        <translation type="unfinished"></translation>
+        <translation>der Modultyp hat kein FPGA %1; das Release hat %2</translation>
     </message>
     <message>
         <source>FPGA %1</source>
-        <translation type="unfinished"></translation>
+        <translation>FPGA %1</translation>
     </message>
     <message>
         <source>lookup table %1 of FPGA %2</source>
-        <translation type="unfinished">Lookup-Tabelle %1 von FPGA %2</translation>
+        <translation>Lookup-Tabelle %1 von FPGA %2</translation>
     </message>
 </context>
 </TS>
