@@ -585,7 +585,12 @@ bool MainWindow::ConfirmUpdate(const QString& question)
 void MainWindow::PostUpdateProgressMessage(QString message, int)
 {
     QMutexLocker lock(&mUpdateMutex);
-    VisiblePage()->UpdateMessageLabel()->setText(message);
+    // A message longer than the line keeps its whole text in the tooltip.
+    QLabel* label = VisiblePage()->UpdateMessageLabel();
+    const int room = label->parentWidget() ? label->parentWidget()->width() - label->x() - 4 : label->width();
+    const QString shown = label->fontMetrics().elidedText(message, Qt::ElideRight, qMax(room, 40));
+    label->setToolTip(shown == message ? QString() : message);
+    label->setText(shown);
 }
 
 void MainWindow::ResetUpdateProgress(int)
