@@ -1,5 +1,5 @@
 // Entry of the GUI tests: an offscreen QApplication with widget-based
-// dialogs and a preferences store of its own.
+// dialogs, a preferences store and a runtime folder of its own.
 #include "app/Translations.h"
 
 #include <QApplication>
@@ -16,6 +16,10 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    // Update claims live in the runtime folder: one of its own, so that the
+    // claims of tests running beside this one never reach its windows.
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QApplication app(argc, argv);
