@@ -7,16 +7,6 @@
 #include <QCoreApplication>
 #include <QThread>
 
-namespace
-{
-
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
-
-}
-
 CDeviceController::CDeviceController(const QString& portPattern, const QString& baseDir, QObject* parent)
     : QObject(parent)
     , mSession(std::make_unique<ModuleSession>(portPattern, baseDir))
@@ -79,7 +69,7 @@ bool CDeviceController::Locating() const
 
 QString CDeviceController::LinkUseReason() const
 {
-    return mDiscovery && mDiscovery->IsRunning() ? Tr("Looking for devices - please wait.") : QString();
+    return mDiscovery && mDiscovery->IsRunning() ? tr("Looking for devices - please wait.") : QString();
 }
 
 void CDeviceController::UpdateRunning(bool running)
@@ -125,7 +115,7 @@ void CDeviceController::StartDiscovery()
     if (!mDiscovery || mSession->ShuttingDown())
         return;
     if (mDiscovery->IsRunning()) {
-        ShowStatusMessage(Tr("Cannot discover while currently connected!"));
+        ShowStatusMessage(tr("Cannot discover while currently connected!"));
         mDiscovery->RequestAnotherPass();
         return;
     }

@@ -19,14 +19,14 @@ namespace DeviceSettingsFile
 namespace
 {
 
-QString Tr(const char* text)
+QString CannotOpenText()
 {
-    return QCoreApplication::translate("MainWindow", text);
+    return QCoreApplication::translate("DeviceSettingsFile", "Cannot open file %1:\n%2.");
 }
 
 QString CannotOpen(const QString& fileName, const QString& reason)
 {
-    return Tr("Cannot open file %1:\n%2.").arg(fileName, reason);
+    return CannotOpenText().arg(fileName, reason);
 }
 
 // Settings values are decimal numbers. QSettings turns values such as
@@ -68,7 +68,7 @@ QString ScratchWriteError(const QString& scratchName)
     const QByteArray filler(4096, '\n');
     if (probe.write(filler) != filler.size() || !probe.flush())
         return probe.errorString();
-    return Tr("The settings could not be written");
+    return QCoreApplication::translate("DeviceSettingsFile", "The settings could not be written");
 }
 
 }
@@ -87,7 +87,7 @@ Result Write(const QString& fileName, const QString& group, CConfigBlockIF* bloc
 {
     const QFileInfo target(fileName);
     if (target.exists() && !target.isFile())
-        return {false, CannotOpen(fileName, Tr("It is not a regular file"))};
+        return {false, CannotOpen(fileName, QCoreApplication::translate("DeviceSettingsFile", "It is not a regular file"))};
 
     // QSettings renders the INI text into a scratch file beside the target;
     // the target itself is only ever replaced in one step by SafeFile::Write,
@@ -114,7 +114,7 @@ Result Write(const QString& fileName, const QString& group, CConfigBlockIF* bloc
             return {false, CannotOpen(fileName, in.errorString())};
         content = in.readAll();
         if (in.error() != QFileDevice::NoError || content.isEmpty())
-            return {false, CannotOpen(fileName, Tr("The settings could not be written"))};
+            return {false, CannotOpen(fileName, QCoreApplication::translate("DeviceSettingsFile", "The settings could not be written"))};
     }
 
     QString reason;
@@ -132,18 +132,18 @@ Result OpenStore(const QString& fileName, QTemporaryFile& plain, std::unique_ptr
 {
     const QFileInfo info(fileName);
     if (info.exists() && !info.isFile())
-        return {false, CannotOpen(fileName, Tr("It is not a regular file"))};
+        return {false, CannotOpen(fileName, QCoreApplication::translate("DeviceSettingsFile", "It is not a regular file"))};
     QByteArray text;
     {
         QFile file(fileName);
         if (!file.open(QIODevice::ReadOnly))
             return {false, CannotOpen(fileName, file.errorString())};
         if (file.size() > kMaxFileSize)
-            return {false, Tr("%1 is not a settings file: it holds %2 bytes, a settings file at most %3.")
+            return {false, QCoreApplication::translate("DeviceSettingsFile", "%1 is not a settings file: it holds %2 bytes, a settings file at most %3.")
                                .arg(fileName).arg(file.size()).arg(kMaxFileSize)};
         text = file.read(kMaxFileSize + 1);
         if (text.size() > kMaxFileSize)
-            return {false, Tr("%1 is not a settings file: it holds more than %2 bytes.").arg(fileName).arg(kMaxFileSize)};
+            return {false, QCoreApplication::translate("DeviceSettingsFile", "%1 is not a settings file: it holds more than %2 bytes.").arg(fileName).arg(kMaxFileSize)};
     }
 
     // QSettings reads files only: it parses a cleaned copy.
@@ -153,7 +153,7 @@ Result OpenStore(const QString& fileName, QTemporaryFile& plain, std::unique_ptr
     plain.close();
     store = std::make_unique<QSettings>(plain.fileName(), QSettings::IniFormat);
     if (store->status() != QSettings::NoError)
-        return {false, Tr("%1 is not a settings file: it cannot be read as one.").arg(fileName)};
+        return {false, QCoreApplication::translate("DeviceSettingsFile", "%1 is not a settings file: it cannot be read as one.").arg(fileName)};
     return {};
 }
 
@@ -191,11 +191,17 @@ Result Read(const QString& fileName, const QString& group, CConfigBlockIF& block
         return opened;
     QSettings& store = *settings;
     if (!store.childGroups().contains(group))
-        return {false, Tr("%1 holds no settings for a %2 module: the group [%2] is missing.").arg(fileName, group)};
+        return {false, QCoreApplication::translate("DeviceSettingsFile", "%1 holds no settings for a %2 module: the group [%2] is missing.").arg(fileName, group)};
     store.beginGroup(group);
     block.LoadSettings(store);
     store.endGroup();
     return {};
+}
+
+bool CannotOpenMessage(const QString& message)
+{
+    const QString text = CannotOpenText();
+    return message.startsWith(text.left(text.indexOf(QLatin1String("%1"))));
 }
 
 }

@@ -33,6 +33,9 @@ Result Write(const QString& fileName, const QString& group, CConfigBlockIF* bloc
 // kMaxFileSize bytes that holds the group is read; otherwise the block is
 // left untouched and the message says why.
 Result Read(const QString& fileName, const QString& group, CConfigBlockIF& block);
+// True when a Result's message says that the file could not be opened, read
+// or written (in whatever language the message is).
+bool CannotOpenMessage(const QString& message);
 // The groups (models) fileName holds; empty, with result saying why, when it
 // is not a settings file (the checks of Read).
 QStringList Groups(const QString& fileName, Result* result = nullptr);

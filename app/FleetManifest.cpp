@@ -14,11 +14,6 @@
 namespace
 {
 
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("FleetManifest", text);
-}
-
 constexpr qint64 kMaxManifestSize = 1024 * 1024;
 
 bool KnownModel(const QString& name)
@@ -56,11 +51,11 @@ bool FleetManifest::Load(const QString& path, QString* error)
     };
     QFile file(path);
     if (!QFileInfo(path).isFile())
-        return fail(Tr("%1 is not a manifest: it is not a regular file.").arg(path));
+        return fail(QCoreApplication::translate("FleetManifest", "%1 is not a manifest: it is not a regular file.").arg(path));
     if (!file.open(QIODevice::ReadOnly))
-        return fail(Tr("Cannot open %1: %2.").arg(path, file.errorString()));
+        return fail(QCoreApplication::translate("FleetManifest", "Cannot open %1: %2.").arg(path, file.errorString()));
     if (file.size() > kMaxManifestSize)
-        return fail(Tr("%1 is not a manifest: it holds more than %2 bytes.").arg(path).arg(kMaxManifestSize));
+        return fail(QCoreApplication::translate("FleetManifest", "%1 is not a manifest: it holds more than %2 bytes.").arg(path).arg(kMaxManifestSize));
     const QDir folder = QFileInfo(path).absoluteDir();
     mSerials.clear();
     mModels.clear();
@@ -74,45 +69,45 @@ bool FleetManifest::Load(const QString& path, QString* error)
         const QString where = QStringLiteral("%1:%2: ").arg(path).arg(lineNumber);
         if (line.startsWith(QLatin1Char('['))) {
             if (!line.endsWith(QLatin1Char(']')))
-                return fail(where + Tr("a section name ends with ]."));
+                return fail(where + QCoreApplication::translate("FleetManifest", "a section name ends with ]."));
             const QStringList words = line.mid(1, line.size() - 2).simplified().split(QLatin1Char(' '));
             if (words.size() != 2 || (words[0] != QLatin1String("serial") && words[0] != QLatin1String("model")))
-                return fail(where + Tr("a section is [serial SERIALNUMBER] or [model MODEL]."));
+                return fail(where + QCoreApplication::translate("FleetManifest", "a section is [serial SERIALNUMBER] or [model MODEL]."));
             if (words[0] == QLatin1String("model") && !KnownModel(words[1]))
-                return fail(where + Tr("%1 is not a model; the models are KITE-3G, MOTH2 and KITE-3D.").arg(words[1]));
+                return fail(where + QCoreApplication::translate("FleetManifest", "%1 is not a model; the models are KITE-3G, MOTH2 and KITE-3D.").arg(words[1]));
             auto& list = words[0] == QLatin1String("serial") ? mSerials : mModels;
             for (const auto& existing : list)
                 if (existing.first == words[1])
-                    return fail(where + Tr("[%1] is given twice.").arg(words.join(QLatin1Char(' '))));
+                    return fail(where + QCoreApplication::translate("FleetManifest", "[%1] is given twice.").arg(words.join(QLatin1Char(' '))));
             list.append({words[1], Section()});
             current = &list.last().second;
             continue;
         }
         const int eq = line.indexOf(QLatin1Char('='));
         if (eq <= 0)
-            return fail(where + Tr("a line is a [section], KEY = VALUE or a comment."));
+            return fail(where + QCoreApplication::translate("FleetManifest", "a line is a [section], KEY = VALUE or a comment."));
         if (!current)
-            return fail(where + Tr("KEY = VALUE comes after a [serial ...] or [model ...] section."));
+            return fail(where + QCoreApplication::translate("FleetManifest", "KEY = VALUE comes after a [serial ...] or [model ...] section."));
         const QString key = line.left(eq).trimmed();
         const QString value = line.mid(eq + 1).trimmed();
         if (key == QLatin1String("release")) {
             if (!ValidRelease(value))
-                return fail(where + Tr("release is \"newest\" or a release such as 1.1, not \"%1\".").arg(value));
+                return fail(where + QCoreApplication::translate("FleetManifest", "release is \"newest\" or a release such as 1.1, not \"%1\".").arg(value));
             current->release = value;
             current->hasRelease = true;
         } else if (key == QLatin1String("settings")) {
             if (value.isEmpty())
-                return fail(where + Tr("settings names a settings file."));
+                return fail(where + QCoreApplication::translate("FleetManifest", "settings names a settings file."));
             current->settings = QDir::cleanPath(folder.absoluteFilePath(value));
             current->hasSettings = true;
             if (!QFileInfo(current->settings).isFile())
-                return fail(where + Tr("the settings file %1 does not exist.").arg(current->settings));
+                return fail(where + QCoreApplication::translate("FleetManifest", "the settings file %1 does not exist.").arg(current->settings));
         } else {
-            return fail(where + Tr("unknown key \"%1\"; the keys are release and settings.").arg(key));
+            return fail(where + QCoreApplication::translate("FleetManifest", "unknown key \"%1\"; the keys are release and settings.").arg(key));
         }
     }
     if (mSerials.isEmpty() && mModels.isEmpty())
-        return fail(Tr("%1 names no module: it has no [serial ...] or [model ...] section.").arg(path));
+        return fail(QCoreApplication::translate("FleetManifest", "%1 names no module: it has no [serial ...] or [model ...] section.").arg(path));
     return true;
 }
 
@@ -164,7 +159,7 @@ ModuleDrift Check(ModuleSession& session, const FleetManifest::Desired& desired)
                                                                   : VersionText(ParseVersion(desired.release));
         if (desired.release != QLatin1String("newest")
             && !SelectAssembly(session.ReleaseCatalog(), ParseVersion(desired.release), session.Engine().mModule.mBoardAssembly)) {
-            drift.error = Tr("Release %1 is not in the catalog for board %2.")
+            drift.error = QCoreApplication::translate("FleetManifest", "Release %1 is not in the catalog for board %2.")
                               .arg(desired.release, session.Engine().mModule.mBoardAssembly);
             return drift;
         }
@@ -173,11 +168,11 @@ ModuleDrift Check(ModuleSession& session, const FleetManifest::Desired& desired)
     if (!desired.settings.isEmpty()) {
         const CConfigBlockIF* block = session.ConfigBlock();
         if (!block) {
-            drift.error = Tr("A %1 module has no settings to compare with %2.").arg(drift.model, desired.settings);
+            drift.error = QCoreApplication::translate("FleetManifest", "A %1 module has no settings to compare with %2.").arg(drift.model, desired.settings);
             return drift;
         }
         if (!session.SettingsReadable()) {
-            drift.error = Tr("The module's settings could not be read (%1).").arg(session.SettingsUnreadableCause());
+            drift.error = QCoreApplication::translate("FleetManifest", "The module's settings could not be read (%1).").arg(session.SettingsUnreadableCause());
             return drift;
         }
         const SettingsDiff::Result diff = SettingsDiff::ModuleAgainstFile(*block, desired.settings);
@@ -195,9 +190,9 @@ QStringList DriftLines(const ModuleDrift& drift)
 {
     QStringList lines;
     if (drift.releaseDrift)
-        lines << Tr("release %1 -> %2").arg(drift.installed, drift.wanted);
+        lines << QCoreApplication::translate("FleetManifest", "release %1 -> %2").arg(drift.installed, drift.wanted);
     for (const SettingsDiff::Row& r : drift.settings)
-        lines << Tr("%1 %2 (%3) -> %4 (%5)")
+        lines << QCoreApplication::translate("FleetManifest", "%1 %2 (%3) -> %4 (%5)")
                      .arg(r.key.startsWith(QLatin1Char('_')) ? r.key.mid(1) : r.key, r.leftText)
                      .arg(r.left)
                      .arg(r.rightText)

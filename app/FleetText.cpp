@@ -1,5 +1,6 @@
 #include "app/FleetText.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <algorithm>
@@ -12,6 +13,13 @@ namespace
 {
 
 using Result = FleetRow::Result;
+
+// The sentences for people, in the user's language. The tables (column
+// heads, result words, counts) stay English, like the JSON events.
+struct Text
+{
+    Q_DECLARE_TR_FUNCTIONS(FleetText)
+};
 
 // The progress lines of one block line up when models and serial numbers
 // are no longer than these.
@@ -137,7 +145,7 @@ QString PlainEventLine(const FleetRow& row, const QString& text)
 {
     if (row.port < 0)
         return QStringLiteral("%1: %2").arg(row.serial, text);
-    return QStringLiteral("%1 (port %2): %3").arg(row.serial).arg(row.port).arg(text);
+    return Text::tr("%1 (port %2): %3").arg(row.serial).arg(row.port).arg(text);
 }
 
 namespace
@@ -167,7 +175,7 @@ QString AlignedTable(const QList<QStringList>& table, const QList<int>& rightAli
 QString ListTable(const QList<FleetRow>& rows)
 {
     if (rows.isEmpty())
-        return QStringLiteral("No modules found.\n");
+        return Text::tr("No modules found.") + QLatin1Char('\n');
     QList<QStringList> table{{QStringLiteral("PORT"), QStringLiteral("MODEL"), QStringLiteral("SERIAL"),
                               QStringLiteral("INSTALLED"), QStringLiteral("DESIRED")}};
     for (const FleetRow& row : rows)
@@ -179,7 +187,7 @@ QString ListTable(const QList<FleetRow>& rows)
 QString SummaryTable(const QList<FleetRow>& rows)
 {
     if (rows.isEmpty())
-        return QStringLiteral("No modules found.\n");
+        return Text::tr("No modules found.") + QLatin1Char('\n');
 
     QList<QStringList> table{{QStringLiteral("SERIAL"), QStringLiteral("MODEL"), QStringLiteral("PORT"),
                               QStringLiteral("FROM"), QStringLiteral("TO"), QStringLiteral("RESULT"),
@@ -225,24 +233,25 @@ QString ConfirmationQuestion(const QList<FleetRow>& rows, int minutes, const QSt
     QStringList lines;
     int updating = 0;
     for (const FleetRow& row : rows) {
-        QString line = QStringLiteral("%1 (%2, port %3): ").arg(row.serial, row.model).arg(row.port);
+        QString line = Text::tr("%1 (%2, port %3): ").arg(row.serial, row.model).arg(row.port);
         if (row.result == Result::Skipped) {
-            line += QStringLiteral("skipped");
+            line += Text::tr("skipped");
             if (!row.message.isEmpty())
                 line += QStringLiteral(", ") + row.message;
         } else {
             ++updating;
             line += QStringLiteral("%1 -> %2").arg(OrDash(row.from), OrDash(row.to));
             if (row.from == row.to)
-                line += QStringLiteral(" (up to date, updated anyway)");
+                line += Text::tr(" (up to date, updated anyway)");
         }
         lines << line;
     }
     if (!live.isEmpty())
         lines << LiveVideoWarning(live);
-    lines << QStringLiteral("Update %1? This may take up to %2. Do not unplug the %3 during this operation.")
-                 .arg(Count(updating, "module", "modules"), Count(minutes, "minute", "minutes"),
-                      QLatin1String(updating == 1 ? "converter" : "converters"));
+    lines << Text::tr("Update %1? This may take up to %2. Do not unplug the %3 during this operation.")
+                 .arg((updating == 1 ? Text::tr("%1 module") : Text::tr("%1 modules")).arg(updating),
+                      (minutes == 1 ? Text::tr("%1 minute") : Text::tr("%1 minutes")).arg(minutes),
+                      updating == 1 ? Text::tr("converter") : Text::tr("converters"));
     return lines.join(QLatin1Char('\n'));
 }
 

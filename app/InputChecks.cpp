@@ -9,11 +9,6 @@ namespace InputChecks
 namespace
 {
 
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
-
 // A plain hexadecimal number (no sign, no prefix, no blanks).
 bool Hex(const QString& text, unsigned* out)
 {
@@ -47,7 +42,7 @@ bool ModuleTypeFromText(const QString& text, int* type)
 
 QString ModuleTypeRule()
 {
-    return Tr("A module type number from 0 to %1, or KITE-3G, MOTH2 or KITE-3D.").arg(kMaxModuleType);
+    return QCoreApplication::translate("InputChecks", "A module type number from 0 to %1, or KITE-3G, MOTH2 or KITE-3D.").arg(kMaxModuleType);
 }
 
 QString RegisterWriteProblem(const QString& addressText, const QString& valueText, unsigned* address,
@@ -55,14 +50,14 @@ QString RegisterWriteProblem(const QString& addressText, const QString& valueTex
 {
     unsigned a = 0, v = 0;
     if (!Hex(addressText, &a))
-        return Tr("Nothing was written: the register address \"%1\" is not a hexadecimal number (0 to 3f).")
+        return QCoreApplication::translate("InputChecks", "Nothing was written: the register address \"%1\" is not a hexadecimal number (0 to 3f).")
             .arg(addressText);
     if (a > 0x3F)
-        return Tr("Nothing was written: the register address %1 is above 3f.").arg(addressText);
+        return QCoreApplication::translate("InputChecks", "Nothing was written: the register address %1 is above 3f.").arg(addressText);
     if (!Hex(valueText, &v))
-        return Tr("Nothing was written: the value \"%1\" is not a hexadecimal number (0 to ff).").arg(valueText);
+        return QCoreApplication::translate("InputChecks", "Nothing was written: the value \"%1\" is not a hexadecimal number (0 to ff).").arg(valueText);
     if (v > 0xFF)
-        return Tr("Nothing was written: the value %1 is above ff.").arg(valueText);
+        return QCoreApplication::translate("InputChecks", "Nothing was written: the value %1 is above ff.").arg(valueText);
     if (address)
         *address = a;
     if (value)

@@ -68,12 +68,12 @@ bool ModuleAnswerState::MeansNotAnswering(int engineCode)
 QString ModuleAnswerState::NotAnsweringText(int port, int engineCode)
 {
     const QString text =
-        QCoreApplication::translate("MainWindow", "The module on port %1 is not answering").arg(port);
+        QCoreApplication::translate("ModuleAnswerState", "The module on port %1 is not answering").arg(port);
     switch (engineCode) {
     case EngineStatus::kTimeout:
         return text + QLatin1Char('.');
     case EngineStatus::kModuleBusy:
-        return text + QCoreApplication::translate("MainWindow", ": it stays busy.");
+        return text + QCoreApplication::translate("ModuleAnswerState", ": it stays busy.");
     default:
         return text + QStringLiteral(" (%1).").arg(FailureText(engineCode));
     }
@@ -81,7 +81,7 @@ QString ModuleAnswerState::NotAnsweringText(int port, int engineCode)
 
 QString ModuleAnswerState::AnsweringAgainText(int port)
 {
-    return QCoreApplication::translate("MainWindow", "The module on port %1 is answering again.").arg(port);
+    return QCoreApplication::translate("ModuleAnswerState", "The module on port %1 is answering again.").arg(port);
 }
 
 LabelViews ModuleAnswerState::NotAnsweringViews()

@@ -19,11 +19,6 @@
 namespace
 {
 
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("ModuleHistory", text);
-}
-
 // Larger histories are read from their last part.
 constexpr qint64 kMaxReadBytes = 16 * 1024 * 1024;
 
@@ -101,7 +96,7 @@ QString AppendTo(const QString& path, const HistoryRecord& record)
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir(folder).exists()) {
         if (!QDir().mkpath(folder))
-            return Tr("The folder %1 cannot be made.").arg(folder);
+            return QCoreApplication::translate("ModuleHistory", "The folder %1 cannot be made.").arg(folder);
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     const QByteArray line = QJsonDocument(record.ToJson()).toJson(QJsonDocument::Compact) + '\n';
@@ -112,14 +107,14 @@ QString AppendTo(const QString& path, const HistoryRecord& record)
     struct stat info{};
     QString error;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-        error = Tr("%1 is not a regular file.").arg(path);
+        error = QCoreApplication::translate("ModuleHistory", "%1 is not a regular file.").arg(path);
     else {
         // One write of the whole line: records of processes writing at once
         // do not interleave.
         const ssize_t written = ::write(fd, line.constData(), static_cast<size_t>(line.size()));
         if (written != line.size())
             error = QStringLiteral("%1: %2").arg(path, written < 0 ? QString::fromLocal8Bit(std::strerror(errno))
-                                                                   : Tr("the line was cut short"));
+                                                                   : QCoreApplication::translate("ModuleHistory", "the line was cut short"));
     }
     ::close(fd);
     return error;
@@ -136,7 +131,7 @@ void Append(HistoryRecord record)
     if (error.isEmpty() || Noticed())
         return;
     Noticed() = true;
-    const QString notice = Tr("The history could not be written (%1); what was done is not recorded.").arg(error);
+    const QString notice = QCoreApplication::translate("ModuleHistory", "The history could not be written (%1); what was done is not recorded.").arg(error);
     if (Sink())
         Sink()(notice);
     else
@@ -158,7 +153,7 @@ QList<HistoryRecord> Read(const QString& path, const QString& serial, QString* e
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
         if (error)
             *error = QStringLiteral("%1: %2").arg(path, file.exists() && QFileInfo(path).isFile() ? file.errorString()
-                                                                                                  : Tr("not a regular file"));
+                                                                                                  : QCoreApplication::translate("ModuleHistory", "not a regular file"));
         return records;
     }
     if (file.size() > kMaxReadBytes)

@@ -33,7 +33,7 @@ namespace
 
 QString Tr(const char* text)
 {
-    return QCoreApplication::translate("MainWindow", text);
+    return QCoreApplication::translate("ModuleSession", text);
 }
 
 // " (cause in words)" after a message that ends in an engine code.
@@ -231,7 +231,7 @@ QString ModuleSession::ConnectAndIdentify(int port)
         text = PortFailureKindOf(link->LastOpenError()) == PortFailureKind::Busy
             ? UnavailablePorts::BusyPortText(port, link->PortPath(port), QStringLiteral("/proc"),
                                              QCoreApplication::applicationPid())
-            : Tr("No Device");
+            : QCoreApplication::translate("ModuleSession", "No Device");
     } else if (UpdateClaim::AnyHeldByOthers() && mEngine->GetSerialNumber(claimedSerial) == 0 &&
                (holder = UpdateClaim::HolderOf(claimedSerial)) != 0) {
         // Another Calyx process updates this module: leave it at once.
@@ -245,7 +245,7 @@ QString ModuleSession::ConnectAndIdentify(int port)
         mLastConnectResult = r;
         switch (r) {
         case EngineStatus::kOk:
-            text = Tr("Connected to module");
+            text = QCoreApplication::translate("ModuleSession", "Connected to module");
             break;
         case EngineStatus::kUnknownDevice:
         case EngineStatus::kProtocolMismatch:
@@ -253,14 +253,14 @@ QString ModuleSession::ConnectAndIdentify(int port)
         case EngineStatus::kTypeSupportNotInstalled:
         case EngineStatus::kWrongModule:
             mAppIF->GetSerialIF()->Close();
-            text = Tr("Connection to module failed: (") + StatusCodeText(r) + QStringLiteral(")");
+            text = QCoreApplication::translate("ModuleSession", "Connection to module failed: (") + StatusCodeText(r) + QStringLiteral(")");
             break;
         case EngineStatus::kBadModuleTypeRead:
         case EngineStatus::kNoModuleType:
         case EngineStatus::kBadModuleType:
         case EngineStatus::kNoModuleInformation:
         case EngineStatus::kBadFpgaVersion:
-            text = Tr("Connected to module: (") + StatusCodeText(r) + QStringLiteral(")");
+            text = QCoreApplication::translate("ModuleSession", "Connected to module: (") + StatusCodeText(r) + QStringLiteral(")");
             break;
         case EngineStatus::kDataConfigDisabled: {
             // Says which support is missing and where it belongs.
@@ -271,11 +271,11 @@ QString ModuleSession::ConnectAndIdentify(int port)
             cause.described = !mEngine->mModule.mFpgas.empty();
             cause.typesDir = mAppIF->GetBaseDirectory() + QStringLiteral("/types");
             cause.typeFolder = mModuleTypes->GetTypeFolder(reported);
-            text = Tr("Connected to module: (") + StatusCodeText(r) + QStringLiteral(") ") + DataConfigAdvice(cause);
+            text = QCoreApplication::translate("ModuleSession", "Connected to module: (") + StatusCodeText(r) + QStringLiteral(") ") + DataConfigAdvice(cause);
             break;
         }
         default:
-            text = Tr("Unknown connection error") + QStringLiteral(" (") + FailureText(r) + QStringLiteral(")");
+            text = QCoreApplication::translate("ModuleSession", "Unknown connection error") + QStringLiteral(" (") + FailureText(r) + QStringLiteral(")");
             break;
         }
     }
@@ -299,7 +299,7 @@ bool ModuleSession::LinkBusy(QString* reason) const
 {
     QString why;
     if (mChain.InProgress() || !mUpdateThreadQueue.empty())
-        why = Tr("Changing Module data disabled during firmware update.");
+        why = QCoreApplication::translate("ModuleSession", "Changing Module data disabled during firmware update.");
     else if (mLocator)
         why = mLocator->LinkUseReason();
     if (reason)
@@ -422,11 +422,11 @@ void ModuleSession::SelectReleaseOfType(int type)
 ModuleSession::UpdateTexts ModuleSession::CurrentReleaseTexts() const
 {
     UpdateTexts texts;
-    texts.desired = mCurrentRelease ? VersionText(mCurrentRelease->mRelease) : Tr("Unknown");
+    texts.desired = mCurrentRelease ? VersionText(mCurrentRelease->mRelease) : QCoreApplication::translate("ModuleSession", "Unknown");
     if (!IsConnected())
         return texts;
     const CVersion installed = InstalledRelease(mReleaseCatalog, mEngine->mModule);
-    texts.installed = installed.IsNone() ? Tr("Unknown") : VersionText(installed);
+    texts.installed = installed.IsNone() ? QCoreApplication::translate("ModuleSession", "Unknown") : VersionText(installed);
     return texts;
 }
 
@@ -447,17 +447,17 @@ void ModuleSession::PostManufacturingPrompt()
     const auto unprogrammed = [](const QString& text) { return !text.isEmpty() && text.at(0).unicode() == 255; };
     if (module.mCncApp.mVersion.IsNone()) {
         if (mChain.ManufacturingStep() == 1) {
-            emit PostUpdateProgressMessage(Tr("Manufacturing - Power Cycle"), 0);
+            emit PostUpdateProgressMessage(QCoreApplication::translate("ModuleSession", "Manufacturing - Power Cycle"), 0);
         } else {
-            emit PostUpdateProgressMessage(Tr("Manufacturing - First Birthday Update"), 0);
+            emit PostUpdateProgressMessage(QCoreApplication::translate("ModuleSession", "Manufacturing - First Birthday Update"), 0);
             mChain.SetManufacturingStep(0);
         }
     } else if (mChain.ManufacturingStep() == 2) {
         if (!unprogrammed(module.mSerialNumber))
-            emit PostUpdateProgressMessage(Tr("Manufacturing - FPGA Update"), 0);
+            emit PostUpdateProgressMessage(QCoreApplication::translate("ModuleSession", "Manufacturing - FPGA Update"), 0);
     } else if (mChain.ManufacturingStep() != 3) {
         if (unprogrammed(module.mName)) {
-            emit PostUpdateProgressMessage(Tr("Manufacturing - Set Info"), 0);
+            emit PostUpdateProgressMessage(QCoreApplication::translate("ModuleSession", "Manufacturing - Set Info"), 0);
             mChain.SetManufacturingStep(2);
         }
     }
@@ -476,10 +476,10 @@ QString ModuleSession::DeviceHeader() const
     if (!mUpdateThreadQueue.empty())
         return mUpdateStartHeader;
     if (!IsConnected())
-        return Tr("Unknown Device");
+        return QCoreApplication::translate("ModuleSession", "Unknown Device");
     const CVersion v = InstalledRelease(mReleaseCatalog, mEngine->mModule);
-    const QString version = v.IsNone() ? Tr("Unknown") : VersionText(v);
-    return Tr("Version: %1  Sn: %2").arg(version, mEngine->mModule.mSerialNumber);
+    const QString version = v.IsNone() ? QCoreApplication::translate("ModuleSession", "Unknown") : VersionText(v);
+    return QCoreApplication::translate("ModuleSession", "Version: %1  Sn: %2").arg(version, mEngine->mModule.mSerialNumber);
 }
 
 int ModuleSession::CountPendingUpdates(int* count)
@@ -488,7 +488,7 @@ int ModuleSession::CountPendingUpdates(int* count)
     if (!IsConnected())
         return EngineStatus::kNotConnected;
     if (!mCurrentRelease) {
-        ShowStatus(Tr("A Release Version must be selected!"));
+        ShowStatus(QCoreApplication::translate("ModuleSession", "A Release Version must be selected!"));
         return EngineStatus::kNoReleaseSelected;
     }
     const CModuleInfo& module = mEngine->mModule;
@@ -547,12 +547,12 @@ void ModuleSession::StartFirmwareUpdate(const QString& installedText, const QStr
     if (RefuseWhileBusy() || RefuseWhileNotAnswering())
         return;
     if (!IsConnected()) {
-        ShowStatus(Tr("Not Connected"));
+        ShowStatus(QCoreApplication::translate("ModuleSession", "Not Connected"));
         mChain.Fail(EngineStatus::kNotConnected);
         return;
     }
     if (!mCurrentRelease) {
-        ShowStatus(Tr("A Release Version must be selected!"));
+        ShowStatus(QCoreApplication::translate("ModuleSession", "A Release Version must be selected!"));
         mChain.Fail(EngineStatus::kNoReleaseSelected);
         return;
     }
@@ -577,8 +577,8 @@ void ModuleSession::StartFirmwareUpdate(const QString& installedText, const QStr
     const int minutes = UpdateMinutes();
     if (!mAppIF->IsManufacturingMode()) {
         QString question = (mChain.ItemCount() > 0 || !same)
-            ? Tr("<p>Are you sure you want to update Converter firmware?<p>This may take up to %1 minutes to complete. Do not unplug Converter during this operation.")
-            : Tr("<p>Your converter appears to be up to date. Update anyway?<p>This may take up to %1 minutes to complete. Do not unplug Converter during this operation.");
+            ? QCoreApplication::translate("ModuleSession", "<p>Are you sure you want to update Converter firmware?<p>This may take up to %1 minutes to complete. Do not unplug Converter during this operation.")
+            : QCoreApplication::translate("ModuleSession", "<p>Your converter appears to be up to date. Update anyway?<p>This may take up to %1 minutes to complete. Do not unplug Converter during this operation.");
         question = question.arg(minutes);
         QString older;
         if (UpdateIsDowngrade(&older))
@@ -708,17 +708,17 @@ QString ModuleSession::WriteIdentity(IdentityText::Field field, const QString& t
     case IdentityText::Field::Name:
         stored = &module.mName;
         write = &CCmdEngine::SetModuleName;
-        failure = QT_TRANSLATE_NOOP("MainWindow", "Set Module Name failed with error %1");
+        failure = QT_TRANSLATE_NOOP("ModuleSession", "Set Module Name failed with error %1");
         break;
     case IdentityText::Field::Assembly:
         stored = &module.mBoardAssembly;
         write = &CCmdEngine::SetBoardAssembly;
-        failure = QT_TRANSLATE_NOOP("MainWindow", "Set Assembly ID failed with error %1");
+        failure = QT_TRANSLATE_NOOP("ModuleSession", "Set Assembly ID failed with error %1");
         break;
     case IdentityText::Field::Serial:
         stored = &module.mSerialNumber;
         write = &CCmdEngine::SetSerialNumber;
-        failure = QT_TRANSLATE_NOOP("MainWindow", "Set Serial ID failed with error %1");
+        failure = QT_TRANSLATE_NOOP("ModuleSession", "Set Serial ID failed with error %1");
         break;
     }
     const QString before = *stored;
@@ -774,7 +774,7 @@ QString ModuleSession::InfoSetModuleTypeId(const QString& text)
     // outside the type range.
     int type = 0;
     if (!InputChecks::ModuleTypeFromText(text, &type))
-        return Tr("Invalid value for module type ID (%1)").arg(text);
+        return QCoreApplication::translate("ModuleSession", "Invalid value for module type ID (%1)").arg(text);
     StopStatusRead();
     QString busy;
     if (LinkBusy(&busy)) {
@@ -784,10 +784,10 @@ QString ModuleSession::InfoSetModuleTypeId(const QString& text)
     if (mAnswer.NotAnswering())
         return mAnswer.RefusalText();
     if (!mCurrentRelease)
-        return Tr("No release assembly is available for the selected module type.");
+        return QCoreApplication::translate("ModuleSession", "No release assembly is available for the selected module type.");
     const QString before = CatalogNames::ModuleTypeName(static_cast<int>(mEngine->mModule.mTypeId));
     const int r = mEngine->ConfigureModule(type, mCurrentRelease->mRelease);
-    const QString message = r == 0 ? QString() : Tr("Set Module Type ID command failed with error %1").arg(r) + ErrorCause(r);
+    const QString message = r == 0 ? QString() : QCoreApplication::translate("ModuleSession", "Set Module Type ID command failed with error %1").arg(r) + ErrorCause(r);
     RecordHistory(QStringLiteral("identity"), before, CatalogNames::ModuleTypeName(type), r == 0,
                   r == 0 ? QStringLiteral("type") : message);
     return message;
@@ -860,5 +860,5 @@ QString ModuleSession::PokeRegisterProblem(const QString& addressText, const QSt
     const QString problem = InputChecks::RegisterWriteProblem(addressText, valueText);
     if (!problem.isEmpty())
         return problem;
-    return IsConnected() ? QString() : Tr("Nothing was written: no module is connected.");
+    return IsConnected() ? QString() : QCoreApplication::translate("ModuleSession", "Nothing was written: no module is connected.");
 }

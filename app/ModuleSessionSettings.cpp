@@ -14,16 +14,6 @@
 
 #include <QCoreApplication>
 
-namespace
-{
-
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
-
-}
-
 bool ModuleSession::ConfigBlockAttached() const
 {
     if (!mConfigBlock)
@@ -47,15 +37,15 @@ QString ModuleSession::SettingsRefusal(bool needReadable) const
     if (LinkBusy(&busy))
         return busy;
     if (!IsConnected())
-        return Tr("No module is connected.");
+        return QCoreApplication::translate("ModuleSession", "No module is connected.");
     if (mAnswer.NotAnswering())
         return mAnswer.RefusalText();
     if (!mConfigBlock)
-        return Tr("The connected module has no settings.");
+        return QCoreApplication::translate("ModuleSession", "The connected module has no settings.");
     if (!ConfigBlockAttached())
-        return Tr("The module type description defines no parameter block for the settings; nothing was written.");
+        return QCoreApplication::translate("ModuleSession", "The module type description defines no parameter block for the settings; nothing was written.");
     if (needReadable && !SettingsReadable())
-        return Tr("The module's settings could not be read (%1); nothing was written.").arg(SettingsUnreadableCause());
+        return QCoreApplication::translate("ModuleSession", "The module's settings could not be read (%1); nothing was written.").arg(SettingsUnreadableCause());
     return QString();
 }
 
@@ -88,9 +78,9 @@ bool ModuleSession::SettingsReadable() const
 QString ModuleSession::SettingsUnreadableCause() const
 {
     if (!IsConnected())
-        return Tr("no module is connected");
+        return QCoreApplication::translate("ModuleSession", "no module is connected");
     if (!ConfigBlockAttached())
-        return Tr("the module type description defines no parameter block for the settings");
+        return QCoreApplication::translate("ModuleSession", "the module type description defines no parameter block for the settings");
     const int failure = mEngine->ConfigurationReadFailure();
     return failure != 0 ? ProtocolFailureText(failure) : FailureText(EngineStatus::kDataConfigDisabled);
 }
@@ -104,7 +94,7 @@ ModuleSession::SettingsResult ModuleSession::WriteConfigWord(const QByteArray& h
     ApplyAnswerChange(mAnswer.RecordExchange(r));
     if (r == 0)
         return {true, QString()};
-    QString message = Tr("Writing the settings to the module failed: %1.").arg(FailureText(r));
+    QString message = QCoreApplication::translate("ModuleSession", "Writing the settings to the module failed: %1.").arg(FailureText(r));
     // A module that stopped answering is not asked again: the page shows the
     // word it held before.
     if (mAnswer.NotAnswering()) {
@@ -120,7 +110,7 @@ ModuleSession::SettingsResult ModuleSession::WriteConfigWord(const QByteArray& h
     if (readBack != 0) {
         if (held.size() == mConfigBlock->WordSize())
             mConfigBlock->DecodeWord(reinterpret_cast<const unsigned char*>(held.constData()));
-        message += QLatin1Char(' ') + Tr("The module's settings could not be read back (%1); the page shows the "
+        message += QLatin1Char(' ') + QCoreApplication::translate("ModuleSession", "The module's settings could not be read back (%1); the page shows the "
                                          "settings read last.").arg(SettingsUnreadableCause());
     }
     ShowStatus(message);
@@ -134,7 +124,7 @@ ModuleSession::SettingsResult ModuleSession::WriteSetting(const QString& key, in
         return Refuse(refusal);
     const QByteArray held = mConfigBlock->PackWord();
     if (!mConfigBlock->SetField(key, value))
-        return Refuse(Tr("Unknown setting \"%1\" for %2.").arg(key, mConfigBlock->GroupName()));
+        return Refuse(QCoreApplication::translate("ModuleSession", "Unknown setting \"%1\" for %2.").arg(key, mConfigBlock->GroupName()));
     return WriteConfigWord(held);
 }
 
@@ -146,11 +136,11 @@ QString ModuleSession::SaveRefusal() const
     if (mAnswer.NotAnswering())
         return mAnswer.RefusalText();
     if (!IsConnected())
-        return Tr("No module is connected: there are no settings to save. No file was written.");
+        return QCoreApplication::translate("ModuleSession", "No module is connected: there are no settings to save. No file was written.");
     if (!mConfigBlock)
-        return Tr("The connected module has no settings to save. No file was written.");
+        return QCoreApplication::translate("ModuleSession", "The connected module has no settings to save. No file was written.");
     if (!SettingsReadable())
-        return Tr("The module's settings could not be read (%1); nothing was saved.").arg(SettingsUnreadableCause());
+        return QCoreApplication::translate("ModuleSession", "The module's settings could not be read (%1); nothing was saved.").arg(SettingsUnreadableCause());
     return QString();
 }
 
@@ -216,7 +206,7 @@ ModuleSession::SettingsResult ModuleSession::WriteSettings(const QList<QPair<QSt
         return Refuse(refusal);
     for (const auto& v : values)
         if (!mConfigBlock->Layout().Find(v.first))
-            return Refuse(Tr("Unknown setting \"%1\" for %2.").arg(v.first, mConfigBlock->GroupName()));
+            return Refuse(QCoreApplication::translate("ModuleSession", "Unknown setting \"%1\" for %2.").arg(v.first, mConfigBlock->GroupName()));
     const QByteArray held = mConfigBlock->PackWord();
     for (const auto& v : values)
         mConfigBlock->SetField(v.first, v.second);
@@ -227,7 +217,7 @@ ModuleSession::SettingsResult ModuleSession::WriteSettings(const QList<QPair<QSt
         const int readBack = mEngine->ReadConfiguration();
         ApplyAnswerChange(mAnswer.RecordExchange(readBack));
         if (readBack != 0)
-            written.message = Tr("The module's settings could not be read back (%1); the page shows the settings "
+            written.message = QCoreApplication::translate("ModuleSession", "The module's settings could not be read back (%1); the page shows the settings "
                                  "written.").arg(SettingsUnreadableCause());
     }
     QStringList keys;

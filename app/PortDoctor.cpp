@@ -102,10 +102,6 @@ QString Quote(const QString& s)
     return QStringLiteral("\"%1\"").arg(s);
 }
 
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("PortDoctor", text);
-}
 
 // The file name of a process's program: the first word of its command line
 // and nothing after it (arguments may hold passwords), else its comm name.
@@ -146,7 +142,7 @@ QString PermissionFix(const PortNode& node, const UserIdentity& user)
                           "dialout (%3).")
                .arg(node.owner, node.modeText, Quote(QStringLiteral("sudo usermod -aG dialout %1").arg(user.name)))
         + QLatin1Char(' ')
-        + Tr("At a desktop, the rule that %1 prints gives the port to the logged-in user without a group.")
+        + QCoreApplication::translate("PortDoctor", "At a desktop, the rule that %1 prints gives the port to the logged-in user without a group.")
               .arg(Quote(QStringLiteral("calyx-cli doctor --udev-rule")));
 }
 
@@ -173,7 +169,7 @@ QString BusyFix(const Holders& holders, const QString& path)
     if (!holders.found.isEmpty())
         return QStringLiteral("Close %1, which holds the port, and look again.").arg(HolderText(holders));
     if (holders.hidden > 0)
-        return Tr("Close the program that holds the port. It belongs to another user, so it is not visible "
+        return QCoreApplication::translate("PortDoctor", "Close the program that holds the port. It belongs to another user, so it is not visible "
                   "here; an administrator sees it with %1.")
             .arg(Quote(QStringLiteral("sudo fuser -v %1").arg(path)));
     return QStringLiteral("Close the program that holds the port (another Calyx, a terminal program) and look again.");
@@ -433,9 +429,9 @@ void ExaminePorts(const Environment& env, const PortOpenFailures& failures, Repo
 
     if (env.user.uid == 0)
         Add(out, QStringLiteral("user"), Severity::Warning, QStringLiteral("root"),
-            Tr("Calyx runs as root. Exclusive opens do not hold for root: Calyx can open a port that another "
+            QCoreApplication::translate("PortDoctor", "Calyx runs as root. Exclusive opens do not hold for root: Calyx can open a port that another "
                "program holds exclusively, and its probe then goes into that program's line."),
-            Tr("Run Calyx as the user who works with the modules and give that user the ports (\"calyx-cli doctor\" "
+            QCoreApplication::translate("PortDoctor", "Run Calyx as the user who works with the modules and give that user the ports (\"calyx-cli doctor\" "
                "as that user says how)."));
 
     // Port pattern and its folder.
@@ -512,7 +508,7 @@ void ExaminePorts(const Environment& env, const PortOpenFailures& failures, Repo
         if (node.exists && node.ownerId == env.user.uid)
             node.owner = env.user.name;
         else if (node.exists && env.shareable && node.ownerId != 0)
-            node.owner = Tr("another user");
+            node.owner = QCoreApplication::translate("PortDoctor", "another user");
         r.ports.append(node);
         if (!node.exists) {
             Add(out, QStringLiteral("node"), Severity::Problem, path,
@@ -533,7 +529,7 @@ void ExaminePorts(const Environment& env, const PortOpenFailures& failures, Repo
         }
         Add(out, QStringLiteral("node"), Severity::Ok, path, QStringLiteral("%1: %2.").arg(path, facts));
         if (const QString identity = IdentityText(node.identity); !identity.isEmpty())
-            Add(out, QStringLiteral("identity"), Severity::Ok, path, Tr("%1 is %2.").arg(path, identity));
+            Add(out, QStringLiteral("identity"), Severity::Ok, path, QCoreApplication::translate("PortDoctor", "%1 is %2.").arg(path, identity));
 
         if (node.canOpen)
             Add(out, QStringLiteral("access"), Severity::Ok, path,
@@ -584,9 +580,9 @@ void ExaminePorts(const Environment& env, const PortOpenFailures& failures, Repo
             const Holders holders = FindHolders(path, env.procDir, env.selfPid);
             if (!holders.found.isEmpty())
                 Add(out, QStringLiteral("holder"), Severity::Warning, path,
-                    Tr("%1 is open in %2; as root, Calyx would open it all the same.").arg(path, HolderText(holders)),
+                    QCoreApplication::translate("PortDoctor", "%1 is open in %2; as root, Calyx would open it all the same.").arg(path, HolderText(holders)),
                     HeldByModemManager(holders) ? ModemManagerFix()
-                                                : Tr("Close %1 before Calyx uses this port.").arg(HolderText(holders)));
+                                                : QCoreApplication::translate("PortDoctor", "Close %1 before Calyx uses this port.").arg(HolderText(holders)));
         }
     }
 
@@ -595,7 +591,7 @@ void ExaminePorts(const Environment& env, const PortOpenFailures& failures, Repo
             continue;
         if (s.running)
             Add(out, QStringLiteral("modem-manager"), anyBusy ? Severity::Warning : Severity::Note, s.name,
-                Tr("%1 is running. %2").arg(s.name, ModemManagerWhat()), ModemManagerFix());
+                QCoreApplication::translate("PortDoctor", "%1 is running. %2").arg(s.name, ModemManagerWhat()), ModemManagerFix());
         else
             Add(out, QStringLiteral("modem-manager"), Severity::Note, s.name,
                 QStringLiteral("%1 is installed but not running.").arg(s.name));

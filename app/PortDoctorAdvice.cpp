@@ -54,12 +54,12 @@ QString GroupRisk(const QString& group)
         return QString();
     if (const auto it = known.constFind(group); it != known.constEnd())
         return Tr(it.value());
-    return Tr("%1 is not a group for serial ports: a member may use whatever else belongs to it").arg(group);
+    return QCoreApplication::translate("PortDoctor", "%1 is not a group for serial ports: a member may use whatever else belongs to it").arg(group);
 }
 
 QString UdevRuleAdvice()
 {
-    return Tr("Give the module's port to the user at the desktop with a udev rule instead: %1 prints one for "
+    return QCoreApplication::translate("PortDoctor", "Give the module's port to the user at the desktop with a udev rule instead: %1 prints one for "
               "the modules attached now, to be saved as %2 (%3 explains it).")
         .arg(Quote(QStringLiteral("calyx-cli doctor --udev-rule")), QString::fromLatin1(kLocalUdevRuleFile),
              QString::fromLatin1(kPackageUdevRuleFile));
@@ -68,9 +68,9 @@ QString UdevRuleAdvice()
 QString GroupFix(const QString& group, const QString& user)
 {
     if (IsSerialGroup(group))
-        return Tr("Add the user to the group %1: %2, then log out and in again.")
+        return QCoreApplication::translate("PortDoctor", "Add the user to the group %1: %2, then log out and in again.")
             .arg(group, Quote(QStringLiteral("sudo usermod -aG %1 %2").arg(group, user)));
-    return Tr("Do not add %1 to the group %2: %3. %4").arg(user, group, GroupRisk(group), UdevRuleAdvice());
+    return QCoreApplication::translate("PortDoctor", "Do not add %1 to the group %2: %3. %4").arg(user, group, GroupRisk(group), UdevRuleAdvice());
 }
 
 QList<RuleModule> RuleModules(const QStringList& entries, const QList<int>& ports, const PortOpenFailures& failures,
@@ -150,14 +150,14 @@ bool IsModemManager(const QString& program)
 
 QString ModemManagerWhat()
 {
-    return Tr("ModemManager looks for modems: for several seconds after a serial port appears it opens the port "
+    return QCoreApplication::translate("PortDoctor", "ModemManager looks for modems: for several seconds after a serial port appears it opens the port "
               "and sends AT commands to it, so the port is busy meanwhile and a module receives bytes it does not "
               "expect.");
 }
 
 QString ModemManagerFix()
 {
-    return Tr("Wait a few seconds and look again. To keep ModemManager away from the modules for good, give their "
+    return QCoreApplication::translate("PortDoctor", "Wait a few seconds and look again. To keep ModemManager away from the modules for good, give their "
               "ports ENV{ID_MM_DEVICE_IGNORE}=\"1\" with a udev rule: %1 prints one for the modules attached now "
               "(%2 explains it). If this machine uses no modem, %3 stops ModemManager for good.")
         .arg(Quote(QStringLiteral("calyx-cli doctor --udev-rule")), QString::fromLatin1(kPackageUdevRuleFile),

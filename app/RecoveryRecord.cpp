@@ -13,11 +13,6 @@
 namespace
 {
 
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("RecoveryRecord", text);
-}
-
 bool IsSymLink(const QString& path)
 {
     struct stat st {};
@@ -103,20 +98,20 @@ bool Write(const RecoveryRecord& record, QString* error)
     };
     const QString folder = Folder();
     if (!QDir().mkpath(folder))
-        return fail(Tr("cannot create %1").arg(folder));
+        return fail(QCoreApplication::translate("RecoveryRecord", "cannot create %1").arg(folder));
     if (IsSymLink(folder))
-        return fail(Tr("%1 is a symbolic link").arg(folder));
+        return fail(QCoreApplication::translate("RecoveryRecord", "%1 is a symbolic link").arg(folder));
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString path = FileFor(record.device, record.usbPath);
     if (IsSymLink(path))
-        return fail(Tr("%1 is a symbolic link").arg(path));
+        return fail(QCoreApplication::translate("RecoveryRecord", "%1 is a symbolic link").arg(path));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return fail(Tr("cannot write %1: %2").arg(path, file.errorString()));
+        return fail(QCoreApplication::translate("RecoveryRecord", "cannot write %1: %2").arg(path, file.errorString()));
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(QJsonDocument(record.ToJson()).toJson());
     if (!file.commit())
-        return fail(Tr("cannot write %1: %2").arg(path, file.errorString()));
+        return fail(QCoreApplication::translate("RecoveryRecord", "cannot write %1: %2").arg(path, file.errorString()));
     return true;
 }
 

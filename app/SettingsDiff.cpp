@@ -18,11 +18,6 @@ namespace SettingsDiff
 namespace
 {
 
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("SettingsDiff", text);
-}
-
 // The module type whose settings group is named group; 0 when none.
 int TypeOfGroup(const QString& group)
 {
@@ -60,7 +55,7 @@ void NoteFileProblems(const QString& fileName, const QString& group, const CConf
 {
     for (const QString& key : DeviceSettingsFile::GroupKeys(fileName, group)) {
         if (!block.Layout().Find(key))
-            notes << Tr("%1: [%2] %3 is not a setting of a %2 module; it is left out of the comparison.")
+            notes << QCoreApplication::translate("SettingsDiff", "%1: [%2] %3 is not a setting of a %2 module; it is left out of the comparison.")
                          .arg(fileName, group, key);
     }
     for (const CConfigBlockIF::SettingState& s : block.ListSettings()) {
@@ -71,7 +66,7 @@ void NoteFileProblems(const QString& fileName, const QString& group, const CConf
         const CSettingEntry* entry = def.EntryForValue(written);
         QString as = entry ? QStringLiteral("%1 \"%2\"").arg(written).arg(entry->mText)
                            : QStringLiteral("%1 (%2)").arg(written).arg(SettingsListText::CodeText(written));
-        notes << Tr("%1: %2 = %3 is outside its list; a module would receive %4.")
+        notes << QCoreApplication::translate("SettingsDiff", "%1: %2 = %3 is outside its list; a module would receive %4.")
                      .arg(fileName, PlainKey(def.mKey)).arg(s.mValue).arg(as);
     }
 }
@@ -82,7 +77,7 @@ std::unique_ptr<CConfigBlockIF> LoadGroup(const QString& fileName, const QString
 {
     std::unique_ptr<CConfigBlockIF> block(ConfigBlocks::Create(TypeOfGroup(group), nullptr, 0, 0));
     if (!block) {
-        error = Tr("%1 is not a model with settings.").arg(group);
+        error = QCoreApplication::translate("SettingsDiff", "%1 is not a model with settings.").arg(group);
         return nullptr;
     }
     const DeviceSettingsFile::Result r = DeviceSettingsFile::Read(fileName, group, *block);
@@ -124,7 +119,7 @@ int WordValue(const CSettingDef& def, int value)
 Result Compare(const CConfigBlockIF& left, const CConfigBlockIF& right)
 {
     if (left.Layout().mTypeId != right.Layout().mTypeId)
-        return Failure(Tr("A %1 module's settings cannot be compared with a %2 module's.")
+        return Failure(QCoreApplication::translate("SettingsDiff", "A %1 module's settings cannot be compared with a %2 module's.")
                            .arg(left.GroupName(), right.GroupName()));
     Result result;
     result.groups << left.GroupName();
@@ -155,9 +150,9 @@ Result ModuleAgainstFile(const CConfigBlockIF& module, const QString& fileName)
     if (!groups.contains(group)) {
         const QStringList models = ModelsOf(groups);
         if (!models.isEmpty())
-            return Failure(Tr("%1 holds settings for a %2 module; the module is a %3.")
+            return Failure(QCoreApplication::translate("SettingsDiff", "%1 holds settings for a %2 module; the module is a %3.")
                                .arg(fileName, models.join(QStringLiteral(", ")), group));
-        return Failure(Tr("%1 holds no settings for a %2 module: the group [%2] is missing.").arg(fileName, group));
+        return Failure(QCoreApplication::translate("SettingsDiff", "%1 holds no settings for a %2 module: the group [%2] is missing.").arg(fileName, group));
     }
     QString error;
     const std::unique_ptr<CConfigBlockIF> file = LoadGroup(fileName, group, error);
@@ -172,7 +167,7 @@ Result ModuleAgainstDefaults(const CConfigBlockIF& module)
 {
     const std::unique_ptr<CConfigBlockIF> defaults(ConfigBlocks::Create(module.Layout().mTypeId, nullptr, 0, 0));
     if (!defaults)
-        return Failure(Tr("A %1 module has no settings.").arg(module.GroupName()));
+        return Failure(QCoreApplication::translate("SettingsDiff", "A %1 module has no settings.").arg(module.GroupName()));
     defaults->SetDefaults();
     return Compare(module, *defaults);
 }
@@ -192,9 +187,9 @@ Result FileAgainstFile(const QString& leftFile, const QString& rightFile)
             common << g;
     if (common.isEmpty()) {
         const auto models = [](const QStringList& g) {
-            return g.isEmpty() ? Tr("no model") : g.join(QStringLiteral(", "));
+            return g.isEmpty() ? QCoreApplication::translate("SettingsDiff", "no model") : g.join(QStringLiteral(", "));
         };
-        return Failure(Tr("%1 holds settings for %2, %3 for %4: they hold no model in common.")
+        return Failure(QCoreApplication::translate("SettingsDiff", "%1 holds settings for %2, %3 for %4: they hold no model in common.")
                            .arg(leftFile, models(leftGroups), rightFile, models(rightGroups)));
     }
     Result result;

@@ -537,12 +537,12 @@ Outcome WriteWindowReport(CDeviceController& controller, const QString& path, co
 
 QString WrittenMessage(const QString& path)
 {
-    return QCoreApplication::translate("MainWindow", "Support report written to %1").arg(path);
+    return QCoreApplication::translate("SupportReport", "Support report written to %1").arg(path);
 }
 
 QString FailedMessage(const QString& path, const QString& reason)
 {
-    return QCoreApplication::translate("MainWindow", "The support report could not be written to %1: %2").arg(path, reason);
+    return QCoreApplication::translate("SupportReport", "The support report could not be written to %1: %2").arg(path, reason);
 }
 
 QString DefaultFileName(const QString& dir)

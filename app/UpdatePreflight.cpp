@@ -20,14 +20,9 @@ namespace UpdatePreflight
 namespace
 {
 
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
-
 QString Refused(const QString& reason)
 {
-    return Tr("Update refused: %1").arg(reason);
+    return QCoreApplication::translate("UpdatePreflight", "Update refused: %1").arg(reason);
 }
 
 }
@@ -35,26 +30,26 @@ QString Refused(const QString& reason)
 QString CheckFile(const QString& baseDir, const QString& fileName, qint64 limit, const QString& what)
 {
     if (fileName.isEmpty())
-        return Tr("the release names no file for the %1.").arg(what);
+        return QCoreApplication::translate("UpdatePreflight", "the release names no file for the %1.").arg(what);
     const QString outside = CatalogFiles::OutsideInstallation(baseDir, fileName);
     if (!outside.isEmpty())
-        return Tr("%1 (%2) is refused: %3.").arg(fileName, what, outside);
+        return QCoreApplication::translate("UpdatePreflight", "%1 (%2) is refused: %3.").arg(fileName, what, outside);
     const QString path = QStringLiteral("%1/%2").arg(baseDir, fileName);
     const QFileInfo info(path);
     if (!info.exists())
-        return Tr("%1 (%2) does not exist.").arg(fileName, what);
+        return QCoreApplication::translate("UpdatePreflight", "%1 (%2) does not exist.").arg(fileName, what);
     if (!info.isFile())
-        return Tr("%1 (%2) is not a regular file.").arg(fileName, what);
+        return QCoreApplication::translate("UpdatePreflight", "%1 (%2) is not a regular file.").arg(fileName, what);
     if (info.size() <= 0)
-        return Tr("%1 (%2) is empty.").arg(fileName, what);
+        return QCoreApplication::translate("UpdatePreflight", "%1 (%2) is empty.").arg(fileName, what);
     if (info.size() > limit)
-        return Tr("%1 (%2) holds %3 bytes; the %2 may hold at most %4 bytes.")
+        return QCoreApplication::translate("UpdatePreflight", "%1 (%2) holds %3 bytes; the %2 may hold at most %4 bytes.")
             .arg(fileName, what)
             .arg(info.size())
             .arg(limit);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return Tr("%1 (%2) cannot be read: %3.").arg(fileName, what, file.errorString());
+        return QCoreApplication::translate("UpdatePreflight", "%1 (%2) cannot be read: %3.").arg(fileName, what, file.errorString());
     return QString();
 }
 
@@ -63,15 +58,15 @@ QString Check(CAppIF& app, const CAssemblyInfo& release, const CModuleInfo& modu
     const QString baseDir = app.GetBaseDirectory();
     // Entries the catalog refused (files outside the type's folder).
     if (!release.mRefusals.isEmpty())
-        return Refused(Tr("the catalog entry %1.").arg(release.mRefusals.first()));
-    QString problem = CheckFile(baseDir, release.mCncApp.mFile, kApplicationLimit, Tr("controller application"));
+        return Refused(QCoreApplication::translate("UpdatePreflight", "the catalog entry %1.").arg(release.mRefusals.first()));
+    QString problem = CheckFile(baseDir, release.mCncApp.mFile, kApplicationLimit, QCoreApplication::translate("UpdatePreflight", "controller application"));
     if (!problem.isEmpty() || applicationOnly)
         return problem.isEmpty() ? QString() : Refused(problem);
 
     // The module type description of the release: the configuration stage
     // writes the configuration header from it.
     const QString version = VersionText(release.mRelease);
-    problem = CheckFile(baseDir, release.mModuleTypeFile, kDescriptionLimit, Tr("module type description"));
+    problem = CheckFile(baseDir, release.mModuleTypeFile, kDescriptionLimit, QCoreApplication::translate("UpdatePreflight", "module type description"));
     if (!problem.isEmpty())
         return Refused(problem);
     const QString descriptionPath = QStringLiteral("%1/%2").arg(baseDir, release.mModuleTypeFile);
@@ -79,9 +74,9 @@ QString Check(CAppIF& app, const CAssemblyInfo& release, const CModuleInfo& modu
     {
         std::unique_ptr<CModuleTypeXMLIF> reader(app.CreateModuleTypeReader());
         if (!reader)
-            return Refused(Tr("no reader for module type descriptions."));
+            return Refused(QCoreApplication::translate("UpdatePreflight", "no reader for module type descriptions."));
         if (!reader->Load(descriptionPath))
-            return Refused(Tr("the module type description %1 of release %2 cannot be read: %3")
+            return Refused(QCoreApplication::translate("UpdatePreflight", "the module type description %1 of release %2 cannot be read: %3")
                                .arg(release.mModuleTypeFile, version, reader->TakeErrorText().trimmed()));
         description.LoadFrom(reader.get(), descriptionPath);
     }
@@ -91,11 +86,11 @@ QString Check(CAppIF& app, const CAssemblyInfo& release, const CModuleInfo& modu
     for (const uint8_t fpgaId : fpgaIds) {
         const CFpgaInfo* described = description.GetFpga(fpgaId);
         if (!described)
-            return Refused(Tr("release %1 names FPGA %2, which its module type description %3 lacks.")
+            return Refused(QCoreApplication::translate("UpdatePreflight", "release %1 names FPGA %2, which its module type description %3 lacks.")
                                .arg(version)
                                .arg(fpgaId)
                                .arg(release.mModuleTypeFile));
-        problem = CheckFile(baseDir, release.GetFpgaFile(fpgaId), kImageLimit, Tr("FPGA %1 image").arg(fpgaId));
+        problem = CheckFile(baseDir, release.GetFpgaFile(fpgaId), kImageLimit, QCoreApplication::translate("UpdatePreflight", "FPGA %1 image").arg(fpgaId));
         if (!problem.isEmpty())
             return Refused(problem);
 
@@ -111,7 +106,7 @@ QString Check(CAppIF& app, const CAssemblyInfo& release, const CModuleInfo& modu
                 tables.insert(id);
         for (const uint8_t tableId : tables) {
             problem = CheckFile(baseDir, release.GetLookupTableFile(fpgaId, tableId), kImageLimit,
-                                Tr("lookup table %1 of FPGA %2").arg(tableId).arg(fpgaId));
+                                QCoreApplication::translate("UpdatePreflight", "lookup table %1 of FPGA %2").arg(tableId).arg(fpgaId));
             if (!problem.isEmpty())
                 return Refused(problem);
         }

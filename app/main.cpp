@@ -1,4 +1,5 @@
 #include "app/RunMode.h"
+#include "app/Translations.h"
 #include "ui/MainWindow.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationDomain(QStringLiteral("orvex.local"));
     QApplication::setApplicationName(QStringLiteral("Orvex Calyx"));
     QApplication::setApplicationVersion(QStringLiteral(CALYX_VERSION));
+    Translations::Install(&app);
 
     auto* window = new MainWindow;
     window->show();

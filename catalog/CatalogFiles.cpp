@@ -10,11 +10,6 @@ namespace CatalogFiles
 namespace
 {
 
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("CatalogFiles", text);
-}
-
 bool Inside(const QString& folder, const QString& path)
 {
     const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
@@ -36,13 +31,13 @@ QString OutsideInstallation(const QString& baseDir, const QString& fileName)
     if (fileName.isEmpty())
         return QString();
     if (fileName.startsWith(QLatin1Char('/')) || QDir::isAbsolutePath(fileName))
-        return Tr("it is an absolute path; catalogs name files inside the installation");
+        return QCoreApplication::translate("CatalogFiles", "it is an absolute path; catalogs name files inside the installation");
     if (fileName.split(QLatin1Char('/')).contains(QStringLiteral("..")))
-        return Tr("it names a parent folder (..); catalogs name files inside the installation");
+        return QCoreApplication::translate("CatalogFiles", "it names a parent folder (..); catalogs name files inside the installation");
     const QString path = QStringLiteral("%1/%2").arg(baseDir, fileName);
     const QString canonical = QFileInfo(path).canonicalFilePath();
     if (!canonical.isEmpty() && !Inside(CanonicalFolder(baseDir), canonical))
-        return Tr("it is a symbolic link that leads out of the installation (to %1)").arg(canonical);
+        return QCoreApplication::translate("CatalogFiles", "it is a symbolic link that leads out of the installation (to %1)").arg(canonical);
     return QString();
 }
 
@@ -54,7 +49,7 @@ QString Refusal(const QString& baseDir, const QString& typeFolder, const QString
     const QString path = QDir::cleanPath(QFileInfo(QStringLiteral("%1/%2").arg(baseDir, fileName)).absoluteFilePath());
     const QString folder = QDir::cleanPath(QFileInfo(typeFolder).absoluteFilePath());
     if (!Inside(folder, path))
-        return Tr("it lies outside the type's folder %1").arg(QDir(baseDir).relativeFilePath(folder));
+        return QCoreApplication::translate("CatalogFiles", "it lies outside the type's folder %1").arg(QDir(baseDir).relativeFilePath(folder));
     return QString();
 }
 

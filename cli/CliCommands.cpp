@@ -38,9 +38,16 @@
 #include <cstdio>
 #include <functional>
 #include <unistd.h>
+#include <QCoreApplication>
 
 namespace
 {
+
+// The texts of this file, in the user's language.
+struct Text
+{
+    Q_DECLARE_TR_FUNCTIONS(CliCommands)
+};
 
 using CliOutput::Err;
 using CliOutput::Out;
@@ -87,7 +94,7 @@ struct Session
             controller.SetLastConnectedSerialNumber(options.serial);
         controller.StartDiscovery();
         if (!WaitForSignal(&controller, &CDeviceController::DiscoveryFinished, kDiscoveryTimeoutMs)) {
-            Err(QStringLiteral("Discovery did not finish."));
+            Err(Text::tr("Discovery did not finish."));
             return false;
         }
         return true;
@@ -113,7 +120,7 @@ struct Session
                 continue;
             if (!link.Open(p)) {
                 if (link.LastOpenError() == EBUSY)
-                    busy << QStringLiteral("port %1 (%2)").arg(p).arg(link.PortPath(p));
+                    busy << Text::tr("port %1 (%2)").arg(p).arg(link.PortPath(p));
                 continue;
             }
             QString serial;
@@ -128,9 +135,9 @@ struct Session
         }
         if (port >= 0)
             return true;
-        QString message = QStringLiteral("No module with serial number %1 found.").arg(options.serial);
+        QString message = Text::tr("No module with serial number %1 found.").arg(options.serial);
         if (!busy.isEmpty())
-            message += QStringLiteral(" Busy (in use by another program), so not checked: %1.").arg(busy.join(QStringLiteral(", ")));
+            message += Text::tr(" Busy (in use by another program), so not checked: %1.").arg(busy.join(QStringLiteral(", ")));
         Err(message);
         return false;
     }
@@ -156,7 +163,7 @@ struct Session
                 return false;
             }
             if (!options.serial.isEmpty() && !devices.serials.contains(options.serial)) {
-                Err(QStringLiteral("No module with serial number %1 found.").arg(options.serial));
+                Err(Text::tr("No module with serial number %1 found.").arg(options.serial));
                 return false;
             }
             port = devices.ports.value(devices.currentIndex, -1);
@@ -173,7 +180,7 @@ struct Session
         if (controller.LastConnectResult() == EngineStatus::kNotConnected && link.LastOpenError() != 0)
             Err(QStringLiteral("%1: %2: %3").arg(status, link.PortPath(port), DescribeOpenError(link.LastOpenError())));
         else
-            Err(QStringLiteral("%1 (port %2, %3)").arg(status).arg(port).arg(link.PortPath(port)));
+            Err(Text::tr("%1 (port %2, %3)").arg(status).arg(port).arg(link.PortPath(port)));
         return false;
     }
 
@@ -207,24 +214,24 @@ QString RecoveryAdvice(const ModuleSession& session)
 
 void PrintInfoText(const QJsonObject& o)
 {
-    Out(QStringLiteral("Status:            %1").arg(o[QStringLiteral("status")].toString()));
-    Out(QStringLiteral("Port:              %1").arg(o[QStringLiteral("port")].toInt()));
-    Out(QStringLiteral("Type:              %1 (%2)").arg(o[QStringLiteral("typeName")].toString()).arg(o[QStringLiteral("typeId")].toInt()));
-    Out(QStringLiteral("Name:              %1").arg(IdentityText::DisplayName(o[QStringLiteral("name")].toString())));
-    Out(QStringLiteral("Board assembly:    %1").arg(o[QStringLiteral("boardAssembly")].toString()));
-    Out(QStringLiteral("Serial number:     %1").arg(o[QStringLiteral("serialNumber")].toString()));
-    Out(QStringLiteral("Release:           %1").arg(o[QStringLiteral("release")].toString()));
-    Out(QStringLiteral("Installed release: %1").arg(o[QStringLiteral("installedRelease")].toString()));
-    Out(QStringLiteral("Desired release:   %1").arg(o[QStringLiteral("desiredRelease")].toString()));
-    Out(QStringLiteral("Safe boot:         %1").arg(o[QStringLiteral("safeBoot")].toString()));
-    Out(QStringLiteral("Application:       %1").arg(o[QStringLiteral("cncApp")].toString()));
+    Out(Text::tr("Status:            %1").arg(o[QStringLiteral("status")].toString()));
+    Out(Text::tr("Port:              %1").arg(o[QStringLiteral("port")].toInt()));
+    Out(Text::tr("Type:              %1 (%2)").arg(o[QStringLiteral("typeName")].toString()).arg(o[QStringLiteral("typeId")].toInt()));
+    Out(Text::tr("Name:              %1").arg(IdentityText::DisplayName(o[QStringLiteral("name")].toString())));
+    Out(Text::tr("Board assembly:    %1").arg(o[QStringLiteral("boardAssembly")].toString()));
+    Out(Text::tr("Serial number:     %1").arg(o[QStringLiteral("serialNumber")].toString()));
+    Out(Text::tr("Release:           %1").arg(o[QStringLiteral("release")].toString()));
+    Out(Text::tr("Installed release: %1").arg(o[QStringLiteral("installedRelease")].toString()));
+    Out(Text::tr("Desired release:   %1").arg(o[QStringLiteral("desiredRelease")].toString()));
+    Out(Text::tr("Safe boot:         %1").arg(o[QStringLiteral("safeBoot")].toString()));
+    Out(Text::tr("Application:       %1").arg(o[QStringLiteral("cncApp")].toString()));
     const int runState = o[QStringLiteral("runState")].toInt();
-    Out(QStringLiteral("Run state:         %1 (%2)").arg(runState).arg(runState == 1 ? QStringLiteral("application") : QStringLiteral("safe boot")));
+    Out(Text::tr("Run state:         %1 (%2)").arg(runState).arg(runState == 1 ? Text::tr("application") : Text::tr("safe boot")));
     for (const QJsonValue& f : o[QStringLiteral("fpgas")].toArray()) {
         const QJsonObject fpga = f.toObject();
-        Out(QStringLiteral("FPGA %1:            %2").arg(fpga[QStringLiteral("id")].toInt()).arg(fpga[QStringLiteral("installed")].toString()));
+        Out(Text::tr("FPGA %1:            %2").arg(fpga[QStringLiteral("id")].toInt()).arg(fpga[QStringLiteral("installed")].toString()));
         for (const QJsonValue& l : fpga[QStringLiteral("luts")].toArray())
-            Out(QStringLiteral("  Lookup table %1:  %2").arg(l.toObject()[QStringLiteral("id")].toInt()).arg(l.toObject()[QStringLiteral("installed")].toString()));
+            Out(Text::tr("  Lookup table %1:  %2").arg(l.toObject()[QStringLiteral("id")].toInt()).arg(l.toObject()[QStringLiteral("installed")].toString()));
     }
 }
 
@@ -264,7 +271,7 @@ int CmdInfo(Session& s)
 int NeedArgs(const CliOptions& o, int min, int max, const char* usage)
 {
     if (o.args.size() < min || o.args.size() > max) {
-        Err(QStringLiteral("usage: calyx-cli %1").arg(QString::fromLatin1(usage)));
+        Err(Text::tr("usage: calyx-cli %1").arg(QString::fromLatin1(usage)));
         return kExitUsage;
     }
     return kExitOk;
@@ -344,7 +351,7 @@ int CmdRegs(Session& s)
         bool ok = false;
         count = s.options.args[0].toInt(&ok, 0);
         if (!ok || count < 1 || count > CDeviceController::kStatusRegisterCount) {
-            Err(QStringLiteral("COUNT must be 1 to %1").arg(CDeviceController::kStatusRegisterCount));
+            Err(Text::tr("COUNT must be 1 to %1").arg(CDeviceController::kStatusRegisterCount));
             return kExitUsage;
         }
     }
@@ -356,7 +363,7 @@ int CmdRegs(Session& s)
         count = CDeviceController::kStatusRegisterCount;
     const int r = s.controller.ReadStatusRegisters(count);
     if (r != 0) {
-        Err(QStringLiteral("Reading the status registers failed: %1.").arg(FailureText(r)));
+        Err(Text::tr("Reading the status registers failed: %1.").arg(FailureText(r)));
         return kExitFailure;
     }
     const auto& regs = s.controller.StatusRegisters();
@@ -381,14 +388,14 @@ int CmdPoke(Session& s)
     if (const int u = NeedArgs(s.options, 2, 2, "poke ADDR VALUE"))
         return u;
     if (!IsDeveloperRunMode()) {
-        Err(QStringLiteral("poke needs --mode developer"));
+        Err(Text::tr("poke needs --mode developer"));
         return kExitUsage;
     }
     bool addressOk = false, valueOk = false;
     const uint address = s.options.args[0].toUInt(&addressOk, 16);
     s.options.args[1].toUInt(&valueOk, 16);
     if (!addressOk || !valueOk || address > 63) {
-        Err(QStringLiteral("ADDR must be a hexadecimal register number 0 to 3f, VALUE a hexadecimal byte"));
+        Err(Text::tr("ADDR must be a hexadecimal register number 0 to 3f, VALUE a hexadecimal byte"));
         return kExitUsage;
     }
     if (!s.Connect())
@@ -398,7 +405,7 @@ int CmdPoke(Session& s)
         if (r == CDeviceController::kInvalidRegisterInput)
             Err(s.controller.PokeRegisterProblem(s.options.args[0], s.options.args[1]));
         else
-            Err(QStringLiteral("Writing register %1 failed: %2.").arg(s.options.args[0], FailureText(r)));
+            Err(Text::tr("Writing register %1 failed: %2.").arg(s.options.args[0], FailureText(r)));
         return kExitFailure;
     }
     return kExitOk;
@@ -410,13 +417,13 @@ int CmdIdentity(Session& s)
     if (const int u = NeedArgs(o, 0, 0, "identity [--name N] [--type T] [--assembly A] [--serial-number S]"))
         return u;
     if ((o.type || o.assembly || o.serialNumber) && !IsManufacturingRunMode()) {
-        Err(QStringLiteral("--type, --assembly and --serial-number need --mode manufacturing or developer"));
+        Err(Text::tr("--type, --assembly and --serial-number need --mode manufacturing or developer"));
         return kExitUsage;
     }
     if (!s.Connect())
         return kExitFailure;
     if (s.controller.Engine().mModule.mRunState != CModuleInfo::kRunApplication && (o.name || o.assembly || o.serialNumber || o.type)) {
-        Err(QStringLiteral("The module runs its safe-boot firmware; its identity cannot be set until an application is installed."));
+        Err(Text::tr("The module runs its safe-boot firmware; its identity cannot be set until an application is installed."));
         return kExitFailure;
     }
 
@@ -585,7 +592,7 @@ int CmdUpdate(Session& s)
         return u;
     const bool ask = !IsManufacturingRunMode() && !o.yes;
     if (ask && !::isatty(STDIN_FILENO)) {
-        Err(QStringLiteral("update asks for confirmation on a terminal; use --yes to go ahead without asking."));
+        Err(Text::tr("update asks for confirmation on a terminal; use --yes to go ahead without asking."));
         return kExitUsage;
     }
     if (!s.Connect())
@@ -613,18 +620,18 @@ int CmdUpdate(Session& s)
         return o.json ? result(false, RecoveryAdvice(c.Session()), EngineStatus::kNoReleaseSelected) : kExitFailure;
     }
     if (!c.CurrentRelease()) {
-        Err(QStringLiteral("A Release Version must be selected! No release of this module type fits the module."));
+        Err(Text::tr("A Release Version must be selected! No release of this module type fits the module."));
         return o.json ? result(false, c.LastStatusMessage(), EngineStatus::kNoReleaseSelected) : kExitFailure;
     }
-    Err(QStringLiteral("Installed release %1, desired release %2, %3 item(s) to update.")
+    Err(Text::tr("Installed release %1, desired release %2, %3 item(s) to update.")
             .arg(texts.installed, texts.desired).arg(pending));
     if (pending == 0 && texts.installed == texts.desired && !o.force)
-        return result(true, QStringLiteral("Your converter appears to be up to date."), 0);
+        return result(true, Text::tr("Your converter appears to be up to date."), 0);
     // An older release is installed only when the user says so: on the
     // terminal's question, which names it, or with --allow-older.
     QString older;
     if (c.Session().UpdateIsDowngrade(&older) && !ask && !o.allowOlder) {
-        const QString refusal = QStringLiteral("Not updating: %1. --yes alone does not install an older "
+        const QString refusal = Text::tr("Not updating: %1. --yes alone does not install an older "
                                                "release; add --allow-older to do so.").arg(older);
         if (!o.json)
             Err(refusal);
@@ -681,10 +688,10 @@ int CmdUpdate(Session& s)
     });
     if (!c.UpdateInProgress()) {
         if (asked && !c.UpdateFailed()) {
-            Err(QStringLiteral("Update cancelled."));
-            return o.json ? result(false, QStringLiteral("Update cancelled."), 0) : kExitFailure;
+            Err(Text::tr("Update cancelled."));
+            return o.json ? result(false, Text::tr("Update cancelled."), 0) : kExitFailure;
         }
-        const QString why = QStringLiteral("%1 (error %2)").arg(c.LastStatusMessage()).arg(c.LastUpdateError());
+        const QString why = Text::tr("%1 (error %2)").arg(c.LastStatusMessage()).arg(c.LastUpdateError());
         if (!o.json)
             Err(why);
         return o.json ? result(false, why, c.LastUpdateError()) : kExitFailure;
@@ -701,14 +708,14 @@ int CmdUpdate(Session& s)
         // application transfer is finished and the module rebooted first,
         // so that it is not left without an application.
         cancelled = true;
-        const QString applicationStage = QStringLiteral("Updating CNC Application...");
+        const QString applicationStage = QCoreApplication::translate("UpdateCNCAppThread", "Updating CNC Application...");
         const bool inApplication = stage == applicationStage;
         if (inApplication)
             message(QStringLiteral("status"),
-                    QStringLiteral("Stopping after the application (about %1 s); press Ctrl-C again to stop at once")
+                    Text::tr("Stopping after the application (about %1 s); press Ctrl-C again to stop at once")
                         .arg(ApplicationSecondsLeft(c)));
         else
-            message(QStringLiteral("status"), QStringLiteral("Interrupted - cancelling the update..."));
+            message(QStringLiteral("status"), Text::tr("Interrupted - cancelling the update..."));
         c.CancelUpdate();
         WaitUntil([&] { return finished || CliInterruptCount() >= 2; }, 10 * 60 * 1000, false);
         if (!finished) {
@@ -727,7 +734,7 @@ int CmdUpdate(Session& s)
     progressTimer.stop();
     bar.Break();
     if (!finished)
-        return result(false, QStringLiteral("The update did not finish."), EngineStatus::kTimeout);
+        return result(false, Text::tr("The update did not finish."), EngineStatus::kTimeout);
     // The progress events come from a timer; a succeeded update ends at
     // 100 % however quickly it went.
     if (o.json && c.LastUpdateSucceeded())
@@ -744,7 +751,7 @@ int CmdUpdate(Session& s)
         return result(ok, c.FinalUpdateMessage(), code);
     Out(c.FinalUpdateMessage());
     if (c.IsConnected() && !c.IsDiscovering())
-        Err(QStringLiteral("Installed release now: %1").arg(c.ReleaseTexts().installed));
+        Err(Text::tr("Installed release now: %1").arg(c.ReleaseTexts().installed));
     if (!ok)
         Err(AfterFailure(c, c.Session().UpdateSerialNumber()));
     return ok ? kExitOk : kExitFailure;
@@ -803,6 +810,6 @@ int RunCliCommand(const CliOptions& options)
             return code;
         }
     }
-    Err(QStringLiteral("Unknown command \"%1\". See calyx-cli --help.").arg(options.command));
+    Err(Text::tr("Unknown command \"%1\". See calyx-cli --help.").arg(options.command));
     return kExitUsage;
 }

@@ -7,11 +7,18 @@
 #include "catalog/ReleaseSelection.h"
 #include "engine/CCmdEngine.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
 namespace
 {
+
+// The texts of this file, in the user's language.
+struct Text
+{
+    Q_DECLARE_TR_FUNCTIONS(CliDiagnose)
+};
 
 QString Line(const QString& file, const QString& error)
 {
@@ -25,12 +32,12 @@ QStringList CatalogProblems(const QString& baseDir)
     QStringList problems;
     const QDir types(baseDir + QStringLiteral("/types"));
     if (!types.exists())
-        problems << Line(types.path(), QStringLiteral("the folder of the module types does not exist"));
+        problems << Line(types.path(), Text::tr("the folder of the module types does not exist"));
     for (const QString& name : types.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
         const QString path = types.filePath(name + QStringLiteral("/assembly.xml"));
         const QFileInfo info(path);
         if (info.exists() && !info.isFile()) {
-            problems << Line(path, QStringLiteral("not a regular file"));
+            problems << Line(path, Text::tr("not a regular file"));
             continue;
         }
         CAssembliesXML reader;
@@ -56,7 +63,7 @@ QStringList DescriptionProblems(CDeviceController& controller)
             const QFileInfo info(path);
             CModuleTypeXML reader;
             if (info.exists() && !info.isFile())
-                problems << Line(path, QStringLiteral("not a regular file"));
+                problems << Line(path, Text::tr("not a regular file"));
             else if (!reader.Load(path))
                 problems << Line(path, reader.TakeErrorText());
         }

@@ -28,6 +28,18 @@
 #include <cstdio>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <QCoreApplication>
+
+namespace
+{
+
+// The texts of this file, in the user's language.
+struct Text
+{
+    Q_DECLARE_TR_FUNCTIONS(CliFleet)
+};
+
+}
 
 namespace CliFleet
 {
@@ -143,18 +155,18 @@ public:
         const bool known = sub == QLatin1String("list") || sub == QLatin1String("update")
             || sub == QLatin1String("revert") || sub == QLatin1String("apply");
         if (!known || (sub == QLatin1String("apply") ? rest.size() != 1 : !rest.isEmpty())) {
-            Err(QStringLiteral("usage: calyx-cli fleet list | update [--serial SN ...] [--force] [--yes] | "
-                               "apply FILE [--serial SN ...] | revert [--serial SN ...] | check MANIFEST [--json] | "
-                               "enforce MANIFEST [--yes] [--skip-live]"));
+            Err(Text::tr("usage: calyx-cli fleet list | update [--serial SN ...] [--force] [--yes] | "
+                         "apply FILE [--serial SN ...] | revert [--serial SN ...] | check MANIFEST [--json] | "
+                         "enforce MANIFEST [--yes] [--skip-live]"));
             return kExitUsage;
         }
         if (!o.record.isEmpty()) {
-            Err(QStringLiteral("--record writes one module's exchanges; it does not go with fleet."));
+            Err(Text::tr("--record writes one module's exchanges; it does not go with fleet."));
             return kExitUsage;
         }
         const bool ask = sub == QLatin1String("update") && !IsManufacturingRunMode() && !o.yes;
         if (ask && !::isatty(STDIN_FILENO)) {
-            Err(QStringLiteral("fleet update asks for confirmation on a terminal; use --yes to go ahead without asking."));
+            Err(Text::tr("fleet update asks for confirmation on a terminal; use --yes to go ahead without asking."));
             return kExitUsage;
         }
         QStringList groups;
@@ -182,7 +194,7 @@ private:
     {
         fleet.Assemble(o.serials);
         if (!WaitUntil([&] { return fleet.IsAssembled(); }, kAssembleTimeoutMs)) {
-            Err(CliInterrupted() ? QStringLiteral("Interrupted.") : QStringLiteral("Discovery did not finish."));
+            Err(CliInterrupted() ? Text::tr("Interrupted.") : Text::tr("Discovery did not finish."));
             return false;
         }
         for (int i = 0; i < fleet.Size(); ++i) {
@@ -200,12 +212,12 @@ private:
             FleetRow row;
             row.serial = serial;
             row.result = FleetRow::Result::Failed;
-            row.message = QStringLiteral("No module with serial number %1 found.").arg(serial);
+            row.message = Text::tr("No module with serial number %1 found.").arg(serial);
             rows << row;
         }
         if (fleet.Size() == 0) {
-            Err(fleet.MissingSerials().isEmpty() ? QStringLiteral("No Orvex converter modules found.")
-                                                 : QStringLiteral("None of the modules asked for was found."));
+            Err(fleet.MissingSerials().isEmpty() ? Text::tr("No Orvex converter modules found.")
+                                                 : Text::tr("None of the modules asked for was found."));
             CliDoctor::PrintFailures(fleet.PortFailures(), PortDoctor::UserIdentity::Current());
             if (o.json)
                 display.Summary(rows, 0);
@@ -234,7 +246,7 @@ private:
                     Err(QStringLiteral("%1: %2").arg(fleet.Serial(i), fleet.Session(i).LastStatusMessage()));
         }
         for (const QString& serial : fleet.MissingSerials())
-            Err(QStringLiteral("No module with serial number %1 found.").arg(serial));
+            Err(Text::tr("No module with serial number %1 found.").arg(serial));
         return fleet.MissingSerials().isEmpty() ? kExitOk : kExitFailure;
     }
 
@@ -274,14 +286,14 @@ private:
             }
             if (!s.CurrentRelease()) {
                 Finish(i, FleetRow::Result::Failed,
-                       QStringLiteral("No release of this module type fits the module."),
+                       Text::tr("No release of this module type fits the module."),
                        EngineStatus::kNoReleaseSelected);
                 continue;
             }
             int pending = 0;
             s.CountPendingUpdates(&pending);
             if (pending == 0 && rows[i].from == rows[i].to && !o.force) {
-                Finish(i, FleetRow::Result::Succeeded, QStringLiteral("Up to date."), 0);
+                Finish(i, FleetRow::Result::Succeeded, Text::tr("Up to date."), 0);
                 continue;
             }
             toRun << i;
@@ -312,7 +324,7 @@ private:
         if (!toRun.isEmpty() && ask
             && !CliInteraction::AskOnTerminal(FleetText::ConfirmationQuestion(planned, minutes, live))) {
             for (const int i : toRun)
-                Finish(i, FleetRow::Result::Cancelled, QStringLiteral("Update cancelled."), 0);
+                Finish(i, FleetRow::Result::Cancelled, Text::tr("Update cancelled."), 0);
             toRun.clear();
         }
 
@@ -393,14 +405,14 @@ private:
             // SIGINT/SIGTERM: every chain stops at its next item and ends
             // with its clean-up, which reports it as cancelled.
             if (!o.json)
-                Err(QStringLiteral("Interrupted - cancelling every update..."));
+                Err(Text::tr("Interrupted - cancelling every update..."));
             fleet.CancelAll();
             WaitUntil(allFinished, 10 * 60 * 1000, false);
         }
         progressTimer.stop();
         for (const int i : toRun)
             if (!Finished(i))
-                Finish(i, FleetRow::Result::Failed, QStringLiteral("The update did not finish."), EngineStatus::kTimeout);
+                Finish(i, FleetRow::Result::Failed, Text::tr("The update did not finish."), EngineStatus::kTimeout);
         display.Summary(rows, total.elapsed() / 1000.0);
         return FleetText::ExitCode(rows);
     }
@@ -413,7 +425,7 @@ private:
         total.start();
         for (int i = 0; i < fleet.Size(); ++i) {
             if (CliInterrupted()) {
-                Finish(i, FleetRow::Result::Cancelled, QStringLiteral("Interrupted."), 0);
+                Finish(i, FleetRow::Result::Cancelled, Text::tr("Interrupted."), 0);
                 continue;
             }
             ModuleSession& s = fleet.Session(i);
@@ -425,7 +437,7 @@ private:
             const QString group = DeviceSettingsFile::GroupName(static_cast<int>(s.Engine().mModule.mTypeId));
             if (!file.isEmpty() && (group.isEmpty() || !groups.contains(group))) {
                 Finish(i, FleetRow::Result::Skipped,
-                       QStringLiteral("%1 holds no settings for a %2 module.").arg(file, rows[i].model), 0);
+                       Text::tr("%1 holds no settings for a %2 module.").arg(file, rows[i].model), 0);
                 continue;
             }
             const ModuleSession::SettingsResult r = file.isEmpty() ? s.RevertSettings() : s.OpenSettingsFile(file);
@@ -433,8 +445,8 @@ private:
                 Finish(i, FleetRow::Result::Failed, r.message, EngineStatus::kFailure);
             else
                 Finish(i, FleetRow::Result::Succeeded,
-                       r.message.isEmpty() ? (file.isEmpty() ? QStringLiteral("Factory settings restored.")
-                                                             : QStringLiteral("Settings written."))
+                       r.message.isEmpty() ? (file.isEmpty() ? Text::tr("Factory settings restored.")
+                                                             : Text::tr("Settings written."))
                                            : r.message,
                        0);
         }

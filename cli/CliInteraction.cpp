@@ -5,6 +5,7 @@
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QTextStream>
 #include <QTimer>
@@ -39,7 +40,7 @@ QString PlainQuestion(const QString& question)
 bool AskOnTerminal(const QString& question)
 {
     CliOutput::Err(PlainQuestion(question));
-    std::fputs("Continue? [y/N] ", stderr);
+    std::fputs(QCoreApplication::translate("CliInteraction", "Continue? [y/N] ").toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
     QTextStream in(stdin);
     const QString answer = in.readLine().trimmed().toLower();

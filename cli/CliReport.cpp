@@ -5,7 +5,19 @@
 #include "cli/CliOutput.h"
 #include "link/SafeFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
+
+namespace
+{
+
+// The texts of this file, in the user's language.
+struct Text
+{
+    Q_DECLARE_TR_FUNCTIONS(CliReport)
+};
+
+}
 
 namespace CliReport
 {
@@ -13,7 +25,7 @@ namespace CliReport
 int Run(CDeviceController& controller, const CliOptions& o)
 {
     if (o.args.size() > 1 || (!o.dir.isEmpty() && !o.args.isEmpty())) {
-        CliOutput::Err(QStringLiteral("usage: calyx-cli report [FILE] | calyx-cli --dir DIR report"));
+        CliOutput::Err(Text::tr("usage: calyx-cli report [FILE] | calyx-cli --dir DIR report"));
         return kExitUsage;
     }
     QList<SupportReport::Module> modules;
@@ -39,7 +51,7 @@ int Run(CDeviceController& controller, const CliOptions& o)
         return kExitFailure;
     }
     if (modules.isEmpty())
-        CliOutput::Err(QStringLiteral("No module was found; the report says so."));
+        CliOutput::Err(Text::tr("No module was found; the report says so."));
     CliOutput::Out(SupportReport::WrittenMessage(path));
     return kExitOk;
 }
@@ -49,7 +61,7 @@ bool WriteRecording(const CDeviceController& controller, const QString& path)
     const QByteArray json = Timeline::Json(controller.SessionTimeline().Snapshot());
     QString reason;
     if (!SafeFile::Write(path, json, &reason)) {
-        CliOutput::Err(QStringLiteral("The recording could not be written to %1: %2").arg(path, reason));
+        CliOutput::Err(Text::tr("The recording could not be written to %1: %2").arg(path, reason));
         return false;
     }
     return true;

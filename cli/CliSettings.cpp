@@ -10,6 +10,18 @@
 #include <QJsonObject>
 
 #include <memory>
+#include <QCoreApplication>
+
+namespace
+{
+
+// The texts of this file, in the user's language.
+struct Text
+{
+    Q_DECLARE_TR_FUNCTIONS(CliSettings)
+};
+
+}
 
 using CliOutput::Err;
 using CliOutput::Out;
@@ -32,7 +44,7 @@ QString Choices(const CSettingDef& def)
 
 QString NoSettings(CDeviceController& controller)
 {
-    return QStringLiteral("The connected module has no settings (module type %1).")
+    return Text::tr("The connected module has no settings (module type %1).")
         .arg(controller.Engine().mModule.mTypeId);
 }
 
@@ -46,12 +58,12 @@ int PrintSettings(CDeviceController& controller, const QString& key, bool json)
         return kExitFailure;
     }
     if (!key.isEmpty() && !block->Layout().Find(key)) {
-        Err(QStringLiteral("Unknown setting \"%1\" for %2.").arg(key, block->GroupName()));
+        Err(Text::tr("Unknown setting \"%1\" for %2.").arg(key, block->GroupName()));
         return kExitUsage;
     }
     // Only values read from the module are shown as the module's.
     if (!controller.SettingsReadable()) {
-        Err(QStringLiteral("The module's settings could not be read (%1); no values to show.")
+        Err(Text::tr("The module's settings could not be read (%1); no values to show.")
                 .arg(controller.SettingsUnreadableCause()));
         return kExitFailure;
     }
@@ -84,11 +96,11 @@ int ApplySetting(CDeviceController& controller, const QString& key, const QStrin
     int number = 0;
     switch (scratch ? scratch->SetSetting(key, value) : CConfigBlockIF::SetResult::UnknownKey) {
     case CConfigBlockIF::SetResult::UnknownKey:
-        Err(QStringLiteral("Unknown setting \"%1\" for %2.").arg(key, block->GroupName()));
+        Err(Text::tr("Unknown setting \"%1\" for %2.").arg(key, block->GroupName()));
         return kExitUsage;
     case CConfigBlockIF::SetResult::InvalidValue: {
         const CSettingDef* def = block->Layout().Find(key);
-        Err(QStringLiteral("\"%1\" is not a value of %2; choose one of: %3").arg(value, key, def ? Choices(*def) : QString()));
+        Err(Text::tr("\"%1\" is not a value of %2; choose one of: %3").arg(value, key, def ? Choices(*def) : QString()));
         return kExitUsage;
     }
     case CConfigBlockIF::SetResult::Ok:

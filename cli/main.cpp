@@ -1,4 +1,5 @@
 #include "app/RunMode.h"
+#include "app/Translations.h"
 #include "cli/CliCommands.h"
 #include "cli/CliOutput.h"
 #include "cli/CliSignals.h"
@@ -10,7 +11,14 @@
 namespace
 {
 
-const char* const kCommandHelp =
+// The texts of this file, in the user's language.
+struct Text
+{
+    Q_DECLARE_TR_FUNCTIONS(CliMain)
+};
+
+const char* const kCommandHelp = QT_TRANSLATE_NOOP(
+    "CliMain",
     "Commands:\n"
     "  list                  find the attached modules (one line per module: entry, serial)\n"
     "  info                  identify the module: status, identity, versions, releases\n"
@@ -45,7 +53,7 @@ const char* const kCommandHelp =
     "                        of every module a discovery pass finds; only reads from modules\n"
     "Without --port or --serial the module a discovery pass selects is used.\n"
     "--record FILE writes what the command did (every exchange with a module) for\n"
-    "calyx-sim --replay FILE.\n";
+    "calyx-sim --replay FILE.\n");
 
 }
 
@@ -54,52 +62,53 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Orvex"));
     QCoreApplication::setApplicationName(QStringLiteral("Orvex Calyx"));
+    Translations::Install(&app);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Configures and updates video converter modules.\n\n")
-                                     + QString::fromLatin1(kCommandHelp));
+    parser.setApplicationDescription(Text::tr("Configures and updates video converter modules.\n\n")
+                                     + Text::tr(kCommandHelp));
     parser.addHelpOption();
     const QCommandLineOption portsOption(QStringLiteral("ports"),
-        QStringLiteral("Device name pattern, \"%1\" = port number (default: CALYX_PORT_PATTERN, else /dev/ttyACM%1)."),
+        Text::tr("Device name pattern, \"%1\" = port number (default: CALYX_PORT_PATTERN, else /dev/ttyACM%1)."),
         QStringLiteral("PATTERN"));
-    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("The port to use (0-9)."), QStringLiteral("N"));
+    const QCommandLineOption portOption(QStringLiteral("port"), Text::tr("The port to use (0-9)."), QStringLiteral("N"));
     const QCommandLineOption baseOption(QStringLiteral("base"),
-        QStringLiteral("Installation folder holding types/ (default: the current directory)."), QStringLiteral("DIR"));
+        Text::tr("Installation folder holding types/ (default: the current directory)."), QStringLiteral("DIR"));
     const QCommandLineOption modeOption(QStringLiteral("mode"),
-        QStringLiteral("Run mode: user, manufacturing or developer (default user)."), QStringLiteral("MODE"),
+        Text::tr("Run mode: user, manufacturing or developer (default user)."), QStringLiteral("MODE"),
         QStringLiteral("user"));
     const QCommandLineOption jsonOption(QStringLiteral("json"),
-        QStringLiteral("Print one JSON document on stdout (update: JSON Lines events and a final result)."));
-    const QCommandLineOption nameOption(QStringLiteral("name"), QStringLiteral("identity: module name."), QStringLiteral("N"));
-    const QCommandLineOption typeOption(QStringLiteral("type"), QStringLiteral("identity: module type."), QStringLiteral("T"));
-    const QCommandLineOption assemblyOption(QStringLiteral("assembly"), QStringLiteral("identity: board assembly number."), QStringLiteral("A"));
-    const QCommandLineOption serialNumberOption(QStringLiteral("serial-number"), QStringLiteral("identity: serial number."), QStringLiteral("S"));
+        Text::tr("Print one JSON document on stdout (update: JSON Lines events and a final result)."));
+    const QCommandLineOption nameOption(QStringLiteral("name"), Text::tr("identity: module name."), QStringLiteral("N"));
+    const QCommandLineOption typeOption(QStringLiteral("type"), Text::tr("identity: module type."), QStringLiteral("T"));
+    const QCommandLineOption assemblyOption(QStringLiteral("assembly"), Text::tr("identity: board assembly number."), QStringLiteral("A"));
+    const QCommandLineOption serialNumberOption(QStringLiteral("serial-number"), Text::tr("identity: serial number."), QStringLiteral("S"));
     const QCommandLineOption serialOption(QStringLiteral("serial"),
-        QStringLiteral("Discover the modules and use the one with this serial number."), QStringLiteral("SN"));
-    const QCommandLineOption forceOption(QStringLiteral("force"), QStringLiteral("update: also when the module is up to date."));
-    const QCommandLineOption yesOption(QStringLiteral("yes"), QStringLiteral("update: do not ask for confirmation."));
+        Text::tr("Discover the modules and use the one with this serial number."), QStringLiteral("SN"));
+    const QCommandLineOption forceOption(QStringLiteral("force"), Text::tr("update: also when the module is up to date."));
+    const QCommandLineOption yesOption(QStringLiteral("yes"), Text::tr("update: do not ask for confirmation."));
     const QCommandLineOption modelOption(QStringLiteral("model"),
-        QStringLiteral("update: the module type (KITE-3G, MOTH2, KITE-3D) of a module in its safe-boot firmware "
+        Text::tr("update: the module type (KITE-3G, MOTH2, KITE-3D) of a module in its safe-boot firmware "
                        "that Calyx has no recovery record of."), QStringLiteral("TYPE"));
     const QCommandLineOption allowOlderOption(QStringLiteral("allow-older"),
-        QStringLiteral("update: with --yes, also install a release older than the module's."));
+        Text::tr("update: with --yes, also install a release older than the module's."));
     parser.addOptions({portsOption, portOption, serialOption, baseOption, modeOption, jsonOption, nameOption,
                        typeOption, assemblyOption, serialNumberOption, forceOption, yesOption, allowOlderOption, modelOption});
-    const QCommandLineOption dirOption(QStringLiteral("dir"), QStringLiteral("report: write a folder instead of an archive."),
+    const QCommandLineOption dirOption(QStringLiteral("dir"), Text::tr("report: write a folder instead of an archive."),
                                        QStringLiteral("DIR"));
     const QCommandLineOption recordOption(QStringLiteral("record"),
-        QStringLiteral("Write the command's exchanges and messages to FILE (for calyx-sim --replay)."), QStringLiteral("FILE"));
+        Text::tr("Write the command's exchanges and messages to FILE (for calyx-sim --replay)."), QStringLiteral("FILE"));
     const QCommandLineOption defaultsOption(QStringLiteral("defaults"),
-        QStringLiteral("diff: compare the module with its factory settings."));
+        Text::tr("diff: compare the module with its factory settings."));
     const QCommandLineOption skipLiveOption(QStringLiteral("skip-live"),
-        QStringLiteral("fleet update/enforce: leave modules that carry live video for a later run."));
+        Text::tr("fleet update/enforce: leave modules that carry live video for a later run."));
     const QCommandLineOption udevRuleOption(QStringLiteral("udev-rule"),
-        QStringLiteral("doctor: print the udev rule for the modules attached now."));
+        Text::tr("doctor: print the udev rule for the modules attached now."));
     const QCommandLineOption noClaimOption(QStringLiteral("no-update-claim"),
-        QStringLiteral("update, fleet update: run also when the claim that keeps other Calyx programs off the module "
-                       "cannot be taken (no private folder for it)."));
+        Text::tr("update, fleet update: run also when the claim that keeps other Calyx programs off the module "
+                 "cannot be taken (no private folder for it)."));
     parser.addOptions({dirOption, recordOption, defaultsOption, skipLiveOption, noClaimOption, udevRuleOption});
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command and its arguments."),
+    parser.addPositionalArgument(QStringLiteral("command"), Text::tr("The command and its arguments."),
                                  QStringLiteral("COMMAND [ARGS...]"));
 
     if (!parser.parse(QCoreApplication::arguments())) {
@@ -114,7 +123,7 @@ int main(int argc, char** argv)
     CliOptions options;
     options.ports = parser.value(portsOption);
     if (parser.isSet(portsOption) && !options.ports.contains(QLatin1String("%1"))) {
-        CliOutput::Err(QStringLiteral("--ports needs \"%1\" where the port number goes, e.g. /dev/ttyACM%1"));
+        CliOutput::Err(Text::tr("--ports needs \"%1\" where the port number goes, e.g. /dev/ttyACM%1"));
         return kExitUsage;
     }
     options.base = parser.value(baseOption);
@@ -136,12 +145,12 @@ int main(int argc, char** argv)
         bool ok = false;
         options.port = parser.value(portOption).toInt(&ok);
         if (!ok || options.port < 0 || options.port > 9) {
-            CliOutput::Err(QStringLiteral("--port needs a port number from 0 to 9"));
+            CliOutput::Err(Text::tr("--port needs a port number from 0 to 9"));
             return kExitUsage;
         }
     }
     if (options.port >= 0 && !options.serial.isEmpty()) {
-        CliOutput::Err(QStringLiteral("--port and --serial exclude each other"));
+        CliOutput::Err(Text::tr("--port and --serial exclude each other"));
         return kExitUsage;
     }
     const QString mode = parser.value(modeOption);
@@ -152,7 +161,7 @@ int main(int argc, char** argv)
     else if (mode == QLatin1String("developer"))
         options.runMode = 3;
     else {
-        CliOutput::Err(QStringLiteral("--mode must be user, manufacturing or developer"));
+        CliOutput::Err(Text::tr("--mode must be user, manufacturing or developer"));
         return kExitUsage;
     }
     if (parser.isSet(nameOption))
@@ -166,17 +175,17 @@ int main(int argc, char** argv)
 
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty()) {
-        CliOutput::Err(QStringLiteral("No command given.\n") + parser.helpText());
+        CliOutput::Err(Text::tr("No command given.\n") + parser.helpText());
         return kExitUsage;
     }
     options.command = positional.first();
     options.args = positional.mid(1);
     if (options.serials.size() > 1 && options.command != QLatin1String("fleet")) {
-        CliOutput::Err(QStringLiteral("--serial may be given once (more than once only for fleet)"));
+        CliOutput::Err(Text::tr("--serial may be given once (more than once only for fleet)"));
         return kExitUsage;
     }
     if (options.port >= 0 && options.command == QLatin1String("fleet")) {
-        CliOutput::Err(QStringLiteral("fleet finds every module itself; use --serial to choose modules"));
+        CliOutput::Err(Text::tr("fleet finds every module itself; use --serial to choose modules"));
         return kExitUsage;
     }
 
@@ -184,7 +193,7 @@ int main(int argc, char** argv)
     InstallInterruptHandler();
     const int code = RunCliCommand(options);
     if (CliInterrupted()) {
-        CliOutput::Err(QStringLiteral("Interrupted."));
+        CliOutput::Err(Text::tr("Interrupted."));
         return kExitFailure;
     }
     return code;

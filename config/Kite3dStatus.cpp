@@ -3,6 +3,18 @@
 #include "config/CKite3d.h"
 
 #include <cmath>
+#include <QCoreApplication>
+
+namespace
+{
+
+// The status texts of this model, in the user's language.
+struct StatusText
+{
+    Q_DECLARE_TR_FUNCTIONS(Kite3dStatus)
+};
+
+}
 
 namespace Kite3dStatus
 {
@@ -73,7 +85,7 @@ OutputFields ReadOutput(const StatusRegisters& regs)
 
 QString NoVideoText()
 {
-    return QStringLiteral("No Video");
+    return StatusText::tr("No Video");
 }
 
 QString FormatName(const LinkFields& link, bool progressiveApplies, bool progressive)
@@ -126,14 +138,20 @@ QString FormatName(const StatusRegisters& regs, Link link, bool progressiveAppli
 
 QString FlipStatusText(int flip)
 {
-    static const char* const texts[] = {"None", "Horizontal", "Vertical", "Horiz/Vert"};
-    return QString::fromLatin1(texts[Flip(flip)]);
+    static const char* const texts[] = {QT_TRANSLATE_NOOP("Kite3dStatus", "None"),
+                                        QT_TRANSLATE_NOOP("Kite3dStatus", "Horizontal"),
+                                        QT_TRANSLATE_NOOP("Kite3dStatus", "Vertical"),
+                                        QT_TRANSLATE_NOOP("Kite3dStatus", "Horiz/Vert")};
+    return StatusText::tr(texts[Flip(flip)]);
 }
 
 QString FlipPictureText(int flip)
 {
-    static const char* const texts[] = {"No Flip", "Flip Horiz", "Flip Vert", "Flip H/V"};
-    return QString::fromLatin1(texts[Flip(flip)]);
+    static const char* const texts[] = {QT_TRANSLATE_NOOP("Kite3dStatus", "No Flip"),
+                                        QT_TRANSLATE_NOOP("Kite3dStatus", "Flip Horiz"),
+                                        QT_TRANSLATE_NOOP("Kite3dStatus", "Flip Vert"),
+                                        QT_TRANSLATE_NOOP("Kite3dStatus", "Flip H/V")};
+    return StatusText::tr(texts[Flip(flip)]);
 }
 
 QString EyePicture(int flip, bool hasVideo, Eye eye)
@@ -310,9 +328,9 @@ RenderView Render(const StatusRegisters& regs, const Settings& s, const IconRect
     l.insert(QStringLiteral("mVideoRightFlipStatusLabel"), TextView(FlipStatusText(rightFlip)));
 
     // 3D mode.
-    const QString modeText = out.mode3d == 2   ? QStringLiteral("Top Bottom")
-                             : out.mode3d == 3 ? QStringLiteral("Frame Packed")
-                                               : QStringLiteral("Side by Side");
+    const QString modeText = out.mode3d == 2   ? StatusText::tr("Top Bottom")
+                             : out.mode3d == 3 ? StatusText::tr("Frame Packed")
+                                               : StatusText::tr("Side by Side");
     if (out.inputSelect == 3)
         l.insert(QStringLiteral("mVideo3dModeStatusLabel"), TextView(modeText, StatusColorStyle(out.outputOk, auto3d)));
     else
@@ -337,9 +355,9 @@ RenderView Render(const StatusRegisters& regs, const Settings& s, const IconRect
     const int analog = s.analogAudioOut >= 1 && s.analogAudioOut <= 3 ? s.analogAudioOut : 0;
     const int oddChannel = 2 * analog + 1;
     l.insert(QStringLiteral("mAudioAnalogStatusLabel"),
-             TextView(QStringLiteral("Channel %1+%2").arg(oddChannel).arg(oddChannel + 1)));
-    l.insert(QStringLiteral("mImageAudioLeftStatusLabel"), TextView(QStringLiteral("Channel %1").arg(oddChannel)));
-    l.insert(QStringLiteral("mImageAudioRightStatusLabel"), TextView(QStringLiteral("Channel %1").arg(oddChannel + 1)));
+             TextView(StatusText::tr("Channel %1+%2").arg(oddChannel).arg(oddChannel + 1)));
+    l.insert(QStringLiteral("mImageAudioLeftStatusLabel"), TextView(StatusText::tr("Channel %1").arg(oddChannel)));
+    l.insert(QStringLiteral("mImageAudioRightStatusLabel"), TextView(StatusText::tr("Channel %1").arg(oddChannel + 1)));
 
     // HDMI audio.
     const QString audioShort = out.hdmiAudio == 2 ? QStringLiteral("8 Ch") : QStringLiteral("2 Ch");
@@ -377,12 +395,12 @@ RenderView Render(const StatusRegisters& regs, const Settings& s, const IconRect
         const PairLayout hdmi = LayoutEyePair(icons.hdmi, out.mode3d, false);
         const PairLayout sdi = LayoutEyePair(icons.sdi, out.mode3d, false);
         l.insert(QStringLiteral("mImageHdmiOut3dModeLabel"), Hidden());
-        l.insert(hdmiSelect, PlacedBeside(TextView(left ? QStringLiteral("Left") : QStringLiteral("Right"), hdmiSelectStyle),
+        l.insert(hdmiSelect, PlacedBeside(TextView(left ? StatusText::tr("Left") : StatusText::tr("Right"), hdmiSelectStyle),
                                     QStringLiteral("mImageHdmiOutProtocolLabel"), 4));
         placeIcon(QStringLiteral("mImageHdmiOutIconLabel"), picture, hdmi.first);
         l.insert(QStringLiteral("mImageHdmiOutIcon2Label"), Hidden());
         l.insert(QStringLiteral("mImageSdiOut3dModeLabel"), Hidden());
-        l.insert(sdiSelect, TextView(left ? QStringLiteral("SDI Left") : QStringLiteral("SDI Right"), sdiSelectStyle));
+        l.insert(sdiSelect, TextView(left ? StatusText::tr("SDI Left") : StatusText::tr("SDI Right"), sdiSelectStyle));
         placeIcon(QStringLiteral("mImageSdiOutIconLabel"), picture, sdi.first);
         l.insert(QStringLiteral("mImageSdiOutIcon2Label"), Hidden());
     } else {
@@ -407,7 +425,7 @@ RenderView Render(const StatusRegisters& regs, const Settings& s, const IconRect
     LabelView range = PlacedBeside(TextView(colorRangeText, colorRangeStyle), QStringLiteral("mImageHdmiOutColorSpaceLabel"), 4);
     range.visible = out.colorSpace != 3;
     l.insert(QStringLiteral("mImageHdmiOutColorRangeLabel"), range);
-    l.insert(QStringLiteral("mImageHdmiOutAudioChannelsLabel"), TextView(QStringLiteral("%1 Audio").arg(audioShort), audioStyle));
+    l.insert(QStringLiteral("mImageHdmiOutAudioChannelsLabel"), TextView(StatusText::tr("%1 Audio").arg(audioShort), audioStyle));
 
     // LED.
     static const char* const leds[] = {"ledoff", "ledgreen", "ledred", "ledamber"};

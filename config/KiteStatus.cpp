@@ -2,10 +2,21 @@
 
 #include "config/CKite.h"
 
+#include <QCoreApplication>
+
 namespace
 {
 
-const QString kNoVideo = QStringLiteral("No Video");
+// The status texts of this model, in the user's language.
+struct StatusText
+{
+    Q_DECLARE_TR_FUNCTIONS(KiteStatus)
+};
+
+QString NoVideo()
+{
+    return StatusText::tr("No Video");
+}
 
 QString RateText(int frameRate)
 {
@@ -96,9 +107,9 @@ LabelViews KiteStatusViews(const StatusRegisters& regs, const CKite& block)
     // Link and output format texts.
     bool formatIs2k = false;
     const QString inputText = KiteInputFormatText(f.lineStandard, f.inputScan, f.frameRate, &formatIs2k);
-    const QString link1 = f.linkA ? inputText : kNoVideo;
-    const QString link2 = !f.linkB ? kNoVideo : f.linksMatch ? link1 : QStringLiteral("Video Mismatch");
-    const QString output = f.linkA ? KiteOutputFormatText(f.lineStandard, f.frameRate) : kNoVideo;
+    const QString link1 = f.linkA ? inputText : NoVideo();
+    const QString link2 = !f.linkB ? NoVideo() : f.linksMatch ? link1 : StatusText::tr("Video Mismatch");
+    const QString output = f.linkA ? KiteOutputFormatText(f.lineStandard, f.frameRate) : NoVideo();
     const bool input2k = f.linkA && formatIs2k;
 
     // Input tab.
@@ -112,8 +123,8 @@ LabelViews KiteStatusViews(const StatusRegisters& regs, const CKite& block)
     views[QStringLiteral("mInputBitDepthStatusLabel")] =
         TextView(f.inputBitDepth == 1 ? QStringLiteral("12 Bit") : QStringLiteral("10 Bit"), StatusColorStyle(true, block._inputVideoBitDepth == 0));
     views[QStringLiteral("mVideoHdmiColorRangeStatusLabel")] =
-        TextView(f.inputRange == 1 ? QStringLiteral("Full") : QStringLiteral("SMPTE"), BlackStyle());
-    const QString scan = f.inputScan == 2 ? QStringLiteral("Interlaced") : f.inputScan == 3 ? QStringLiteral("PsF") : QStringLiteral("Progressive");
+        TextView(f.inputRange == 1 ? StatusText::tr("Full") : QStringLiteral("SMPTE"), BlackStyle());
+    const QString scan = f.inputScan == 2 ? StatusText::tr("Interlaced") : f.inputScan == 3 ? QStringLiteral("PsF") : StatusText::tr("Progressive");
     views[QStringLiteral("mInputVideoFormatStatusLabel")] = TextView(scan, StatusColorStyle(true, block._inputVideoFormat == 0));
 
     // Output tab.
@@ -125,7 +136,7 @@ LabelViews KiteStatusViews(const StatusRegisters& regs, const CKite& block)
     const QString depthStyle = StatusColorStyle(f.outputOk, block._outputVideoBitDepth == 0);
     views[QStringLiteral("mOutputBitDepthStatusLabel")] = TextView(depthText, depthStyle);
 
-    const QString rangeText = f.outputRange == 1 ? QStringLiteral("Full") : QStringLiteral("SMPTE");
+    const QString rangeText = f.outputRange == 1 ? StatusText::tr("Full") : QStringLiteral("SMPTE");
     const QString rangeStyle = StatusColorStyle(f.outputOk, block._outputVideoColorRange == 0);
     views[QStringLiteral("mOutputColorRangeStatusLabel")] = TextView(rangeText, rangeStyle);
 
@@ -137,16 +148,16 @@ LabelViews KiteStatusViews(const StatusRegisters& regs, const CKite& block)
     const bool channel2 = block._output2xHDChannel == 1;
     const QString channelShort = channel2 ? QStringLiteral("Ch2") : QStringLiteral("Ch1");
     views[QStringLiteral("mOutput2xHDStatusLabel")] =
-        TextView(mode2xHD ? (channel2 ? QStringLiteral("Channel 2") : QStringLiteral("Channel 1")) : QStringLiteral("---"), BlackStyle());
+        TextView(mode2xHD ? (channel2 ? StatusText::tr("Channel 2") : StatusText::tr("Channel 1")) : QStringLiteral("---"), BlackStyle());
 
-    const QString centerCut = f.centerCut == 1 ? QStringLiteral("On") : QStringLiteral("Off");
+    const QString centerCut = f.centerCut == 1 ? StatusText::tr("On") : StatusText::tr("Off");
     views[QStringLiteral("mOutput2kCenterCutStatusLabel")] = TextView(input2k ? centerCut : QStringLiteral("---"), BlackStyle());
 
     const int pair = f.analogPair & 3;
     views[QStringLiteral("mOutputAnalogAudioStatusLabel")] =
         TextView(QStringLiteral("Ch %1+%2").arg(2 * pair + 1).arg(2 * pair + 2), BlackStyle());
 
-    const QString audioText = f.hdmiAudio == 1 ? QStringLiteral("8 Channel") : QStringLiteral("2 Channel");
+    const QString audioText = f.hdmiAudio == 1 ? StatusText::tr("8 Channel") : StatusText::tr("2 Channel");
     const QString audioStyle = StatusColorStyle(f.outputOk, block._outputHDMIAudioChannels == 0);
     views[QStringLiteral("mOutputHdmiAudioStatusLabel")] = TextView(audioText, audioStyle);
 
@@ -154,11 +165,11 @@ LabelViews KiteStatusViews(const StatusRegisters& regs, const CKite& block)
     views[QStringLiteral("mImageSdiIn1FormatLabel")] = TextView(link1, StatusColorStyle(f.linkA, true));
     views[QStringLiteral("mImageSdiIn2FormatLabel")] = TextView(link2, StatusColorStyle(f.linkB, true));
     if (f.linksMatch) {
-        views[QStringLiteral("mImageSdiIn1EnabledLabel")] = TextView(QStringLiteral("Dual Link"));
-        views[QStringLiteral("mImageSdiIn2EnabledLabel")] = TextView(QStringLiteral("Dual Link"));
+        views[QStringLiteral("mImageSdiIn1EnabledLabel")] = TextView(StatusText::tr("Dual Link"));
+        views[QStringLiteral("mImageSdiIn2EnabledLabel")] = TextView(StatusText::tr("Dual Link"));
     } else {
-        views[QStringLiteral("mImageSdiIn1EnabledLabel")] = TextView(levelB ? QStringLiteral("3Gb Enabled") : QStringLiteral("Link Enabled"));
-        views[QStringLiteral("mImageSdiIn2EnabledLabel")] = TextView(QStringLiteral("Link Disabled"));
+        views[QStringLiteral("mImageSdiIn1EnabledLabel")] = TextView(levelB ? StatusText::tr("3Gb Enabled") : StatusText::tr("Link Enabled"));
+        views[QStringLiteral("mImageSdiIn2EnabledLabel")] = TextView(StatusText::tr("Link Disabled"));
     }
 
     // Picture: output.
@@ -183,8 +194,8 @@ LabelViews KiteStatusViews(const StatusRegisters& regs, const CKite& block)
     views[QStringLiteral("mImageHdmiOutColorRangeLabel")] = range;
     views[QStringLiteral("mImageHdmiBitDepthLabel")] = TextView(depthText, depthStyle);
     views[QStringLiteral("mImageHdmiOutAudioChLabel")] = TextView(audioText, audioStyle);
-    views[QStringLiteral("mImageAudioRightStatusLabel")] = TextView(QStringLiteral("Channel %1").arg(2 * pair + 2), BlackStyle());
-    views[QStringLiteral("mImageAudioLeftStatusLabel")] = TextView(QStringLiteral("Channel %1").arg(2 * pair + 1), BlackStyle());
+    views[QStringLiteral("mImageAudioRightStatusLabel")] = TextView(StatusText::tr("Channel %1").arg(2 * pair + 2), BlackStyle());
+    views[QStringLiteral("mImageAudioLeftStatusLabel")] = TextView(StatusText::tr("Channel %1").arg(2 * pair + 1), BlackStyle());
 
     // LED.
     LabelView led;

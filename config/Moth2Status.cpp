@@ -2,8 +2,16 @@
 
 #include "config/CMoth2.h"
 
+#include <QCoreApplication>
+
 namespace
 {
+
+// The status texts of this model, in the user's language.
+struct StatusText
+{
+    Q_DECLARE_TR_FUNCTIONS(Moth2Status)
+};
 
 }
 
@@ -88,7 +96,7 @@ QString Moth2StandardText(int standard)
     case 7: return QStringLiteral("576i");
     case 8: return QStringLiteral("576p");
     case 9: return QStringLiteral("WUXGA");
-    default: return QStringLiteral("Native");
+    default: return StatusText::tr("Native");
     }
 }
 
@@ -112,7 +120,7 @@ LabelViews Moth2StatusViews(const StatusRegisters& regs, const CMoth2& block)
 
     // Input and loop output.
     const QString input = f.inputPresent ? Moth2InputFormatText(f.inputLineStandard, f.inputFrameRate, f.input2k)
-                                         : QStringLiteral("No Video");
+                                         : StatusText::tr("No Video");
     views[QStringLiteral("mImageSdiInFormatLabel")] = TextView(input, StatusColorStyle(f.inputPresent, true));
     views[QStringLiteral("mImageSdiOutFormatLabel")] = TextView(input, StatusColorStyle(true, true));
     const bool sd = f.inputPresent && (f.inputLineStandard == 2 || f.inputLineStandard == 3);
@@ -123,7 +131,7 @@ LabelViews Moth2StatusViews(const StatusRegisters& regs, const CMoth2& block)
     views[QStringLiteral("mVideoColorSpaceStatusLabel")] = TextView(colorText, colorStyle);
 
     views[QStringLiteral("mVideoSDFormatStatusLabel")] =
-        TextView(block._outputSDFormat == 1 ? QStringLiteral("Anamorphic") : QStringLiteral("Normal"), BlackStyle());
+        TextView(block._outputSDFormat == 1 ? StatusText::tr("Anamorphic") : StatusText::tr("Normal"), BlackStyle());
 
     const QString protocolText = f.protocol == 2 ? QStringLiteral("DVI") : QStringLiteral("HDMI");
     const QString protocolStyle = StatusColorStyle(f.outputOk, block._outputVideoMode == 0);
@@ -131,15 +139,15 @@ LabelViews Moth2StatusViews(const StatusRegisters& regs, const CMoth2& block)
 
     const bool deepOn = f.deepColor == 2;
     const QString deepStyle = StatusColorStyle(f.outputOk, block._outputVideoDeepColor == 0);
-    views[QStringLiteral("mVideoDeepColorStatusLabel")] = TextView(deepOn ? QStringLiteral("On") : QStringLiteral("Off"), deepStyle);
+    views[QStringLiteral("mVideoDeepColorStatusLabel")] = TextView(deepOn ? StatusText::tr("On") : StatusText::tr("Off"), deepStyle);
 
-    const QString rangeText = f.colorRange == 2 ? QStringLiteral("Full") : QStringLiteral("SMPTE");
+    const QString rangeText = f.colorRange == 2 ? StatusText::tr("Full") : QStringLiteral("SMPTE");
     const QString rangeStyle = StatusColorStyle(f.outputOk, block._outputVideoColorRange == 0);
     views[QStringLiteral("mVideoColorRangeStatusLabel")] = TextView(rangeText, rangeStyle);
 
     // A fixed HDMI audio setting wins over what the module reports.
     const int hdmiAudio = block._outputHDMIAudioChannels != 0 ? block._outputHDMIAudioChannels : f.hdmiAudio;
-    const QString audioText = hdmiAudio == 2 ? QStringLiteral("8 Channels") : QStringLiteral("2 Channels");
+    const QString audioText = hdmiAudio == 2 ? StatusText::tr("8 Channels") : StatusText::tr("2 Channels");
     const QString audioStyle = StatusColorStyle(f.outputOk, block._outputHDMIAudioChannels == 0);
     views[QStringLiteral("mVideoHdmiChannelStatusLabel")] = TextView(audioText, audioStyle);
 
@@ -152,11 +160,11 @@ LabelViews Moth2StatusViews(const StatusRegisters& regs, const CMoth2& block)
     default: pair = 0; break;
     }
     views[QStringLiteral("mVideoAnalogChannelStatusLabel")] =
-        TextView(QStringLiteral("Channel %1+%2").arg(2 * pair + 1).arg(2 * pair + 2), BlackStyle());
-    views[QStringLiteral("mImageAudioLeftStatusLabel")] = TextView(QStringLiteral("Channel %1").arg(2 * pair + 1), BlackStyle());
-    views[QStringLiteral("mImageAudioRightStatusLabel")] = TextView(QStringLiteral("Channel %1").arg(2 * pair + 2), BlackStyle());
+        TextView(StatusText::tr("Channel %1+%2").arg(2 * pair + 1).arg(2 * pair + 2), BlackStyle());
+    views[QStringLiteral("mImageAudioLeftStatusLabel")] = TextView(StatusText::tr("Channel %1").arg(2 * pair + 1), BlackStyle());
+    views[QStringLiteral("mImageAudioRightStatusLabel")] = TextView(StatusText::tr("Channel %1").arg(2 * pair + 2), BlackStyle());
 
-    const QString scaleText = f.scaling == 2 ? QStringLiteral("Scale") : QStringLiteral("1:1");
+    const QString scaleText = f.scaling == 2 ? StatusText::tr("Scale") : QStringLiteral("1:1");
     const QString scaleStyle = StatusColorStyle(f.outputOk, block._outputScaling == 0);
     views[QStringLiteral("mVideoScalingStatusLabel")] = TextView(scaleText, scaleStyle);
 
@@ -183,12 +191,12 @@ LabelViews Moth2StatusViews(const StatusRegisters& regs, const CMoth2& block)
     views[QStringLiteral("mImageHdmiGeometryLabel")] = TextView(Moth2RasterText(f.raster), standardStyle);
     views[QStringLiteral("mImageHdmiScaleLabel")] = PlacedBeside(TextView(scaleText, scaleStyle), QStringLiteral("mImageHdmiGeometryLabel"), 4);
 
-    LabelView sdFormat = TextView(QStringLiteral("SD-Anamorphic"), BlackStyle());
+    LabelView sdFormat = TextView(StatusText::tr("SD-Anamorphic"), BlackStyle());
     sdFormat.visible = block._outputSDFormat == 1 && sd;
     views[QStringLiteral("mImageHdmiSdFormatLabel")] = sdFormat;
 
     if (f.protocol == 2)
-        views[QStringLiteral("mImageHdmiOutAudioChLabel")] = TextView(QStringLiteral("No Audio"), StatusColorStyle(f.outputOk, true));
+        views[QStringLiteral("mImageHdmiOutAudioChLabel")] = TextView(StatusText::tr("No Audio"), StatusColorStyle(f.outputOk, true));
     else
         views[QStringLiteral("mImageHdmiOutAudioChLabel")] = TextView(audioText, audioStyle);
 

@@ -10,7 +10,7 @@ namespace SettingsListText
 
 QString CodeText(int value)
 {
-    return QCoreApplication::translate("MainWindow", "Code %1").arg(value);
+    return QCoreApplication::translate("SettingsListText", "Code %1").arg(value);
 }
 
 ListChoice ChoiceForValue(const CSettingDef& def, int value)
@@ -40,7 +40,7 @@ QString OutOfListNote(const QStringList& keys)
 {
     if (keys.isEmpty())
         return QString();
-    return QCoreApplication::translate("MainWindow",
+    return QCoreApplication::translate("SettingsListText",
                                        "Settings loaded; values outside their lists (shown as \"Code N\"): %1.")
         .arg(keys.join(QStringLiteral(", ")));
 }

@@ -7,16 +7,6 @@
 namespace IdentityText
 {
 
-namespace
-{
-
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
-
-}
-
 int MaxLength(Field field)
 {
     switch (field) {
@@ -30,9 +20,9 @@ int MaxLength(Field field)
 QString FieldWord(Field field)
 {
     switch (field) {
-    case Field::Name: return Tr("name");
-    case Field::Assembly: return Tr("assembly number");
-    case Field::Serial: return Tr("serial number");
+    case Field::Name: return QCoreApplication::translate("IdentityText", "name");
+    case Field::Assembly: return QCoreApplication::translate("IdentityText", "assembly number");
+    case Field::Serial: return QCoreApplication::translate("IdentityText", "serial number");
     }
     return QString();
 }
@@ -44,7 +34,7 @@ bool IsStorable(QChar c)
 
 QString Rule(Field field)
 {
-    return Tr("The module stores a %1 of 1 to %2 characters: letters A-Z and a-z, digits, spaces and the "
+    return QCoreApplication::translate("IdentityText", "The module stores a %1 of 1 to %2 characters: letters A-Z and a-z, digits, spaces and the "
               "punctuation of plain ASCII (no accents or other scripts).")
         .arg(FieldWord(field))
         .arg(MaxLength(field));
@@ -53,18 +43,18 @@ QString Rule(Field field)
 QString Problem(Field field, const QString& text)
 {
     if (text.trimmed().isEmpty())
-        return Tr("The %1 is empty; nothing was written.").arg(FieldWord(field));
+        return QCoreApplication::translate("IdentityText", "The %1 is empty; nothing was written.").arg(FieldWord(field));
     for (const QChar c : text) {
         if (!IsStorable(c)) {
             const QString shown = c.isPrint() ? QStringLiteral("\"%1\"").arg(c) : QStringLiteral("U+%1").arg(
                                                   c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
-            return Tr("The module cannot store %1 in its %2 (plain ASCII letters, digits, spaces and "
+            return QCoreApplication::translate("IdentityText", "The module cannot store %1 in its %2 (plain ASCII letters, digits, spaces and "
                       "punctuation only); nothing was written.")
                 .arg(shown, FieldWord(field));
         }
     }
     if (text.size() > MaxLength(field))
-        return Tr("The %1 \"%2\" has %3 characters; the module stores at most %4. Nothing was written.")
+        return QCoreApplication::translate("IdentityText", "The %1 \"%2\" has %3 characters; the module stores at most %4. Nothing was written.")
             .arg(FieldWord(field), text)
             .arg(text.size())
             .arg(MaxLength(field));
@@ -94,7 +84,7 @@ bool IsErased(const QString& stored)
 QString DisplayName(const QString& stored)
 {
     if (stored.isEmpty() || IsErased(stored))
-        return QCoreApplication::translate("QObject", "untitled");
+        return QCoreApplication::translate("IdentityText", "untitled");
     return stored;
 }
 

@@ -63,19 +63,19 @@ QString StatusCodeText(int code)
 {
     const char* text = nullptr;
     switch (code) {
-    case 0: text = QT_TRANSLATE_NOOP("MainWindow", "Ok"); break;
-    case -1: text = QT_TRANSLATE_NOOP("MainWindow", "Unknown device"); break;
-    case -2: text = QT_TRANSLATE_NOOP("MainWindow", "Protocol mismatch"); break;
-    case -3: text = QT_TRANSLATE_NOOP("MainWindow", "Bad read of Module Type ID"); break;
-    case -4: text = QT_TRANSLATE_NOOP("MainWindow", "No Module Type"); break;
-    case -5: text = QT_TRANSLATE_NOOP("MainWindow", "Bad Module Type"); break;
-    case -6: text = QT_TRANSLATE_NOOP("MainWindow", "No module information"); break;
-    case -7: text = QT_TRANSLATE_NOOP("MainWindow", "Not connected"); break;
-    case -8: text = QT_TRANSLATE_NOOP("MainWindow", "Bad FPGA version"); break;
-    case -9: text = QT_TRANSLATE_NOOP("MainWindow", "Data config disabled"); break;
-    case -21: text = QT_TRANSLATE_NOOP("MainWindow", "Type Support Not Installed"); break;
-    case -23: text = QT_TRANSLATE_NOOP("MainWindow", "Wrong module"); break;
-    default: text = QT_TRANSLATE_NOOP("MainWindow", "Unknown error code"); break;
+    case 0: text = QT_TRANSLATE_NOOP("StatusCodes", "Ok"); break;
+    case -1: text = QT_TRANSLATE_NOOP("StatusCodes", "Unknown device"); break;
+    case -2: text = QT_TRANSLATE_NOOP("StatusCodes", "Protocol mismatch"); break;
+    case -3: text = QT_TRANSLATE_NOOP("StatusCodes", "Bad read of Module Type ID"); break;
+    case -4: text = QT_TRANSLATE_NOOP("StatusCodes", "No Module Type"); break;
+    case -5: text = QT_TRANSLATE_NOOP("StatusCodes", "Bad Module Type"); break;
+    case -6: text = QT_TRANSLATE_NOOP("StatusCodes", "No module information"); break;
+    case -7: text = QT_TRANSLATE_NOOP("StatusCodes", "Not connected"); break;
+    case -8: text = QT_TRANSLATE_NOOP("StatusCodes", "Bad FPGA version"); break;
+    case -9: text = QT_TRANSLATE_NOOP("StatusCodes", "Data config disabled"); break;
+    case -21: text = QT_TRANSLATE_NOOP("StatusCodes", "Type Support Not Installed"); break;
+    case -23: text = QT_TRANSLATE_NOOP("StatusCodes", "Wrong module"); break;
+    default: text = QT_TRANSLATE_NOOP("StatusCodes", "Unknown error code"); break;
     }
-    return QCoreApplication::translate("MainWindow", text);
+    return QCoreApplication::translate("StatusCodes", text);
 }

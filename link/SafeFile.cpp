@@ -19,11 +19,6 @@ namespace SafeFile
 namespace
 {
 
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("SafeFile", text);
-}
-
 QString SystemError(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -56,7 +51,7 @@ QString CheckFoldersOnTheWay(const QString& absolutePath)
         if (!Lstat(prefix, &st))
             return QString(); // missing: the open that follows says so
         if (S_ISLNK(st.st_mode) && !TrustedOwner(st.st_uid))
-            return Tr("the folder %1 on its way is a symbolic link that belongs to another user").arg(prefix);
+            return QCoreApplication::translate("SafeFile", "the folder %1 on its way is a symbolic link that belongs to another user").arg(prefix);
     }
     return QString();
 }
@@ -66,23 +61,23 @@ QString CheckFoldersOnTheWay(const QString& absolutePath)
 QString FollowOwnLink(const QString& absolutePath, const struct stat& link, QString* reason)
 {
     if (link.st_uid != ::geteuid()) {
-        *reason = Tr("it is a symbolic link that belongs to another user; Calyx does not write through it");
+        *reason = QCoreApplication::translate("SafeFile", "it is a symbolic link that belongs to another user; Calyx does not write through it");
         return QString();
     }
     struct stat folder{};
     if (::stat(Native(QFileInfo(absolutePath).absolutePath()).constData(), &folder) != 0
         || folder.st_uid != ::geteuid()) {
-        *reason = Tr("it is a symbolic link in a folder that is not yours; Calyx does not write through it");
+        *reason = QCoreApplication::translate("SafeFile", "it is a symbolic link in a folder that is not yours; Calyx does not write through it");
         return QString();
     }
     const QString target = QFileInfo(absolutePath).canonicalFilePath();
     if (target.isEmpty()) {
-        *reason = Tr("it is a symbolic link to a file that does not exist");
+        *reason = QCoreApplication::translate("SafeFile", "it is a symbolic link to a file that does not exist");
         return QString();
     }
     struct stat st{};
     if (!Lstat(target, &st) || !S_ISREG(st.st_mode)) {
-        *reason = Tr("it is a symbolic link to something that is not a regular file");
+        *reason = QCoreApplication::translate("SafeFile", "it is a symbolic link to something that is not a regular file");
         return QString();
     }
     return target;
@@ -137,7 +132,7 @@ QString WritableTarget(const QString& path, QString* reason)
     if (S_ISLNK(st.st_mode))
         return FollowOwnLink(absolute, st, reason);
     if (!S_ISREG(st.st_mode)) {
-        *reason = Tr("it is not a regular file");
+        *reason = QCoreApplication::translate("SafeFile", "it is not a regular file");
         return QString();
     }
     return absolute;
@@ -187,7 +182,7 @@ bool PrepareEmptyFolder(const QString& dir, QString* reason)
         return false;
     const QString parent = QFileInfo(absolute).absolutePath();
     if (!QDir().mkpath(parent)) {
-        *reason = Tr("the folder %1 cannot be made").arg(parent);
+        *reason = QCoreApplication::translate("SafeFile", "the folder %1 cannot be made").arg(parent);
         return false;
     }
     if (::mkdir(Native(absolute).constData(), 0777) == 0)
@@ -203,25 +198,25 @@ bool PrepareEmptyFolder(const QString& dir, QString* reason)
     }
     if (S_ISLNK(st.st_mode)) {
         if (st.st_uid != ::geteuid()) {
-            *reason = Tr("it is a symbolic link that belongs to another user; Calyx does not write through it");
+            *reason = QCoreApplication::translate("SafeFile", "it is a symbolic link that belongs to another user; Calyx does not write through it");
             return false;
         }
         absolute = QFileInfo(absolute).canonicalFilePath();
         if (absolute.isEmpty() || !Lstat(absolute, &st)) {
-            *reason = Tr("it is a symbolic link to a folder that does not exist");
+            *reason = QCoreApplication::translate("SafeFile", "it is a symbolic link to a folder that does not exist");
             return false;
         }
     }
     if (!S_ISDIR(st.st_mode)) {
-        *reason = Tr("it is not a folder");
+        *reason = QCoreApplication::translate("SafeFile", "it is not a folder");
         return false;
     }
     if (st.st_uid != ::geteuid()) {
-        *reason = Tr("the folder belongs to another user; choose a folder of your own or a new one");
+        *reason = QCoreApplication::translate("SafeFile", "the folder belongs to another user; choose a folder of your own or a new one");
         return false;
     }
     if (!QDir(absolute).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        *reason = Tr("the folder is not empty; choose an empty or a new folder");
+        *reason = QCoreApplication::translate("SafeFile", "the folder is not empty; choose an empty or a new folder");
         return false;
     }
     return true;
@@ -231,32 +226,32 @@ bool CreateNew(const QString& dir, const QString& relativeName, const QByteArray
 {
     const QStringList parts = relativeName.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (parts.isEmpty() || parts.contains(QStringLiteral("..")) || parts.contains(QStringLiteral("."))) {
-        *reason = Tr("%1 is no name for a file in a folder").arg(relativeName);
+        *reason = QCoreApplication::translate("SafeFile", "%1 is no name for a file in a folder").arg(relativeName);
         return false;
     }
     QString path = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
     for (int i = 0; i + 1 < parts.size(); ++i) {
         path += QLatin1Char('/') + parts[i];
         if (::mkdir(Native(path).constData(), 0777) != 0 && errno != EEXIST) {
-            *reason = Tr("the folder %1 cannot be made: %2").arg(path, SystemError(errno));
+            *reason = QCoreApplication::translate("SafeFile", "the folder %1 cannot be made: %2").arg(path, SystemError(errno));
             return false;
         }
         struct stat st{};
         if (!Lstat(path, &st) || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
-            *reason = Tr("%1 is not a folder of your own").arg(path);
+            *reason = QCoreApplication::translate("SafeFile", "%1 is not a folder of your own").arg(path);
             return false;
         }
     }
     path += QLatin1Char('/') + parts.last();
     const int fd = ::open(Native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
-        *reason = errno == EEXIST ? Tr("%1 already exists").arg(path) : Tr("%1: %2").arg(path, SystemError(errno));
+        *reason = errno == EEXIST ? QCoreApplication::translate("SafeFile", "%1 already exists").arg(path) : QCoreApplication::translate("SafeFile", "%1: %2").arg(path, SystemError(errno));
         return false;
     }
     const bool written = WriteAll(fd, content);
     const int error = errno;
     if (::close(fd) != 0 || !written) {
-        *reason = Tr("%1: %2").arg(path, SystemError(written ? errno : error));
+        *reason = QCoreApplication::translate("SafeFile", "%1: %2").arg(path, SystemError(written ? errno : error));
         return false;
     }
     return true;

@@ -23,29 +23,24 @@
 namespace
 {
 
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("UpdateClaim", text);
-}
-
 // A folder of this user only (not a link, mode 0700), made when missing.
 // Empty when it is one now, else why not.
 QString PrivateFolder(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        return Tr("%1 cannot be made: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return QCoreApplication::translate("UpdateClaim", "%1 cannot be made: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
     struct stat st{};
     if (::lstat(native.constData(), &st) != 0)
-        return Tr("%1 cannot be read: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return QCoreApplication::translate("UpdateClaim", "%1 cannot be read: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
     if (S_ISLNK(st.st_mode))
-        return Tr("%1 is a symbolic link, not a folder of your own").arg(path);
+        return QCoreApplication::translate("UpdateClaim", "%1 is a symbolic link, not a folder of your own").arg(path);
     if (!S_ISDIR(st.st_mode))
-        return Tr("%1 is not a folder").arg(path);
+        return QCoreApplication::translate("UpdateClaim", "%1 is not a folder").arg(path);
     if (st.st_uid != ::getuid())
-        return Tr("%1 belongs to another user").arg(path);
+        return QCoreApplication::translate("UpdateClaim", "%1 belongs to another user").arg(path);
     if ((st.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0)
-        return Tr("%1 cannot be made private: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return QCoreApplication::translate("UpdateClaim", "%1 cannot be made private: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
     return QString();
 }
 
@@ -129,9 +124,9 @@ QString UpdateClaim::Directory(QString* why)
     qCDebug(lcLink) << "no folder for update claims:" << runtimeProblem << problem;
     if (why) {
         *why = runtimeProblem.isEmpty()
-            ? (runtime.isEmpty() ? Tr("XDG_RUNTIME_DIR is not set, and %1.").arg(problem)
-                                 : Tr("XDG_RUNTIME_DIR (%1) is no folder, and %2.").arg(runtime, problem))
-            : Tr("%1, and %2.").arg(runtimeProblem, problem);
+            ? (runtime.isEmpty() ? QCoreApplication::translate("UpdateClaim", "XDG_RUNTIME_DIR is not set, and %1.").arg(problem)
+                                 : QCoreApplication::translate("UpdateClaim", "XDG_RUNTIME_DIR (%1) is no folder, and %2.").arg(runtime, problem))
+            : QCoreApplication::translate("UpdateClaim", "%1, and %2.").arg(runtimeProblem, problem);
     }
     return QString();
 }
@@ -148,7 +143,7 @@ bool UpdateClaim::UnclaimedUpdatesAllowed()
 
 QString UpdateClaim::UnavailableText(const QString& why)
 {
-    return Tr("The update was not started: Calyx cannot take its claim on the module, which keeps other Calyx "
+    return QCoreApplication::translate("UpdateClaim", "The update was not started: Calyx cannot take its claim on the module, which keeps other Calyx "
               "programs off it during the update. %1 Set XDG_RUNTIME_DIR to a folder of your own (normally "
               "/run/user/<your uid>) or have the folder removed; calyx-cli update --no-update-claim updates "
               "without a claim.")
@@ -226,7 +221,7 @@ bool UpdateClaim::Acquire(const QString& serial, qint64* holder, QString* unavai
         : ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         if (!path.isEmpty())
-            why = Tr("The claim file %1 cannot be opened: %2.").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+            why = QCoreApplication::translate("UpdateClaim", "The claim file %1 cannot be opened: %2.").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         qCDebug(lcLink) << "update claim for" << serial << "cannot be taken:" << why;
         if (UnclaimedUpdatesAllowed())
             return true;

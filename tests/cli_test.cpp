@@ -42,6 +42,10 @@ protected:
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("CALYX_PORT_PATTERN"), modules.Pattern());
+        // English, whatever language the machine runs in, unless a test names one.
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+            env.remove(QString::fromLatin1(name));
         for (auto it = extraEnv.cbegin(); it != extraEnv.cend(); ++it)
             env.insert(it.key(), it.value());
         process.setProcessEnvironment(env);
@@ -90,6 +94,26 @@ TEST_F(CliTest, InfoAsTextAndJson)
     const QJsonArray fpgas = o["fpgas"].toArray();
     ASSERT_EQ(fpgas.size(), 1);
     EXPECT_EQ(fpgas[0].toObject()["luts"].toArray()[0].toObject()["installed"].toString(), "1.0");
+}
+
+// The user's language, chosen by LANGUAGE or by the locale: the texts are
+// German, the JSON keys stay English.
+TEST_F(CliTest, SpeaksTheUsersLanguage)
+{
+    const QList<QPair<QString, QString>> choices{{"LANGUAGE", "de"}, {"LANG", "de_DE.UTF-8"}};
+    for (const auto& [name, value] : choices) {
+        SCOPED_TRACE(QStringLiteral("%1=%2").arg(name, value).toStdString());
+        extraEnv = {{name, value}};
+        const CliRun text = Cli("info");
+        EXPECT_EQ(text.exitCode, 0) << text.err;
+        EXPECT_TRUE(text.out.contains("Status:             Mit Modul verbunden")) << text.out;
+        EXPECT_TRUE(text.out.contains("Seriennummer:       KG000001")) << text.out;
+        const CliRun json = Cli("info", {}, {"--json"});
+        EXPECT_EQ(json.Json()["serialNumber"].toString(), "KG000001") << json.out;
+        const CliRun unknown = Cli("frobnicate");
+        EXPECT_EQ(unknown.exitCode, 2);
+        EXPECT_EQ(unknown.err, "Unbekannter Befehl „frobnicate“. Siehe calyx-cli --help.\n");
+    }
 }
 
 TEST_F(CliTest, MissingPortNamesTheReason)

@@ -1,11 +1,13 @@
 // Kite-3D status rendering: format names, flip texts, eye pictures, pair
 // layouts, colours and the control switch, from status register images.
 #include "config/CKite3d.h"
+#include "app/Translations.h"
 #include "config/Kite3dStatus.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QSet>
 
 using namespace Kite3dStatus;
@@ -158,6 +160,21 @@ TEST(Kite3dStatusTest, EyePictureNames)
     const QStringList all = AllEyePictures();
     EXPECT_EQ(all.size(), 16);
     EXPECT_EQ(QSet<QString>(all.begin(), all.end()).size(), 16);
+}
+
+// The picture names are resource names, the same in every language; the
+// texts beside them follow the language.
+TEST(Kite3dStatusTest, EyePictureNamesStayInAnyLanguage)
+{
+    int argc = 1;
+    char name[] = "kite3d_status_test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    ASSERT_EQ(Translations::Install(&app, QLocale(QLocale::German)), "de");
+    EXPECT_EQ(FlipStatusText(0), "Keine");
+    EXPECT_EQ(FlipPictureText(1), "Flip horiz.");
+    EXPECT_EQ(EyePicture(1, false, Eye::Right), ":/images/RightFlipHorizontalNone.png");
+    EXPECT_EQ(EyePicture(0, true, Eye::Left), ":/images/Left.png");
 }
 
 TEST(Kite3dStatusTest, PairLayouts)

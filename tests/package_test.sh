@@ -25,6 +25,7 @@ echo "Depends: $depends"
 [[ "$depends" == *libqt6core6* ]] || fail "no Qt dependency from shlibdeps: $depends"
 recommends="$(dpkg-deb -f "$deb" Recommends)"
 [[ "$recommends" == *qt6-wayland* ]] || fail "the Wayland platform plugin is not recommended: $recommends"
+[[ "$recommends" == *qt6-translations-l10n* ]] || fail "Qt's translations not recommended: $recommends"
 
 for f in usr/bin/calyx-cli usr/bin/calyx-sim \
          usr/share/calyx/example/types/kite3g/assembly.xml \

@@ -53,7 +53,7 @@ int UpdateStageThread::TransferFile(const QString& fileName,
 {
     FirmwareStream file(Host().BaseDirectory(), fileName);
     if (!file.IsOk()) {
-        emit PostAppStatusMessage(QStringLiteral("Firmware file missing or unreadable: %1").arg(file.Path()));
+        emit PostAppStatusMessage(tr("Firmware file missing or unreadable: %1").arg(file.Path()));
         return EngineStatus::kFileError;
     }
     const int r = transfer(file.Stream(), file.Size());
@@ -205,15 +205,15 @@ void UpdateFPGAThread::run()
         if (needed || force) {
             ++n;
             emit ResetUpdateProgress(kUpdateProgressEngine);
-            emit PostUpdateProgressMessage(QStringLiteral("Updating FPGA %1...").arg(n), 0);
+            emit PostUpdateProgressMessage(tr("Updating FPGA %1...").arg(n), 0);
             const int r = TransferFile(release.GetFpgaFile(fpgaId), [&](std::istream& stream, unsigned size) {
                 return engine.UpdateFpga(fpgaId, stream, size);
             });
             if (r != 0) {
-                emit PostUpdateProgressMessage(QStringLiteral("Update of FPGA %1 FAILED!").arg(n), 0);
+                emit PostUpdateProgressMessage(tr("Update of FPGA %1 FAILED!").arg(n), 0);
                 s.Fail(r);
             } else {
-                emit PostAppStatusMessage(QStringLiteral("Update of FPGA %1!").arg(n));
+                emit PostAppStatusMessage(tr("Update of FPGA %1!").arg(n));
             }
         }
         // The description may have been replaced meanwhile; look the FPGA up again.
@@ -228,18 +228,18 @@ void UpdateFPGAThread::run()
                 return;
             ++m;
             emit ResetUpdateProgress(kUpdateProgressEngine);
-            emit PostUpdateProgressMessage(QStringLiteral("Updating Lookup Table %1...").arg(m), 0);
+            emit PostUpdateProgressMessage(tr("Updating Lookup Table %1...").arg(m), 0);
             const int r = TransferFile(release.GetLookupTableFile(fpgaId, lutId),
                                        [&, lut = lutId](std::istream& stream, unsigned size) {
                                            return engine.UpdateLut(fpgaId, lut, stream, size);
                                        });
             if (r != 0) {
-                emit PostUpdateProgressMessage(QStringLiteral("Update of Lookup Table %1 FAILED!").arg(m), 0);
+                emit PostUpdateProgressMessage(tr("Update of Lookup Table %1 FAILED!").arg(m), 0);
                 s.Fail(r);
                 return;
             }
             table.mInstalledVersion = wanted;
-            emit PostAppStatusMessage(QStringLiteral("Update of Lookup Table %1 succeeded!").arg(m));
+            emit PostAppStatusMessage(tr("Update of Lookup Table %1 succeeded!").arg(m));
         }
     }
 }
@@ -282,7 +282,7 @@ void UpdateCleanupThread::run()
     if (!mismatch.isEmpty())
         message = tr("Update Failed: %1").arg(mismatch);
     else if (s.Failed())
-        message = QStringLiteral("Update Failed: Error=%1").arg(s.LastError());
+        message = tr("Update Failed: Error=%1").arg(s.LastError());
     else if (c.ManufacturingRunMode() && s.ManufacturingStep() == 1)
         message = tr("Manufacturing - Power Cycle");
     else if (c.ManufacturingRunMode() && s.ManufacturingStep() == 3)

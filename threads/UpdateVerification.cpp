@@ -13,18 +13,13 @@ namespace UpdateVerification
 namespace
 {
 
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("UpdateVerification", text);
-}
-
 // "the module reports ITEM at V; the release has W", or "has ITEM erased" for
 // an item that reads as erased flash.
 QString Difference(const QString& item, CVersion reported, CVersion wanted)
 {
     if (reported.IsNone())
-        return Tr("the module reports %1 erased; the release has %2").arg(item, RawVersionText(wanted));
-    return Tr("the module reports %1 at %2; the release has %3")
+        return QCoreApplication::translate("UpdateVerification", "the module reports %1 erased; the release has %2").arg(item, RawVersionText(wanted));
+    return QCoreApplication::translate("UpdateVerification", "the module reports %1 at %2; the release has %3")
         .arg(item, RawVersionText(reported), RawVersionText(wanted));
 }
 
@@ -58,12 +53,12 @@ int ReadModuleVersions(CCmdEngine& engine)
 QString ReleaseMismatch(const CModuleInfo& module, const CAssemblyInfo& release)
 {
     if (module.mRunState != CModuleInfo::kRunApplication)
-        return Tr("the module runs its safe-boot firmware, not the application");
+        return QCoreApplication::translate("UpdateVerification", "the module runs its safe-boot firmware, not the application");
     const CVersion app = release.mCncApp.mVersion;
     if (!app.IsNone() && module.mCncApp.mVersion != app) {
         if (module.mCncApp.mVersion.IsNone())
-            return Tr("the module reports no application; the release has %1").arg(RawVersionText(app));
-        return Difference(Tr("application"), module.mCncApp.mVersion, app);
+            return QCoreApplication::translate("UpdateVerification", "the module reports no application; the release has %1").arg(RawVersionText(app));
+        return Difference(QCoreApplication::translate("UpdateVerification", "application"), module.mCncApp.mVersion, app);
     }
     std::vector<uint8_t> ids;
     release.GetFpgaIds(ids);
@@ -71,15 +66,15 @@ QString ReleaseMismatch(const CModuleInfo& module, const CAssemblyInfo& release)
         const CVersion wanted = release.GetFpgaVersion(id);
         const CFpgaInfo* fpga = module.GetFpga(id);
         if (!fpga)
-            return Tr("the module type has no FPGA %1; the release has %2").arg(id).arg(RawVersionText(wanted));
+            return QCoreApplication::translate("UpdateVerification", "the module type has no FPGA %1; the release has %2").arg(id).arg(RawVersionText(wanted));
         if (fpga->mInstalledVersion != wanted)
-            return Difference(Tr("FPGA %1").arg(id), fpga->mInstalledVersion, wanted);
+            return Difference(QCoreApplication::translate("UpdateVerification", "FPGA %1").arg(id), fpga->mInstalledVersion, wanted);
         for (const auto& [lutId, table] : fpga->mLookupTables) {
             const CVersion tableWanted = release.GetLookupTableVersion(id, lutId);
             if (tableWanted.IsNone())
                 continue;
             if (table.mInstalledVersion != tableWanted)
-                return Difference(Tr("lookup table %1 of FPGA %2").arg(lutId).arg(id), table.mInstalledVersion,
+                return Difference(QCoreApplication::translate("UpdateVerification", "lookup table %1 of FPGA %2").arg(lutId).arg(id), table.mInstalledVersion,
                                   tableWanted);
         }
     }

@@ -585,7 +585,12 @@ bool MainWindow::ConfirmUpdate(const QString& question)
 void MainWindow::PostUpdateProgressMessage(QString message, int)
 {
     QMutexLocker lock(&mUpdateMutex);
-    VisiblePage()->UpdateMessageLabel()->setText(message);
+    // A message longer than the line keeps its whole text in the tooltip.
+    QLabel* label = VisiblePage()->UpdateMessageLabel();
+    const int room = label->parentWidget() ? label->parentWidget()->width() - label->x() - 4 : label->width();
+    const QString shown = label->fontMetrics().elidedText(message, Qt::ElideRight, qMax(room, 40));
+    label->setToolTip(shown == message ? QString() : message);
+    label->setText(shown);
 }
 
 void MainWindow::ResetUpdateProgress(int)
@@ -666,7 +671,7 @@ void MainWindow::Open()
     const ControllerAccess::Result result = ControllerAccess::OpenSettingsFile(*mController, name);
     if (!result.ok) {
         // A file that cannot be read gets the warning; refusals go to the status line.
-        if (result.message.startsWith(tr("Cannot open file")))
+        if (DeviceSettingsFile::CannotOpenMessage(result.message))
             QMessageBox::warning(this, tr("Orvex Calyx"), result.message);
         else if (!result.message.isEmpty())
             PostAppStatusMessage(result.message);

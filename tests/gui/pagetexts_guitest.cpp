@@ -46,6 +46,13 @@ bool Shown(const QWidget* widget, const QWidget* page)
     return true;
 }
 
+// The page's header names the module's version (in the language the test runs in).
+bool ShowsVersion(const QLabel* header)
+{
+    const QString version = QCoreApplication::translate("ModuleSession", "Version: %1  Sn: %2");
+    return header->text().startsWith(version.left(version.indexOf(QLatin1Char('%'))));
+}
+
 bool ShowsText(const QLabel* label)
 {
     return !label->text().isEmpty() && label->pixmap().isNull();
@@ -196,7 +203,7 @@ protected:
         auto w = MakeWindow(modules);
         EXPECT_TRUE(WaitUntil([&] {
             return w->CurrentPageType() == pageType && w->Controller().IsConnected() &&
-                   !w->Controller().IsDiscovering() && w->VisiblePage()->HeaderLabel()->text().startsWith("Version:");
+                   !w->Controller().IsDiscovering() && ShowsVersion(w->VisiblePage()->HeaderLabel());
         }));
         return w;
     }
@@ -347,7 +354,7 @@ TEST_F(PageTextsTest, StatusTextsStayLegibleOnLightAndDarkDesktops)
             auto w = MakeWindow(own);
             ASSERT_TRUE(WaitUntil([&] {
                 return w->CurrentPageType() == c.pageType && w->Controller().IsConnected() &&
-                       !w->Controller().IsDiscovering() && w->VisiblePage()->HeaderLabel()->text().startsWith("Version:");
+                       !w->Controller().IsDiscovering() && ShowsVersion(w->VisiblePage()->HeaderLabel());
             }));
             DevicePage* page = w->VisiblePage();
             std::set<QString> faults = Illegible(page);

@@ -3,6 +3,7 @@
 // real window; meant for the offscreen platform. With --dark the window
 // runs with the dark palette of a dark desktop theme; QT_SCALE_FACTOR scales
 // it as on a high-density screen.
+#include "app/Translations.h"
 #include "app/CDeviceController.h"
 #include "app/RunMode.h"
 #include "catalog/CatalogNames.h"
@@ -91,6 +92,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Orvex"));
     QApplication::setApplicationName(QStringLiteral("Orvex Calyx"));
+    Translations::Install(&app);
     const QStringList args = QApplication::arguments();
     if (args.size() < 2) {
         std::fprintf(stderr, "usage: calyx-screenshots OUTPUT_DIR [-d] [--dark]\n");
