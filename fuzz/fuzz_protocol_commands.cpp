@@ -105,11 +105,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzops::CommandOutputs out;
     const int result = fuzzops::RunCommand(protocol, args, out);
     Check(fuzzops::IsProtocolResult(result), "result is 0 or a protocol result");
-    Check(serial.mWrites.size() <= 1, "one request per command");
+    // The version question that opens every identification reads past whole
+    // replies to other requests (left by a host that went away) and asks once
+    // more after a reply cut in two; every other command asks once and reads
+    // its own reply only.
+    const bool rereads = op == fuzzops::kGetProtocolVersion;
+    Check(serial.mWrites.size() <= (rereads ? 2u : 1u), "one request per command (two for the version question)");
 
-    const bool sent = serial.mWrites.size() == 1;
-    if (sent) {
-        const QByteArray& request = serial.mWrites[0];
+    const bool sent = !serial.mWrites.isEmpty();
+    for (const QByteArray& request : serial.mWrites) {
         Check(request.size() >= 3 && uint8_t(request[0]) == shape.code, "request carries the command code");
         Check(int(Get16(request, 1)) == request.size(), "request length field matches its size");
     }
@@ -117,10 +121,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int counted = -1;
     if (op == fuzzops::kReadDeviceMemory)
         counted = 1 + args.Byte(6);
-    const long long bound = ReadBound(reply, shape.code + 0x40, shape.payload, counted);
-    Check(serial.mBytesRead <= bound, "nothing read past what the reply announced");
+    if (!rereads) {
+        const long long bound = ReadBound(reply, shape.code + 0x40, shape.payload, counted);
+        Check(serial.mBytesRead <= bound, "nothing read past what the reply announced");
+    }
 
-    if (result == 0) {
+    if (result == 0 && !rereads) {
         Check(sent, "success needs a request");
         // The final reply: after the busy replies, with the length the command requires.
         long long pos = 0;
@@ -135,6 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(out.module.mRunState == -1 || (out.module.mRunState >= 0 && out.module.mRunState <= 127),
               "run state 0..127");
         Check(out.module.mStatusFlag == 0 || out.module.mStatusFlag == 1, "status flag 0 or 1");
+    } else if (result == 0) {
+        Check(sent, "success needs a request");
     } else {
         const bool local = result == P::kBadInterface || result == P::kImageTooLarge;
         Check(local != sent, "local refusals send nothing, other failures follow a request");
