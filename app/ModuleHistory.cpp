@@ -85,7 +85,7 @@ namespace ModuleHistory
 QString FilePath()
 {
     QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    // The base directory specification ignores relative paths.
+    // A relative XDG_STATE_HOME is not used, as XDG_CONFIG_HOME is not.
     if (state.isEmpty() || QDir::isRelativePath(state))
         state = QDir::homePath() + QStringLiteral("/.local/state");
     return state + QStringLiteral("/calyx/history.jsonl");

@@ -54,14 +54,17 @@ QByteArray ReadClaim(int fd)
     return n > 0 ? QByteArray(buffer, int(n)) : QByteArray();
 }
 
-qint64 ReadPid(int fd)
+// The PID on a claim's first line; -1 when there is none.
+qint64 PidOf(const QByteArray& text)
 {
-    const QByteArray text = ReadClaim(fd);
-    if (text.isEmpty())
-        return -1;
     bool ok = false;
     const qint64 pid = text.left(text.indexOf('\n')).trimmed().toLongLong(&ok);
     return ok && pid > 0 ? pid : -1;
+}
+
+qint64 ReadPid(int fd)
+{
+    return PidOf(ReadClaim(fd));
 }
 
 // The value of a "key=value" line of a claim; empty when missing.
@@ -72,6 +75,46 @@ QString ClaimValue(const QByteArray& text, const QByteArray& key)
         if (line.startsWith(key + '='))
             return QString::fromUtf8(line.mid(key.size() + 1));
     return QString();
+}
+
+// A claim file another process holds locked now, with what it records
+// (empty while its holder has not written it yet).
+struct LiveClaim
+{
+    QString name;
+    QByteArray text;
+};
+
+bool OwnClaim(const QString& path);
+
+// The claims in dir held by other processes: files locked by someone else
+// whose PID, where written, is not ours.
+QList<LiveClaim> LiveClaimsOfOthers(const QString& dir)
+{
+    QList<LiveClaim> live;
+    if (dir.isEmpty())
+        return live;
+    const QStringList files = QDir(dir).entryList({QStringLiteral("update-*.lock")}, QDir::Files);
+    for (const QString& name : files) {
+        const QString path = dir + QLatin1Char('/') + name;
+        if (OwnClaim(path))
+            continue;
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        bool held = false;
+        QByteArray text;
+        if (::flock(fd, LOCK_SH | LOCK_NB) == 0)
+            ::flock(fd, LOCK_UN); // nobody holds it
+        else if (errno == EWOULDBLOCK) {
+            held = true;
+            text = ReadClaim(fd);
+        }
+        ::close(fd);
+        if (held && PidOf(text) != ::getpid())
+            live.append(LiveClaim{name, text});
+    }
+    return live;
 }
 
 // The claim files this process holds. While it takes or gives up a claim,
@@ -183,27 +226,7 @@ qint64 UpdateClaim::HolderOf(const QString& serial)
 
 bool UpdateClaim::AnyHeldByOthers()
 {
-    const QString dir = Directory();
-    if (dir.isEmpty())
-        return false;
-    const QStringList files = QDir(dir).entryList({QStringLiteral("update-*.lock")}, QDir::Files);
-    for (const QString& name : files) {
-        const QString path = dir + QLatin1Char('/') + name;
-        if (OwnClaim(path))
-            continue;
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        bool held = false;
-        if (::flock(fd, LOCK_SH | LOCK_NB) == 0)
-            ::flock(fd, LOCK_UN);
-        else
-            held = errno == EWOULDBLOCK && ReadPid(fd) != ::getpid();
-        ::close(fd);
-        if (held)
-            return true;
-    }
-    return false;
+    return !LiveClaimsOfOthers(Directory()).isEmpty();
 }
 
 bool UpdateClaim::Acquire(const QString& serial, qint64* holder, QString* unavailable)
@@ -302,39 +325,20 @@ QString UpdateClaim::UsbPathOf(const QString& portPath)
 ClaimedPort UpdateClaim::ClaimOnPort(const QString& portPath, const QString& usbPath)
 {
     ClaimedPort found;
-    const QString dir = Directory();
-    if (dir.isEmpty() || (portPath.isEmpty() && usbPath.isEmpty()))
+    if (portPath.isEmpty() && usbPath.isEmpty())
         return found;
-    const QStringList files = QDir(dir).entryList({QStringLiteral("update-*.lock")}, QDir::Files);
-    for (const QString& name : files) {
-        const QString path = dir + QLatin1Char('/') + name;
-        if (OwnClaim(path))
-            continue;
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        QByteArray text;
-        if (::flock(fd, LOCK_SH | LOCK_NB) == 0)
-            ::flock(fd, LOCK_UN); // no claim
-        else if (errno == EWOULDBLOCK)
-            text = ReadClaim(fd);
-        ::close(fd);
-        if (text.isEmpty())
-            continue;
-        const QString claimedPath = ClaimValue(text, "path");
-        const QString claimedUsb = ClaimValue(text, "usb");
+    for (const LiveClaim& claim : LiveClaimsOfOthers(Directory())) {
+        const QString claimedPath = ClaimValue(claim.text, "path");
+        const QString claimedUsb = ClaimValue(claim.text, "usb");
         const bool here = (!portPath.isEmpty() && claimedPath == portPath) ||
                           (!usbPath.isEmpty() && claimedUsb == usbPath);
         if (!here)
             continue;
-        bool ok = false;
-        const qint64 pid = text.left(text.indexOf('\n')).trimmed().toLongLong(&ok);
-        if (ok && pid == ::getpid())
-            continue;
+        const QString& name = claim.name;
         found.path = portPath;
         found.serial = QString::fromUtf8(QByteArray::fromPercentEncoding(
             name.mid(int(qstrlen("update-")), name.size() - int(qstrlen("update-")) - int(qstrlen(".lock"))).toLatin1()));
-        found.pid = ok && pid > 0 ? pid : -1;
+        found.pid = PidOf(claim.text);
         return found;
     }
     return found;

@@ -41,7 +41,7 @@ done
 # only, until the modules' USB IDs are fixed.
 rules="$root/usr/lib/udev/rules.d/60-calyx.rules"
 [ -f "$rules" ] || fail "no udev rule file"
-if grep -v '^#' "$rules" | grep -q '[^[:space:]]'; then
+if grep -Eq '^([^#[:space:]]|[[:space:]]+[^[:space:]])' "$rules"; then
   fail "the udev rule file holds an active rule"
 fi
 grep -q 'ID_MM_DEVICE_IGNORE' "$rules" || fail "the udev rule file does not name ID_MM_DEVICE_IGNORE"
