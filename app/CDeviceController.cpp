@@ -18,7 +18,7 @@ CDeviceController::CDeviceController(const QString& portPattern, const QString& 
     connect(s, &ModuleSession::ProgressReset, this, &CDeviceController::ProgressReset);
     connect(s, &ModuleSession::StopUpdateTimer, this, &CDeviceController::StopUpdateTimer);
     connect(s, &ModuleSession::StartStatusTimer, this, &CDeviceController::StartStatusTimer);
-    connect(s, &ModuleSession::ConfigBlockReplaced, this, &CDeviceController::ConfigBlockReplaced);
+    connect(&s->Settings(), &ModuleSettings::ConfigBlockReplaced, this, &CDeviceController::ConfigBlockReplaced);
     connect(s, &ModuleSession::StatusRegistersRead, this, &CDeviceController::StatusRegistersRead);
     connect(s, &ModuleSession::StatusReadFinished, this, &CDeviceController::StatusReadFinished);
     connect(s, &ModuleSession::ModuleAnsweringChanged, this, &CDeviceController::ModuleAnsweringChanged);

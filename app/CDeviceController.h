@@ -3,6 +3,7 @@
 #include "app/ModuleDiscovery.h"
 #include "app/ModuleLocator.h"
 #include "app/ModuleSession.h"
+#include "app/ModuleSettings.h"
 
 #include <QObject>
 #include <QString>
@@ -33,7 +34,7 @@ public:
     static constexpr int kSeekAfterFailedUpdateMs = ModuleSession::kSeekAfterFailedUpdateMs;
     static constexpr int kBusyPortRetryMs = ModuleSession::kBusyPortRetryMs;
     using UpdateTexts = ModuleSession::UpdateTexts;
-    using SettingsResult = ModuleSession::SettingsResult;
+    using SettingsResult = ModuleSettings::Result;
     using ConfirmFn = ModuleSession::ConfirmFn;
 
     // portPattern and baseDir: empty for the defaults (the port pattern in
@@ -136,19 +137,19 @@ public:
     void StopSeekingUpdatedModule() { mSession->StopSeekingUpdatedModule(); }
     bool SeekingUpdatedModule() const { return mSession->SeekingUpdatedModule(); }
 
-    int RefreshConfiguration() { return mSession->RefreshConfiguration(); }
-    bool SettingsReadable() const { return mSession->SettingsReadable(); }
-    QString SettingsUnreadableCause() const { return mSession->SettingsUnreadableCause(); }
-    SettingsResult WriteSetting(const QString& key, int value) { return mSession->WriteSetting(key, value); }
-    QString SaveRefusal() const { return mSession->SaveRefusal(); }
-    SettingsResult SaveSettingsFile(const QString& path) { return mSession->SaveSettingsFile(path); }
-    SettingsResult OpenSettingsFile(const QString& path) { return mSession->OpenSettingsFile(path); }
-    SettingsResult RevertSettings() { return mSession->RevertSettings(); }
+    int RefreshConfiguration() { return mSession->Settings().RefreshConfiguration(); }
+    bool SettingsReadable() const { return mSession->Settings().SettingsReadable(); }
+    QString SettingsUnreadableCause() const { return mSession->Settings().SettingsUnreadableCause(); }
+    SettingsResult WriteSetting(const QString& key, int value) { return mSession->Settings().WriteSetting(key, value); }
+    QString SaveRefusal() const { return mSession->Settings().SaveRefusal(); }
+    SettingsResult SaveSettingsFile(const QString& path) { return mSession->Settings().SaveSettingsFile(path); }
+    SettingsResult OpenSettingsFile(const QString& path) { return mSession->Settings().OpenSettingsFile(path); }
+    SettingsResult RevertSettings() { return mSession->Settings().RevertSettings(); }
 
     PosixIF& AppIF() { return mSession->AppIF(); }
     CCmdEngine& Engine() { return mSession->Engine(); }
     CModuleTypes& ModuleTypes() { return mSession->ModuleTypes(); }
-    CConfigBlockIF* ConfigBlock() const { return mSession->ConfigBlock(); }
+    CConfigBlockIF* ConfigBlock() const { return mSession->Settings().ConfigBlock(); }
     const CAssemblyCatalog& ReleaseCatalog() const { return mSession->ReleaseCatalog(); }
     const CAssemblyInfo* CurrentRelease() const { return mSession->CurrentRelease(); }
     QString BaseDirectory() const { return mSession->BaseDirectory(); }

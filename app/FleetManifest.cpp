@@ -1,6 +1,7 @@
 #include "app/FleetManifest.h"
 
 #include "app/ModuleSession.h"
+#include "app/ModuleSettings.h"
 #include "catalog/CatalogNames.h"
 #include "catalog/ReleaseSelection.h"
 #include "engine/CCmdEngine.h"
@@ -166,13 +167,13 @@ ModuleDrift Check(ModuleSession& session, const FleetManifest::Desired& desired)
         drift.releaseDrift = drift.installed != drift.wanted;
     }
     if (!desired.settings.isEmpty()) {
-        const CConfigBlockIF* block = session.ConfigBlock();
+        const CConfigBlockIF* block = session.Settings().ConfigBlock();
         if (!block) {
             drift.error = QCoreApplication::translate("FleetManifest", "A %1 module has no settings to compare with %2.").arg(drift.model, desired.settings);
             return drift;
         }
-        if (!session.SettingsReadable()) {
-            drift.error = QCoreApplication::translate("FleetManifest", "The module's settings could not be read (%1).").arg(session.SettingsUnreadableCause());
+        if (!session.Settings().SettingsReadable()) {
+            drift.error = QCoreApplication::translate("FleetManifest", "The module's settings could not be read (%1).").arg(session.Settings().SettingsUnreadableCause());
             return drift;
         }
         const SettingsDiff::Result diff = SettingsDiff::ModuleAgainstFile(*block, desired.settings);

@@ -2,6 +2,7 @@
 
 #include "app/DataConfigAdvice.h"
 #include "app/InputChecks.h"
+#include "app/ModuleSettings.h"
 #include "app/ReleaseDirection.h"
 #include "app/RunMode.h"
 #include "app/UnavailablePorts.h"
@@ -9,8 +10,6 @@
 #include "catalog/CModuleTypes.h"
 #include "catalog/CatalogNames.h"
 #include "catalog/ReleaseSelection.h"
-#include "config/CConfigBlockIF.h"
-#include "config/ConfigBlocks.h"
 #include "engine/CCmdEngine.h"
 #include "engine/FailureText.h"
 #include "engine/IdentityText.h"
@@ -66,6 +65,8 @@ ModuleSession::ModuleSession(const QString& portPattern, const QString& baseDir,
 
     mModuleTypes = std::make_unique<CModuleTypes>(mAppIF->GetBaseDirectory());
     mEngine = std::make_unique<CCmdEngine>(mAppIF->GetSerialIF(), nullptr, mAppIF.get(), mModuleTypes.get(), 0);
+    mLinkOwner = std::make_unique<LinkOwner>(mEngine.get());
+    mSettings = std::make_unique<ModuleSettings>(*mLinkOwner, *mEngine, mAnswer, static_cast<SessionSink&>(*this));
     WireTimeline();
     WireHistory();
 }
@@ -92,7 +93,7 @@ ModuleSession::~ModuleSession()
     WaitForWorkers();
     CloseModuleLink();
     // The module description must not point at the block once it is gone.
-    DetachConfigBlock();
+    mSettings.reset();
     mTimeline.Unwatch(&mEngine->mProtocol.Recorder());
     mEngine.reset();
 }
@@ -118,6 +119,11 @@ void ModuleSession::ShowStatus(const QString& text)
         mStatusText = text;
     }
     emit PostAppStatusMessage(text);
+}
+
+void ModuleSession::RecordExchange(int engineCode)
+{
+    ApplyAnswerChange(mAnswer.RecordExchange(engineCode));
 }
 
 void ModuleSession::ShowStatusMessage(QString message)
@@ -188,7 +194,7 @@ void ModuleSession::CloseModuleLink()
     if (QThread::currentThread() == thread()) {
         StopStatusRead();
         mAnswer.Disconnected();
-        mFreshSettings = false;
+        mSettings->ForgetConfigurationReadInBackground();
         mFreshRegisters = false;
     }
     mAppIF->ModuleDisconnected();
@@ -198,21 +204,21 @@ void ModuleSession::CloseModuleLink()
 
 QString ModuleSession::ConnectToPort(int port)
 {
-    QString busy;
-    if (LinkBusy(&busy)) {
-        ShowStatus(busy);
-        return busy;
-    }
+    const LinkOwner::Lease lease = ActionLease();
+    if (!lease)
+        return lease.Refusal();
     return DoConnectToPort(port);
 }
 
 QString ModuleSession::DoConnectToPort(int port)
 {
-    StopStatusRead();
-    mReconnect.BeginConnecting();
-    const QString text = ConnectAndIdentify(port);
-    mReconnect.EndConnecting();
-    return text;
+    // While it is held, the update chain does not take the link back.
+    const LinkOwner::Lease lease = mLinkOwner->ForConnecting();
+    if (!lease) {
+        ShowStatus(lease.Refusal());
+        return lease.Refusal();
+    }
+    return ConnectAndIdentify(port);
 }
 
 QString ModuleSession::ConnectAndIdentify(int port)
@@ -297,24 +303,20 @@ void ModuleSession::SetLocator(ModuleLocator* locator)
 
 bool ModuleSession::LinkBusy(QString* reason) const
 {
-    QString why;
-    if (mChain.InProgress() || !mUpdateThreadQueue.empty())
-        why = QCoreApplication::translate("ModuleSession", "Changing Module data disabled during firmware update.");
-    else if (mLocator)
-        why = mLocator->LinkUseReason();
-    if (reason)
-        *reason = why;
-    return !why.isEmpty();
+    return mLinkOwner->Busy(reason);
 }
 
 bool ModuleSession::RefuseWhileBusy()
 {
-    StopStatusRead();
-    QString reason;
-    if (!LinkBusy(&reason))
-        return false;
-    ShowStatus(reason);
-    return true;
+    return !ActionLease();
+}
+
+LinkOwner::Lease ModuleSession::ActionLease()
+{
+    LinkOwner::Lease lease = mLinkOwner->ForAction();
+    if (!lease && !lease.Refusal().isEmpty())
+        ShowStatus(lease.Refusal());
+    return lease;
 }
 
 void ModuleSession::OnModuleIdentified()
@@ -343,16 +345,6 @@ bool ModuleSession::ManufacturingRunMode() const
 // ---------------------------------------------------------------------------
 // Module type and release
 
-void ModuleSession::DetachConfigBlock()
-{
-    if (!mConfigBlock)
-        return;
-    for (auto& [fpgaId, fpga] : mEngine->mModule.mFpgas)
-        for (auto& [blockId, block] : fpga.mParamBlocks)
-            if (block.mConfigBlock == mConfigBlock.get())
-                block.mConfigBlock = nullptr;
-}
-
 void ModuleSession::OnModuleTypeKnown()
 {
     if (!mEngine)
@@ -380,13 +372,8 @@ void ModuleSession::OnModuleTypeKnown()
 
 void ModuleSession::DoOnModuleTypeKnown()
 {
-    DetachConfigBlock();
-    mConfigBlock.reset();
-    mConfigBlock.reset(ConfigBlocks::Create(static_cast<int>(mEngine->mModule.mTypeId), mEngine.get(), 0, 0));
-    if (mConfigBlock)
-        mEngine->AttachConfigBlock(mConfigBlock.get());
     SelectModuleRelease();
-    emit ConfigBlockReplaced();
+    mSettings->RebuildForModuleType();
 }
 
 void ModuleSession::SelectModuleRelease()
@@ -593,6 +580,15 @@ void ModuleSession::StartFirmwareUpdate(const QString& installedText, const QStr
         mChain.MarkFailed();
         return;
     }
+    // The chain's hold on the link: what started while the question was
+    // open (a pass) keeps it.
+    LinkOwner::Lease chainLease = mLinkOwner->ForUpdateChain();
+    if (!chainLease) {
+        if (!chainLease.Refusal().isEmpty())
+            ShowStatus(chainLease.Refusal());
+        mChain.MarkFailed();
+        return;
+    }
     QString serial;
     mEngine->GetSerialNumber(serial);
     if (recovering && serial.isEmpty())
@@ -615,7 +611,7 @@ void ModuleSession::StartFirmwareUpdate(const QString& installedText, const QStr
         mUpdateSerialNumber = serial;
         mFinalUpdateMessage.clear();
     }
-    mReconnect.Reset();
+    mChainLease = std::move(chainLease);
     mCancel = false;
     mSeekUpdatedModule = false;
     mUpdatePort = mAppIF->SerialLink().OpenPortNumber();
@@ -654,6 +650,7 @@ void ModuleSession::PostThreadDone()
         return;
     }
     mUpdateThreadQueue.clear();
+    mChainLease.Release();
     mUpdateClaim.Release();
     if (mLastUpdateSucceeded)
         RemoveRecoveryRecord();
@@ -662,6 +659,9 @@ void ModuleSession::PostThreadDone()
     mSeekUpdatedModule = !mLastUpdateSucceeded && !mShuttingDown;
     if (mLocator)
         mLocator->UpdateRunning(false);
+    // The pass the chain's end asked for (or one asked for meanwhile).
+    if (mLinkOwner->TakeDeferredPass())
+        StartDiscovery();
     emit UpdateChainFinished(mLastUpdateSucceeded, FinalUpdateMessage());
 }
 
@@ -686,12 +686,9 @@ int ModuleSession::UpdateTimerTarget(int currentValue, int maximum)
 
 QString ModuleSession::WriteIdentity(IdentityText::Field field, const QString& text)
 {
-    StopStatusRead();
-    QString busy;
-    if (LinkBusy(&busy)) {
-        ShowStatus(busy);
-        return busy;
-    }
+    const LinkOwner::Lease lease = ActionLease();
+    if (!lease)
+        return lease.Refusal();
     // Checked before anything is sent: the module keeps only what its field can hold.
     const QString problem = IdentityText::Problem(field, text);
     if (!problem.isEmpty())
@@ -775,12 +772,9 @@ QString ModuleSession::InfoSetModuleTypeId(const QString& text)
     int type = 0;
     if (!InputChecks::ModuleTypeFromText(text, &type))
         return QCoreApplication::translate("ModuleSession", "Invalid value for module type ID (%1)").arg(text);
-    StopStatusRead();
-    QString busy;
-    if (LinkBusy(&busy)) {
-        ShowStatus(busy);
-        return busy;
-    }
+    const LinkOwner::Lease lease = ActionLease();
+    if (!lease)
+        return lease.Refusal();
     if (mAnswer.NotAnswering())
         return mAnswer.RefusalText();
     if (!mCurrentRelease)
@@ -813,7 +807,8 @@ int ModuleSession::StatusRegisterCountOfPage(int pageType)
 
 int ModuleSession::ReadStatusRegisters(int count)
 {
-    if (RefuseWhileBusy() || RefuseWhileNotAnswering())
+    const LinkOwner::Lease lease = ActionLease();
+    if (!lease || RefuseWhileNotAnswering())
         return EngineStatus::kNotConnected;
     count = std::clamp(count, 0, kStatusRegisterCount);
     if (count == 0)
@@ -828,8 +823,10 @@ int ModuleSession::ReadStatusRegisters(int count)
 
 bool ModuleSession::StatusTick(int pageType)
 {
-    StopStatusRead();
-    if (!IsConnected() || LinkBusy())
+    if (!IsConnected())
+        return false;
+    const LinkOwner::Lease lease = mLinkOwner->ForAction();
+    if (!lease)
         return false;
     const int count = StatusRegisterCountOfPage(pageType);
     // The page draws what the mirror holds; a module that does not answer is
@@ -848,7 +845,8 @@ int ModuleSession::PokeRegister(const QString& addressText, const QString& value
     unsigned address = 0, value = 0;
     if (!InputChecks::RegisterWriteProblem(addressText, valueText, &address, &value).isEmpty() || !IsConnected())
         return kInvalidRegisterInput;
-    if (RefuseWhileBusy() || RefuseWhileNotAnswering())
+    const LinkOwner::Lease lease = ActionLease();
+    if (!lease || RefuseWhileNotAnswering())
         return EngineStatus::kNotConnected;
     const int r = mEngine->WriteRegister(kStatusInterface, kStatusDevice, address, static_cast<unsigned char>(value));
     ApplyAnswerChange(mAnswer.RecordExchange(r));

@@ -3,13 +3,14 @@
 #include "app/ModuleAnswerState.h"
 #include "app/ModuleLocator.h"
 #include "app/RecoveryRecord.h"
+#include "app/SessionSink.h"
 #include "catalog/CAssemblyCatalog.h"
 #include "engine/IdentityText.h"
 #include "link/PortFailure.h"
 #include "link/PosixIF.h"
 #include "link/Timeline.h"
 #include "link/UpdateClaim.h"
-#include "threads/ReconnectHandshake.h"
+#include "threads/LinkOwner.h"
 #include "threads/UpdateChainHost.h"
 
 #include <QMutex>
@@ -27,6 +28,7 @@
 
 class CCmdEngine;
 class CConfigBlockIF;
+class ModuleSettings;
 class CModuleTypes;
 class QThread;
 class ReconnectThread;
@@ -44,7 +46,7 @@ class UpdateStageThread;
 // of CDeviceController, or a fleet's discovery. Lives on the thread that owns
 // the event loop; the update stages reach it through UpdateChainHost, other
 // workers through queued calls.
-class ModuleSession : public QObject, public UpdateChainHost
+class ModuleSession : public QObject, public UpdateChainHost, private SessionSink
 {
     Q_OBJECT
 
@@ -252,61 +254,18 @@ public:
     void StopSeekingUpdatedModule() { mSeekUpdatedModule = false; }
     bool SeekingUpdatedModule() const { return mSeekUpdatedModule; }
 
-    // --- Settings of the connected model (ModuleSessionSettings.cpp) -------
-    struct SettingsResult
-    {
-        bool ok = false;
-        QString message; // why it was refused or failed; on success an optional note
-    };
-    // Reads the configuration word(s) from the module; returns the engine code.
-    int RefreshConfiguration();
-    // The settings shown are the module's: the last configuration read
-    // succeeded and the model's block is attached to the module description.
-    bool SettingsReadable() const;
-    // Why the settings are not readable, in words for "could not be read (...)":
-    // the module stopped answering, refused the read, sent a malformed reply,
-    // or the module type description has no place for them.
-    QString SettingsUnreadableCause() const;
-    // Stores value into the field of the settings file key and writes the
-    // whole configuration word. Refused when not connected, when the settings
-    // could not be read or while the link is busy.
-    SettingsResult WriteSetting(const QString& key, int value);
-    // Why Save would write no file: no module, a model without settings,
-    // unreadable settings or a busy link; empty when it can save.
-    QString SaveRefusal() const;
-    // Writes the model's group into path; the old file stays until the new
-    // content is complete. Refused (the file untouched) for SaveRefusal().
-    SettingsResult SaveSettingsFile(const QString& path);
-    // Loads the model's group of path and writes the whole word. Refuses
-    // files that are not regular, too large or lack the model's group
-    // (DeviceSettingsFile::Read), sending nothing. On success the message
-    // names the settings whose values no list offers (empty when none).
-    SettingsResult OpenSettingsFile(const QString& path);
-    // Factory settings, written to the module.
-    SettingsResult RevertSettings();
-    // Stores several fields (settings file key, raw value) and writes the
-    // whole word once, then reads it back (the Compare dialog's Apply).
-    // Refused as WriteSetting; an unknown key refuses all, sending nothing.
-    SettingsResult WriteSettings(const QList<QPair<QString, int>>& values, const QString& source);
+    // --- Parts ------------------------------------------------------------------
+    // Who uses the module's link now: every use of it holds a lease.
+    LinkOwner& Link() { return *mLinkOwner; }
+    // The settings of the connected model.
+    ModuleSettings& Settings() { return *mSettings; }
+    const ModuleSettings& Settings() const { return *mSettings; }
 
-private:
-    bool ConfigBlockAttached() const;
-    // Common refusals of the operations that change settings; empty when allowed.
-    QString SettingsRefusal(bool needReadable) const;
-    // Writes the whole word; on failure reads the module's word back so that
-    // the block shows what the module holds, or, when that read fails too,
-    // restores held (the word before the change).
-    SettingsResult WriteConfigWord(const QByteArray& held);
-    SettingsResult Refuse(const QString& message);
-
-public:
-    // --- End of the settings block ---------------------------------------------
 
     // --- Accessors ----------------------------------------------------------------
     PosixIF& AppIF() { return *mAppIF; }
     CCmdEngine& Engine() override { return *mEngine; }
     CModuleTypes& ModuleTypes() { return *mModuleTypes; }
-    CConfigBlockIF* ConfigBlock() const { return mConfigBlock.get(); }
     const CAssemblyCatalog& ReleaseCatalog() const { return mReleaseCatalog; }
     const CAssemblyInfo* CurrentRelease() const { return mCurrentRelease; }
     QString BaseDirectory() const override { return mAppIF->GetBaseDirectory(); }
@@ -370,9 +329,6 @@ signals:
     void ProgressReset(int progressMode);
     void StopUpdateTimer();
     void StartStatusTimer();
-    // The configuration block was rebuilt for a new module type (possibly to
-    // none): pointers from ConfigBlock() taken before are gone.
-    void ConfigBlockReplaced();
     // StatusRegisters() holds fresh values.
     void StatusRegistersRead();
     // A status read started by StartStatusRead ended (registers or not).
@@ -388,6 +344,8 @@ private:
     // Takes the link back from a status read in the background: it is
     // interrupted and its result dropped. Only on the owner's thread.
     void StopStatusRead();
+    // A lease for an action on the owner's thread; its refusal is shown.
+    LinkOwner::Lease ActionLease();
     void OnStatusReadFinished();
     // A status read's or another exchange's result into the answer state,
     // with the status line and ModuleAnsweringChanged on a change.
@@ -397,8 +355,9 @@ private:
     void SeekUpdatedModuleLater();
     void OnModuleIdentified();
     void DoOnModuleTypeKnown();
-    void DetachConfigBlock();
-    void ShowStatus(const QString& text);
+    // SessionSink, for the parts.
+    void ShowStatus(const QString& text) override;
+    void RecordExchange(int engineCode) override;
     // An identity write: refused while the link is busy or when the field
     // cannot hold the text, nothing without a module; after a failed write
     // the module description holds the module's value again. Returns the
@@ -413,13 +372,12 @@ private:
     // The history (ModuleSessionHistory.cpp): the update chain's records, and
     // one record of an action on the connected module.
     void WireHistory();
-    void RecordHistory(const QString& action, const QString& from, const QString& to, bool ok, const QString& message);
+    void RecordHistory(const QString& action, const QString& from, const QString& to, bool ok, const QString& message) override;
 
     Timeline mTimeline; // outlives the engine whose recorder it watches
     std::unique_ptr<PosixIF> mAppIF;
     std::unique_ptr<CModuleTypes> mModuleTypes;
     std::unique_ptr<CCmdEngine> mEngine;
-    std::unique_ptr<CConfigBlockIF> mConfigBlock;
     CAssemblyCatalog mReleaseCatalog;
     const CAssemblyInfo* mCurrentRelease = nullptr;
     int mLastConnectResult = 0;
@@ -442,7 +400,12 @@ private:
     QString mUpdateStartHeader;
 
     ModuleLocator* mLocator = nullptr; // finds the module again; not owned
-    ReconnectHandshake mReconnect; // the link's hand-over across the module's reboot
+    // Who uses the link now; the leases below are this session's own uses of it.
+    std::unique_ptr<LinkOwner> mLinkOwner;
+    LinkOwner::Lease mStatusLease; // the status read in the background
+    LinkOwner::Lease mPassLease; // the locator's pass over this link, until its result
+    LinkOwner::Lease mChainLease; // the update chain, from its start to its end
+    std::unique_ptr<ModuleSettings> mSettings;
 
     StatusReadThread* mStatusRead = nullptr;
     bool mStatusReadDropped = false; // the running read was taken back; its result goes nowhere
@@ -450,10 +413,8 @@ private:
     ModuleAnswerState mAnswer;
     bool mSeekUpdatedModule = false; // a failed update's module is looked for until it is back
     // The read that found the module answering again also read its
-    // configuration: the refresh that follows takes both without asking it again.
-    bool mFreshSettings = false;
+    // configuration: the tick that follows takes the registers without asking again.
     bool mFreshRegisters = false;
-    int mRecoveryConfigResult = 0;
 
     // UpdateChainHost, for the stages.
     UpdateState& ChainState() override { return mChain; }

@@ -6,6 +6,8 @@
 // result dropped).
 #include "app/ModuleSession.h"
 
+#include "app/ModuleSettings.h"
+
 #include "engine/CCmdEngine.h"
 #include "engine/StatusCodes.h"
 #include "link/Log.h"
@@ -23,13 +25,25 @@ bool ModuleSession::StatusReadPending() const
 bool ModuleSession::StartStatusRead(int pageType)
 {
     // A read taken back counts as pending until its end has been delivered.
-    if (mShuttingDown || !IsConnected() || LinkBusy() || StatusReadPending())
+    if (mShuttingDown || !IsConnected() || StatusReadPending())
         return false;
     const int count = StatusRegisterCountOfPage(pageType);
     if (count <= 0)
         return false;
+    LinkOwner::Lease lease = mLinkOwner->ForStatusRead([this] {
+        CPosixSerialIF& link = mAppIF->SerialLink();
+        link.InterruptWaits();
+        mStatusRead->wait();
+        link.ResumeWaits();
+        // finished() is still queued: its result must not reach the module
+        // description or the page.
+        mStatusReadDropped = true;
+    });
+    if (!lease)
+        return false;
+    mStatusLease = std::move(lease);
     mStatusReadPageType = pageType;
-    mFreshSettings = false;
+    mSettings->ForgetConfigurationReadInBackground();
     mFreshRegisters = false;
     // While the module does not answer, the read that finds it answering
     // again also reads its settings, so that the page comes back without an
@@ -41,19 +55,13 @@ bool ModuleSession::StartStatusRead(int pageType)
 
 void ModuleSession::StopStatusRead()
 {
-    if (QThread::currentThread() != thread() || !mStatusRead->isRunning())
-        return;
-    CPosixSerialIF& link = mAppIF->SerialLink();
-    link.InterruptWaits();
-    mStatusRead->wait();
-    link.ResumeWaits();
-    // finished() is still queued: its result must not reach the module
-    // description or the page.
-    mStatusReadDropped = true;
+    if (QThread::currentThread() == thread())
+        mLinkOwner->TakeBackStatusRead();
 }
 
 void ModuleSession::OnStatusReadFinished()
 {
+    mStatusLease.Release();
     if (mStatusReadDropped) {
         mStatusReadDropped = false;
         return;
@@ -73,9 +81,8 @@ void ModuleSession::OnStatusReadFinished()
         emit StatusRegistersRead();
     }
     if (change == ModuleAnswerState::Change::AnsweringAgain && mStatusRead->ReadConfiguration()) {
-        mFreshSettings = true;
+        mSettings->TakeConfigurationReadInBackground(mStatusRead->ConfigurationResult());
         mFreshRegisters = true;
-        mRecoveryConfigResult = mStatusRead->ConfigurationResult();
     }
     ApplyAnswerChange(change);
     emit StatusReadFinished(r == 0);

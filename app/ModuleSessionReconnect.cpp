@@ -12,8 +12,9 @@
 //  3. The stage asks TakeLinkBackAfterReconnect until the module under update
 //     is connected again (not while a pass that uses this link runs or is
 //     asked for, nor while a connection is being made), or gives up with
-//     EndReconnectWait. The decisions are taken under ReconnectHandshake's
-//     lock, so that no pass or connection starts between them.
+//     EndReconnectWait. Who uses the link meanwhile is LinkOwner's to
+//     decide: the pass and the connection hold leases, and the take-back is
+//     decided under its lock, so that neither starts between them.
 #include "app/ModuleSession.h"
 
 #include "engine/CCmdEngine.h"
@@ -27,6 +28,13 @@
 
 QString ModuleSession::ConnectFoundModule(int port)
 {
+    // The pass has ended its use of the link with its result.
+    mPassLease.Release();
+    const LinkOwner::Lease lease = mLinkOwner->ForConnecting();
+    if (!lease) {
+        ShowStatus(lease.Refusal());
+        return lease.Refusal();
+    }
     CloseModuleLink();
     return port >= 0 ? DoConnectToPort(port) : QString();
 }
@@ -35,15 +43,13 @@ bool ModuleSession::ConnectReturningModule(int port)
 {
     // During an update only in the reconnect wait, once the stage has sent
     // the reboot request and closed the link.
-    const bool allowed = mReconnect.BeginConnectingIf([this](bool linkReleased) {
-        return !mShuttingDown && (!mChain.InProgress() || (mChain.ReconnectInProgress() && linkReleased));
-    });
-    if (!allowed)
+    if (mShuttingDown)
         return false;
-    StopStatusRead();
+    const LinkOwner::Lease lease = mLinkOwner->ForConnecting();
+    if (!lease)
+        return false;
     CloseModuleLink();
     ConnectAndIdentify(port);
-    mReconnect.EndConnecting();
     return true;
 }
 
@@ -62,21 +68,24 @@ QString ModuleSession::PreferredSerial() const
 
 bool ModuleSession::HandLinkToPass(const std::function<void()>& startPass)
 {
-    return mReconnect.Decided([&](bool) {
-        // An update stage other than the reconnect wait owns the link: the
-        // clean-up stage asks for a pass when the chain ends.
-        if (mChain.InProgress() && !mChain.ReconnectInProgress()) {
-            qCDebug(lcThreads) << "discovery deferred to the end of the update";
-            return false;
-        }
-        CloseModuleLink();
-        startPass();
-        return true;
-    });
+    // While the update chain uses the link (outside its reconnect wait), the
+    // pass runs when the chain has ended. (The locator
+    // starts no pass while one runs: a lease of the last is done with.)
+    mPassLease.Release();
+    LinkOwner::Lease lease = mLinkOwner->ForDiscoveryPass();
+    if (!lease) {
+        qCDebug(lcThreads) << "discovery deferred:" << lease.Refusal();
+        return false;
+    }
+    CloseModuleLink();
+    mPassLease = std::move(lease);
+    startPass();
+    return true;
 }
 
 void ModuleSession::LocatePassEnded(const PortOpenFailures& failures, bool anotherPassComing)
 {
+    mPassLease.Release();
     if (!anotherPassComing && mChain.ReconnectInProgress() && !(IsConnected() && LastConnectedSerialNumber() == UpdateSerialNumber())) {
         // The module under update may be back on a port another program
         // holds (polling it at re-enumeration, or another Calyx looking at
@@ -111,44 +120,40 @@ QString ModuleSession::BusyUpdatePort() const
 
 bool ModuleSession::ArrivalMayLocate()
 {
-    if (!mChain.InProgress())
-        return true;
-    if (!mChain.ReconnectInProgress())
-        return false;
-    // The module under update came back. The reconnect stage may still be
-    // using the link (reboot request, close): the pass waits for it.
-    return mReconnect.ArrivalMayDiscover();
+    // During an update only the module under update coming back is looked
+    // for; the reconnect stage may still be using the link (reboot request,
+    // close): the pass then waits for it.
+    return mLinkOwner->ArrivalMayLocate(mChain.ReconnectInProgress());
 }
 
 bool ModuleSession::RemovalMayLocate() const
 {
-    return !mChain.InProgress();
+    return mLinkOwner->RemovalMayLocate();
 }
 
 void ModuleSession::ReleaseLinkForReconnect()
 {
-    if (mReconnect.ReleaseLink())
+    if (mLinkOwner->ReleaseForReconnect())
         StartDiscovery();
 }
 
 bool ModuleSession::TakeLinkBackAfterReconnect()
 {
-    return mReconnect.Decided([this](bool connecting) {
-        if ((mLocator && mLocator->Locating()) || connecting || !IsConnected())
+    const auto moduleIsBack = [this] {
+        // Not while a pass is asked for: it may still connect another module.
+        if ((mLocator && mLocator->Locating()) || !IsConnected())
             return false;
         // A module that told no serial number at the start (it ran its
         // safe-boot firmware) is known by its port.
-        if (UpdateSerialNumber().isEmpty() ? ConnectedPort() != mUpdatePort
-                                           : UpdateSerialNumber() != LastConnectedSerialNumber())
-            return false;
-        mChain.SetReconnectInProgress(false);
-        return true;
-    });
+        return UpdateSerialNumber().isEmpty() ? ConnectedPort() == mUpdatePort
+                                              : UpdateSerialNumber() == LastConnectedSerialNumber();
+    };
+    return mLinkOwner->TakeBackAfterReconnect(moduleIsBack, [this] { mChain.SetReconnectInProgress(false); });
 }
 
 void ModuleSession::EndReconnectWait()
 {
-    mReconnect.Decided([this](bool) { mChain.SetReconnectInProgress(false); });
+    mLinkOwner->EndReconnectWait([this] { mChain.SetReconnectInProgress(false); });
 }
 
 void ModuleSession::SeekUpdatedModuleLater()

@@ -5,6 +5,7 @@
 #include "app/LiveVideoCheck.h"
 #include "app/ModuleFleet.h"
 #include "app/ModuleSession.h"
+#include "app/ModuleSettings.h"
 #include "app/RunMode.h"
 #include "app/SupportReport.h"
 #include "catalog/CatalogNames.h"
@@ -440,7 +441,7 @@ private:
                        Text::tr("%1 holds no settings for a %2 module.").arg(file, rows[i].model), 0);
                 continue;
             }
-            const ModuleSession::SettingsResult r = file.isEmpty() ? s.RevertSettings() : s.OpenSettingsFile(file);
+            const ModuleSettings::Result r = file.isEmpty() ? s.Settings().RevertSettings() : s.Settings().OpenSettingsFile(file);
             if (!r.ok)
                 Finish(i, FleetRow::Result::Failed, r.message, EngineStatus::kFailure);
             else

@@ -6,6 +6,7 @@
 #include "app/ModuleFleet.h"
 #include "app/ModuleHistory.h"
 #include "app/ModuleSession.h"
+#include "app/ModuleSettings.h"
 #include "app/RunMode.h"
 #include "catalog/CatalogNames.h"
 #include "catalog/ReleaseSelection.h"
@@ -403,7 +404,7 @@ private:
             }
             if (!now.settings.empty()) {
                 Err(QStringLiteral("%1: writing %2").arg(m->drift.serial, Shown(m->drift.desired.settings)));
-                const ModuleSession::SettingsResult r = s.OpenSettingsFile(m->drift.desired.settings);
+                const ModuleSettings::Result r = s.Settings().OpenSettingsFile(m->drift.desired.settings);
                 if (!r.ok) {
                     m->outcome = QStringLiteral("failed");
                     m->message = r.message;

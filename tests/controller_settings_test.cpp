@@ -242,13 +242,13 @@ TEST_F(ControllerSettingsTest, OperationsAreRefusedWhileAnotherOwnerHasTheLink)
     Connect();
     const QString file = scratch.filePath("kite.ini");
     ASSERT_TRUE(WriteAll(file, "[KITE-3G]\n_inputVideoFormat=2\n"));
-    c->UpdateChainStateForTest().SetInProgress(true);
+    LinkOwner::Lease chain = c->Session().Link().ForUpdateChain();
     const auto set = c->WriteSetting(QStringLiteral("inputVideoFormat"), 1);
     const auto open = c->OpenSettingsFile(file);
     const auto revert = c->RevertSettings();
     const auto save = c->SaveSettingsFile(scratch.filePath("saved.ini"));
     const int refresh = c->RefreshConfiguration();
-    c->UpdateChainStateForTest().SetInProgress(false);
+    chain.Release();
     for (const auto& r : {set, open, revert, save}) {
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.message, "Changing Module data disabled during firmware update.");

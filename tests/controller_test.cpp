@@ -187,11 +187,11 @@ TEST_F(ControllerTest, DeviceSelectionIsRefusedDuringAnUpdate)
     Recorder r(*c);
     ASSERT_TRUE(Discover(*c, r));
     modules.Sim().ResetCounters(3);
-    c->UpdateChainStateForTest().SetInProgress(true);
+    LinkOwner::Lease chain = c->Session().Link().ForUpdateChain();
     c->MainWindowDeviceSelect(-1);
     EXPECT_TRUE(c->IsConnected());
     EXPECT_EQ(modules.Sim().RequestCount(3, 0x80), 0u);
-    c->UpdateChainStateForTest().SetInProgress(false);
+    chain.Release();
     c->MainWindowDeviceSelect(-1);
     EXPECT_FALSE(c->IsConnected());
 }
@@ -439,7 +439,7 @@ TEST_F(ControllerTest, OperationsAreRefusedWhileAnUpdateOwnsTheLink)
     EXPECT_FALSE(c->LinkBusy(&reason));
     EXPECT_TRUE(reason.isEmpty());
 
-    c->UpdateChainStateForTest().SetInProgress(true);
+    LinkOwner::Lease chain = c->Session().Link().ForUpdateChain();
     ASSERT_TRUE(c->LinkBusy(&reason));
     const QString busy = "Changing Module data disabled during firmware update.";
     EXPECT_EQ(reason, busy);
@@ -470,7 +470,7 @@ TEST_F(ControllerTest, OperationsAreRefusedWhileAnUpdateOwnsTheLink)
     }
     EXPECT_EQ(AllRequests(3), 0u);
     EXPECT_TRUE(c->IsConnected());
-    c->UpdateChainStateForTest().SetInProgress(false);
+    chain.Release();
     EXPECT_TRUE(c->SelectDevice(0));
     EXPECT_TRUE(c->IsConnected());
 }
@@ -1110,6 +1110,7 @@ TEST_F(ControllerTest, ANotAnsweringModuleIsAskedAgainSoonUnlessTheLinkIsHeld)
         const ExchangeRecorder& link = s.Engine().mProtocol.Recorder();
         uint64_t requestsAtFailure = 0;
         std::optional<bool> askedAgain;
+        LinkOwner::Lease held;
         QObject guard;
         QObject::connect(&s, &ModuleSession::ModuleAnsweringChanged, &guard, [&](bool answering) {
             if (answering)
@@ -1117,9 +1118,9 @@ TEST_F(ControllerTest, ANotAnsweringModuleIsAskedAgainSoonUnlessTheLinkIsHeld)
             // The holder takes the link as the module is found not answering,
             // before its re-ask is planned.
             if (t.holder == Holder::Pass)
-                locator.reason = "Looking for devices - please wait.";
+                held = s.Link().ForDiscoveryPass();
             else if (t.holder == Holder::Update)
-                s.UpdateChainStateForTest().SetInProgress(true);
+                held = s.Link().ForUpdateChain();
             requestsAtFailure = link.Total();
             // Timers of one thread fire in the order they fall due, however
             // late: this one after a re-ask at the retry interval and before
@@ -1137,7 +1138,7 @@ TEST_F(ControllerTest, ANotAnsweringModuleIsAskedAgainSoonUnlessTheLinkIsHeld)
             EXPECT_FALSE(s.StartStatusRead(1)) << t.what;
             EXPECT_EQ(link.Total(), requestsAtFailure) << t.what;
         }
-        s.UpdateChainStateForTest().SetInProgress(false);
+        held.Release();
     }
 }
 

@@ -142,7 +142,7 @@ void CompareSettingsDialog::Apply()
     const QList<QPair<QString, int>> values = CompareSettingsText::CheckedValues(mRows, checked);
     if (values.isEmpty())
         return;
-    const ModuleSession::SettingsResult r = mController.Session().WriteSettings(values, mFileName);
+    const ModuleSettings::Result r = mController.Session().Settings().WriteSettings(values, mFileName);
     if (r.ok) {
         mWritten += values.size();
         mLastMessage = r.message.isEmpty() ? CompareSettingsText::AppliedMessage(values.size(), mFileName) : r.message;
