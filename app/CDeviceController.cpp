@@ -19,8 +19,8 @@ CDeviceController::CDeviceController(const QString& portPattern, const QString& 
     connect(s, &ModuleSession::StopUpdateTimer, this, &CDeviceController::StopUpdateTimer);
     connect(s, &ModuleSession::StartStatusTimer, this, &CDeviceController::StartStatusTimer);
     connect(&s->Settings(), &ModuleSettings::ConfigBlockReplaced, this, &CDeviceController::ConfigBlockReplaced);
-    connect(s, &ModuleSession::StatusRegistersRead, this, &CDeviceController::StatusRegistersRead);
-    connect(s, &ModuleSession::StatusReadFinished, this, &CDeviceController::StatusReadFinished);
+    connect(&s->Registers(), &ModuleRegisters::StatusRegistersRead, this, &CDeviceController::StatusRegistersRead);
+    connect(&s->Registers(), &ModuleRegisters::StatusReadFinished, this, &CDeviceController::StatusReadFinished);
     connect(s, &ModuleSession::ModuleAnsweringChanged, this, &CDeviceController::ModuleAnsweringChanged);
     connect(s, &ModuleSession::ModuleIdentified, this, &CDeviceController::ModuleIdentified);
     connect(s, &ModuleSession::UpdateStarted, this, &CDeviceController::UpdateStarted);

@@ -3,6 +3,7 @@
 #include "app/ModuleDiscovery.h"
 #include "app/ModuleLocator.h"
 #include "app/ModuleSession.h"
+#include "app/ModuleRegisters.h"
 #include "app/ModuleSettings.h"
 
 #include <QObject>
@@ -22,15 +23,15 @@ class CDeviceController : public QObject, private ModuleLocator
     Q_OBJECT
 
 public:
-    static constexpr int kStatusInterface = ModuleSession::kStatusInterface;
-    static constexpr int kStatusDevice = ModuleSession::kStatusDevice;
-    static constexpr int kStatusRegisterCount = ModuleSession::kStatusRegisterCount;
+    static constexpr int kStatusInterface = ModuleRegisters::kStatusInterface;
+    static constexpr int kStatusDevice = ModuleRegisters::kStatusDevice;
+    static constexpr int kStatusRegisterCount = ModuleRegisters::kStatusRegisterCount;
     static constexpr int kNoPage = ModuleSession::kNoPage;
     static constexpr int kProgressIdle = ModuleSession::kProgressIdle;
     static constexpr int kProgressEngine = ModuleSession::kProgressEngine;
-    static constexpr int kInvalidRegisterInput = ModuleSession::kInvalidRegisterInput;
-    static constexpr int kStatusReadTimeoutMs = ModuleSession::kStatusReadTimeoutMs;
-    static constexpr int kNotAnsweringRetryMs = ModuleSession::kNotAnsweringRetryMs;
+    static constexpr int kInvalidRegisterInput = ModuleRegisters::kInvalidRegisterInput;
+    static constexpr int kStatusReadTimeoutMs = ModuleRegisters::kStatusReadTimeoutMs;
+    static constexpr int kNotAnsweringRetryMs = ModuleRegisters::kNotAnsweringRetryMs;
     static constexpr int kSeekAfterFailedUpdateMs = ModuleSession::kSeekAfterFailedUpdateMs;
     static constexpr int kBusyPortRetryMs = ModuleSession::kBusyPortRetryMs;
     using UpdateTexts = ModuleSession::UpdateTexts;
@@ -116,22 +117,22 @@ public:
     QString InfoSetModuleTypeId(const QString& text) { return mSession->InfoSetModuleTypeId(text); }
     static int ModuleTypeIdFromText(const QString& text) { return ModuleSession::ModuleTypeIdFromText(text); }
 
-    int StatusRegisterCount() const { return mSession->StatusRegisterCount(); }
-    static int StatusRegisterCountOfPage(int pageType) { return ModuleSession::StatusRegisterCountOfPage(pageType); }
-    int ReadStatusRegisters(int count) { return mSession->ReadStatusRegisters(count); }
-    bool StatusTick(int pageType) { return mSession->StatusTick(pageType); }
-    const std::array<unsigned char, kStatusRegisterCount>& StatusRegisters() const { return mSession->StatusRegisters(); }
+    int StatusRegisterCount() const { return mSession->Registers().Count(); }
+    static int StatusRegisterCountOfPage(int pageType) { return ModuleRegisters::CountOfModuleType(pageType); }
+    int ReadStatusRegisters(int count) { return mSession->Registers().Read(count); }
+    bool StatusTick(int pageType) { return mSession->Registers().Tick(pageType); }
+    const std::array<unsigned char, kStatusRegisterCount>& StatusRegisters() const { return mSession->Registers().Values(); }
     int PokeRegister(const QString& addressText, const QString& valueText)
     {
-        return mSession->PokeRegister(addressText, valueText);
+        return mSession->Registers().Poke(addressText, valueText);
     }
     QString PokeRegisterProblem(const QString& addressText, const QString& valueText) const
     {
-        return mSession->PokeRegisterProblem(addressText, valueText);
+        return mSession->Registers().PokeProblem(addressText, valueText);
     }
 
-    bool StartStatusRead(int pageType) { return mSession->StartStatusRead(pageType); }
-    bool StatusReadPending() const { return mSession->StatusReadPending(); }
+    bool StartStatusRead(int pageType) { return mSession->Registers().StartRead(pageType); }
+    bool StatusReadPending() const { return mSession->Registers().ReadPending(); }
     const ModuleAnswerState& AnswerState() const { return mSession->AnswerState(); }
     QString NotAnsweringRefusal() const { return mSession->NotAnsweringRefusal(); }
     void StopSeekingUpdatedModule() { mSession->StopSeekingUpdatedModule(); }

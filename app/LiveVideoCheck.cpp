@@ -1,5 +1,6 @@
 #include "app/LiveVideoCheck.h"
 
+#include "app/ModuleRegisters.h"
 #include "app/ModuleSession.h"
 #include "config/LiveVideo.h"
 #include "engine/CCmdEngine.h"
@@ -12,16 +13,16 @@ namespace LiveVideoCheck
 
 QStringList LiveInputs(ModuleSession& session, QString* error)
 {
-    const int count = session.StatusRegisterCount();
+    const int count = session.Registers().Count();
     if (!session.IsConnected() || count <= 0)
         return QStringList();
-    const int r = session.ReadStatusRegisters(count);
+    const int r = session.Registers().Read(count);
     if (r != 0) {
         if (error)
             *error = QCoreApplication::translate("LiveVideoCheck", "its status could not be read: %1").arg(FailureText(r));
         return QStringList();
     }
-    return LiveVideo::Inputs(static_cast<int>(session.Engine().mModule.mTypeId), session.StatusRegisters());
+    return LiveVideo::Inputs(static_cast<int>(session.Engine().mModule.mTypeId), session.Registers().Values());
 }
 
 }

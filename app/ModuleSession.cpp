@@ -2,6 +2,7 @@
 
 #include "app/DataConfigAdvice.h"
 #include "app/InputChecks.h"
+#include "app/ModuleRegisters.h"
 #include "app/ModuleSettings.h"
 #include "app/ReleaseDirection.h"
 #include "app/RunMode.h"
@@ -16,7 +17,6 @@
 #include "engine/StatusCodes.h"
 #include "link/Log.h"
 #include "threads/QIntList.h"
-#include "threads/StatusReadThread.h"
 #include "threads/UpdateThreads.h"
 
 #include <QCoreApplication>
@@ -52,9 +52,6 @@ ModuleSession::ModuleSession(const QString& portPattern, const QString& baseDir,
     mAppIF->SetModuleTypeChangedHandler([this] { OnModuleTypeKnown(); });
     mAppIF->SetModuleIdentifiedHandler([this] { OnModuleIdentified(); });
 
-    mStatusRead = new StatusReadThread(this);
-    connect(mStatusRead, &QThread::finished, this, &ModuleSession::OnStatusReadFinished);
-
     mReconnectThread = new ReconnectThread(this, this);
     mStages = {new UpdateCNCAppThread(this, this), mReconnectThread, new SetConfigHeaderThread(this, this),
                new UpdateFPGAThread(this, this), new UpdateCleanupThread(this, this)};
@@ -66,7 +63,11 @@ ModuleSession::ModuleSession(const QString& portPattern, const QString& baseDir,
     mModuleTypes = std::make_unique<CModuleTypes>(mAppIF->GetBaseDirectory());
     mEngine = std::make_unique<CCmdEngine>(mAppIF->GetSerialIF(), nullptr, mAppIF.get(), mModuleTypes.get(), 0);
     mLinkOwner = std::make_unique<LinkOwner>(mEngine.get());
-    mSettings = std::make_unique<ModuleSettings>(*mLinkOwner, *mEngine, mAnswer, static_cast<SessionSink&>(*this));
+    SessionSink& sink = *this;
+    mSettings = std::make_unique<ModuleSettings>(*mLinkOwner, *mEngine, mAnswer, sink);
+    mRegisters = std::make_unique<ModuleRegisters>(*mLinkOwner, *mEngine, mAppIF->SerialLink(), mAnswer, sink);
+    connect(mRegisters.get(), &ModuleRegisters::ConfigurationReadInBackground, mSettings.get(),
+            &ModuleSettings::TakeConfigurationReadInBackground);
     WireTimeline();
     WireHistory();
 }
@@ -85,6 +86,7 @@ void ModuleSession::BeginShutdown()
     mCancel = true;
     // A worker waiting for a module that does not answer gives up at once.
     mAppIF->SerialLink().InterruptWaits();
+    mRegisters->Stop();
 }
 
 ModuleSession::~ModuleSession()
@@ -104,7 +106,7 @@ void ModuleSession::WaitForWorkers()
     // dies with it, and nothing reaches an owner that is going away. A stage
     // that waits for this thread gives up on the cancel flag. (The locator
     // has waited for its pass before.)
-    mStatusRead->wait();
+    mRegisters->Stop();
     for (UpdateStageThread* t : mStages)
         t->wait();
 }
@@ -123,7 +125,37 @@ void ModuleSession::ShowStatus(const QString& text)
 
 void ModuleSession::RecordExchange(int engineCode)
 {
-    ApplyAnswerChange(mAnswer.RecordExchange(engineCode));
+    ShowAnswerChange(mAnswer.RecordExchange(engineCode));
+}
+
+ModuleAnswerState::Change ModuleSession::RecordStatusRead(int engineCode)
+{
+    return mAnswer.RecordStatusRead(engineCode);
+}
+
+void ModuleSession::ShowAnswerChange(ModuleAnswerState::Change change)
+{
+    switch (change) {
+    case ModuleAnswerState::Change::None:
+        return;
+    case ModuleAnswerState::Change::StoppedAnswering:
+        qCDebug(lcThreads) << "module on port" << mAnswer.Port() << "not answering:" << mAnswer.LastFailure();
+        ShowStatus(mAnswer.RefusalText());
+        emit ModuleAnsweringChanged(false);
+        return;
+    case ModuleAnswerState::Change::AnsweringAgain:
+        ShowStatus(ModuleAnswerState::AnsweringAgainText(mAnswer.Port()));
+        emit ModuleAnsweringChanged(true);
+        return;
+    }
+}
+
+bool ModuleSession::RefuseWhileNotAnswering()
+{
+    if (!mAnswer.NotAnswering())
+        return false;
+    ShowStatus(mAnswer.RefusalText());
+    return true;
 }
 
 void ModuleSession::ShowStatusMessage(QString message)
@@ -192,10 +224,10 @@ void ModuleSession::CloseModuleLink()
     // (The reconnect stage closes the link on its own thread: no status read
     // runs then, and the answer state is the owner's.)
     if (QThread::currentThread() == thread()) {
-        StopStatusRead();
+        mLinkOwner->TakeBackStatusRead();
         mAnswer.Disconnected();
         mSettings->ForgetConfigurationReadInBackground();
-        mFreshRegisters = false;
+        mRegisters->Forget();
     }
     mAppIF->ModuleDisconnected();
     mEngine->mConnected = false;
@@ -720,7 +752,7 @@ QString ModuleSession::WriteIdentity(IdentityText::Field field, const QString& t
     }
     const QString before = *stored;
     const int r = (mEngine.get()->*write)(text);
-    ApplyAnswerChange(mAnswer.RecordExchange(r));
+    RecordExchange(r);
     const auto record = [&](const QString& message) {
         RecordHistory(QStringLiteral("identity"), before, text, r == 0, message);
     };
@@ -785,78 +817,4 @@ QString ModuleSession::InfoSetModuleTypeId(const QString& text)
     RecordHistory(QStringLiteral("identity"), before, CatalogNames::ModuleTypeName(type), r == 0,
                   r == 0 ? QStringLiteral("type") : message);
     return message;
-}
-
-// ---------------------------------------------------------------------------
-// Status registers
-
-int ModuleSession::StatusRegisterCount() const
-{
-    return StatusRegisterCountOfPage(static_cast<int>(mEngine->mModule.mTypeId));
-}
-
-int ModuleSession::StatusRegisterCountOfPage(int pageType)
-{
-    switch (pageType) {
-    case CatalogNames::kTypeKite3G: return 15;
-    case CatalogNames::kTypeMoth2: return 48;
-    case CatalogNames::kTypeKite3D: return 16;
-    default: return 0;
-    }
-}
-
-int ModuleSession::ReadStatusRegisters(int count)
-{
-    const LinkOwner::Lease lease = ActionLease();
-    if (!lease || RefuseWhileNotAnswering())
-        return EngineStatus::kNotConnected;
-    count = std::clamp(count, 0, kStatusRegisterCount);
-    if (count == 0)
-        return 0;
-    const int r = mEngine->ReadDeviceMemory(kStatusInterface, kStatusDevice, 0, mStatusRegisters.data(), count);
-    if (IsConnected())
-        ApplyAnswerChange(mAnswer.RecordStatusRead(r));
-    if (r == 0)
-        emit StatusRegistersRead();
-    return r;
-}
-
-bool ModuleSession::StatusTick(int pageType)
-{
-    if (!IsConnected())
-        return false;
-    const LinkOwner::Lease lease = mLinkOwner->ForAction();
-    if (!lease)
-        return false;
-    const int count = StatusRegisterCountOfPage(pageType);
-    // The page draws what the mirror holds; a module that does not answer is
-    // not asked (its page shows no status).
-    if (mFreshRegisters)
-        mFreshRegisters = false; // read with the settings when the module answered again
-    else if (count > 0 && !mAnswer.NotAnswering())
-        ApplyAnswerChange(mAnswer.RecordStatusRead(
-            mEngine->ReadDeviceMemory(kStatusInterface, kStatusDevice, 0, mStatusRegisters.data(), count)));
-    emit StatusRegistersRead();
-    return true;
-}
-
-int ModuleSession::PokeRegister(const QString& addressText, const QString& valueText)
-{
-    unsigned address = 0, value = 0;
-    if (!InputChecks::RegisterWriteProblem(addressText, valueText, &address, &value).isEmpty() || !IsConnected())
-        return kInvalidRegisterInput;
-    const LinkOwner::Lease lease = ActionLease();
-    if (!lease || RefuseWhileNotAnswering())
-        return EngineStatus::kNotConnected;
-    const int r = mEngine->WriteRegister(kStatusInterface, kStatusDevice, address, static_cast<unsigned char>(value));
-    ApplyAnswerChange(mAnswer.RecordExchange(r));
-    return r;
-}
-
-QString ModuleSession::PokeRegisterProblem(const QString& addressText, const QString& valueText) const
-{
-    const QString problem = InputChecks::RegisterWriteProblem(addressText, valueText);
-    if (!problem.isEmpty())
-        return problem;
-    return IsConnected() ? QString() : QCoreApplication::translate("ModuleSession", "Nothing was written: no module is connected.");
 }

@@ -28,11 +28,11 @@
 
 class CCmdEngine;
 class CConfigBlockIF;
+class ModuleRegisters;
 class ModuleSettings;
 class CModuleTypes;
 class QThread;
 class ReconnectThread;
-class StatusReadThread;
 class UpdateStageThread;
 
 
@@ -51,9 +51,6 @@ class ModuleSession : public QObject, public UpdateChainHost, private SessionSin
     Q_OBJECT
 
 public:
-    static constexpr int kStatusInterface = 1;
-    static constexpr int kStatusDevice = 0;
-    static constexpr int kStatusRegisterCount = 64;
     static constexpr int kNoPage = 4;
 
     // What the update progress bar follows.
@@ -211,40 +208,9 @@ public:
     // 0 for text the type Set action refuses.
     static int ModuleTypeIdFromText(const QString& text);
 
-    // --- Status registers -------------------------------------------------------
-    int StatusRegisterCount() const;
-    // Number of status registers a page of that type shows (1: 15, 2: 48, 3: 16, else 0).
-    static int StatusRegisterCountOfPage(int pageType);
-    // Reads registers 0..count-1 into StatusRegisters(); emits StatusRegistersRead
-    // on success. Refused with kNotConnected while the link is busy.
-    int ReadStatusRegisters(int count);
-    // One status timer tick: connected, no discovery pass, no update → reads
-    // the status registers of that page type, emits StatusRegistersRead and
-    // returns true; otherwise false without touching the link.
-    bool StatusTick(int pageType);
-    const std::array<unsigned char, kStatusRegisterCount>& StatusRegisters() const { return mStatusRegisters; }
-    static constexpr int kInvalidRegisterInput = 1;
-    // Developer register write from hexadecimal texts, address 0..3F, value
-    // 0..FF; kInvalidRegisterInput for other input or without a module.
-    int PokeRegister(const QString& addressText, const QString& valueText);
-    // Why PokeRegister would write nothing for that input; empty when it would write.
-    QString PokeRegisterProblem(const QString& addressText, const QString& valueText) const;
-
     // --- Whether the module answers (ModuleSessionAnswering.cpp) ----------------
-    // Every reply of a status read in the background is awaited this long at
-    // most, so that a silent module is reported within a tick and this.
-    static constexpr int kStatusReadTimeoutMs = 1000;
-    // Pause before the next read while the module does not answer.
-    static constexpr int kNotAnsweringRetryMs = 200;
     // Pause between discovery passes looking for the module of a failed update.
     static constexpr int kSeekAfterFailedUpdateMs = 2000;
-    // One status timer tick off this thread: connected, no discovery pass or
-    // update, no read pending and a page type with status registers → starts
-    // a read of them and returns true; otherwise false without touching the
-    // link. The result arrives as StatusReadFinished (registers read) and
-    // ModuleAnsweringChanged on this thread.
-    bool StartStatusRead(int pageType);
-    bool StatusReadPending() const;
     const ModuleAnswerState& AnswerState() const { return mAnswer; }
     // The refusal text of an action on a module that does not answer; empty
     // while it answers.
@@ -260,6 +226,9 @@ public:
     // The settings of the connected model.
     ModuleSettings& Settings() { return *mSettings; }
     const ModuleSettings& Settings() const { return *mSettings; }
+    // The status registers and register writes.
+    ModuleRegisters& Registers() { return *mRegisters; }
+    const ModuleRegisters& Registers() const { return *mRegisters; }
 
 
     // --- Accessors ----------------------------------------------------------------
@@ -329,10 +298,6 @@ signals:
     void ProgressReset(int progressMode);
     void StopUpdateTimer();
     void StartStatusTimer();
-    // StatusRegisters() holds fresh values.
-    void StatusRegistersRead();
-    // A status read started by StartStatusRead ended (registers or not).
-    void StatusReadFinished(bool registersRead);
     // The module stopped answering or answers again (the status line says so).
     void ModuleAnsweringChanged(bool answering);
     void ModuleIdentified();
@@ -341,15 +306,12 @@ signals:
     void UpdateChainFinished(bool succeeded, QString message);
 
 private:
-    // Takes the link back from a status read in the background: it is
-    // interrupted and its result dropped. Only on the owner's thread.
-    void StopStatusRead();
     // A lease for an action on the owner's thread; its refusal is shown.
     LinkOwner::Lease ActionLease();
-    void OnStatusReadFinished();
-    // A status read's or another exchange's result into the answer state,
-    // with the status line and ModuleAnsweringChanged on a change.
-    void ApplyAnswerChange(ModuleAnswerState::Change change);
+    // A change of whether the module answers: the status line and
+    // ModuleAnsweringChanged.
+    void ShowAnswerChange(ModuleAnswerState::Change change) override;
+    ModuleAnswerState::Change RecordStatusRead(int engineCode) override;
     // Refuses (with the message) an action on a module that does not answer.
     bool RefuseWhileNotAnswering();
     void SeekUpdatedModuleLater();
@@ -381,7 +343,6 @@ private:
     CAssemblyCatalog mReleaseCatalog;
     const CAssemblyInfo* mCurrentRelease = nullptr;
     int mLastConnectResult = 0;
-    std::array<unsigned char, kStatusRegisterCount> mStatusRegisters{};
 
     mutable QMutex mStatusMutex;
     QString mStatusText;
@@ -402,19 +363,13 @@ private:
     ModuleLocator* mLocator = nullptr; // finds the module again; not owned
     // Who uses the link now; the leases below are this session's own uses of it.
     std::unique_ptr<LinkOwner> mLinkOwner;
-    LinkOwner::Lease mStatusLease; // the status read in the background
     LinkOwner::Lease mPassLease; // the locator's pass over this link, until its result
     LinkOwner::Lease mChainLease; // the update chain, from its start to its end
     std::unique_ptr<ModuleSettings> mSettings;
+    std::unique_ptr<ModuleRegisters> mRegisters;
 
-    StatusReadThread* mStatusRead = nullptr;
-    bool mStatusReadDropped = false; // the running read was taken back; its result goes nowhere
-    int mStatusReadPageType = kNoPage;
     ModuleAnswerState mAnswer;
     bool mSeekUpdatedModule = false; // a failed update's module is looked for until it is back
-    // The read that found the module answering again also read its
-    // configuration: the tick that follows takes the registers without asking again.
-    bool mFreshRegisters = false;
 
     // UpdateChainHost, for the stages.
     UpdateState& ChainState() override { return mChain; }

@@ -1125,17 +1125,17 @@ TEST_F(ControllerTest, ANotAnsweringModuleIsAskedAgainSoonUnlessTheLinkIsHeld)
             // Timers of one thread fire in the order they fall due, however
             // late: this one after a re-ask at the retry interval and before
             // one at the read time-out.
-            QTimer::singleShot(2 * ModuleSession::kNotAnsweringRetryMs, &guard, [&] {
-                askedAgain = s.StatusReadPending() || link.Total() > requestsAtFailure;
+            QTimer::singleShot(2 * ModuleRegisters::kNotAnsweringRetryMs, &guard, [&] {
+                askedAgain = s.Registers().ReadPending() || link.Total() > requestsAtFailure;
             });
         });
-        ASSERT_TRUE(s.StartStatusRead(1)) << t.what;
+        ASSERT_TRUE(s.Registers().StartRead(1)) << t.what;
         ASSERT_TRUE(PumpUntil([&] { return askedAgain.has_value(); })) << t.what;
         ASSERT_TRUE(s.AnswerState().NotAnswering()) << t.what;
         EXPECT_EQ(*askedAgain, t.holder == Holder::None)
             << t.what << ": whether a status read started within twice the retry interval";
         if (t.holder != Holder::None) {
-            EXPECT_FALSE(s.StartStatusRead(1)) << t.what;
+            EXPECT_FALSE(s.Registers().StartRead(1)) << t.what;
             EXPECT_EQ(link.Total(), requestsAtFailure) << t.what;
         }
         held.Release();
