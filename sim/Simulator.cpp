@@ -1,4 +1,4 @@
-#include "sim/Simulator.h"
+#include "Simulator.h"
 
 #include <QDir>
 #include <QFile>
@@ -610,7 +610,7 @@ void Simulator::Service(Port& p, TimePoint now)
         flush();
         for (const QString& e : p.module->TakeEvents())
             Emit(e);
-        const std::optional<VirtualModule::Departure> departure = p.module->TakeDeparture();
+        const std::optional<Departure> departure = p.module->TakeDeparture();
         if (!departure)
             return;
         p.replugMs = departure->replugMs;

@@ -11,7 +11,7 @@
 // masters); every public method is thread-safe and may be called from any
 // thread except from inside the event handler.
 
-#include "sim/VirtualModule.h"
+#include "VirtualModule.h"
 
 #include <QString>
 
