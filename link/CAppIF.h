@@ -19,14 +19,10 @@ public:
     virtual void ModuleIdentified() = 0;
     virtual void ModuleDisconnected() = 0;
     virtual bool IsManufacturingMode() = 0;
-    virtual bool IsDeveloperMode() = 0;
     // Readers belong to the caller, who deletes them.
     virtual CModuleTypeXMLIF* CreateModuleTypeReader() = 0;
     virtual CAssembliesXMLIF* CreateAssembliesReader() = 0;
     // The link stays owned by the services object.
     virtual CSerialIF* GetSerialIF() = 0;
     virtual QString GetBaseDirectory() = 0;
-    virtual QString GetWindowStyleSheet() = 0;
-    virtual QString GetApplicationStyleSheet() = 0;
-    virtual QString GetPageStyleSheet() = 0;
 };
