@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/CVersion.h"
+// The version texts come with the release choice for its callers.
 #include "model/VersionText.h"
 
 #include <QString>
