@@ -23,13 +23,6 @@ public:
     CCmdEngine(CSerialIF* serial, CAppIF* app, CModuleTypes* moduleTypes, int moduleType);
     ~CCmdEngine() override = default;
 
-    static float ClampFraction(float fraction)
-    {
-        if (!(fraction > 0.0f))
-            return 0.0f;
-        return fraction > 1.0f ? 1.0f : fraction;
-    }
-
     CCmdEngine(const CCmdEngine&) = delete;
     CCmdEngine& operator=(const CCmdEngine&) = delete;
 
@@ -53,7 +46,6 @@ public:
     // The protocol result that ended the last configuration read: 0 when it
     // succeeded or failed without asking the module (no FPGA described).
     int ConfigurationReadFailure() const { return mConfigReadFailure; }
-    int WriteConfigHeader();
     // The blocks the configuration is read into and written from; kept by the
     // owner of the settings, who keeps it alive while the engine exists. The
     // engine empties it whenever it replaces the module's description. Null
@@ -71,7 +63,6 @@ public:
     int SetReleaseVersion(int major, int minor);
     int RebootModule();
     int ReadDeviceMemory(int interface, int device, unsigned address, unsigned char* buffer, int count);
-    int WriteDeviceMemory(int interface, int device, unsigned address, const unsigned char* data, int count);
     int WriteRegister(int interface, int device, unsigned address, unsigned char value);
 
     int UpdateCncApp(std::istream& stream, long long size);
@@ -93,6 +84,15 @@ public:
     bool IsDataConfigEnabled() const { return mDataConfigEnabled.load(); }
 
 private:
+    static float ClampFraction(float fraction)
+    {
+        if (!(fraction > 0.0f))
+            return 0.0f;
+        return fraction > 1.0f ? 1.0f : fraction;
+    }
+
+    int WriteConfigHeader();
+    int WriteDeviceMemory(int interface, int device, unsigned address, const unsigned char* data, int count);
     void ReadFpgaRevisionInto(CFpgaInfo& fpga);
     void ReadLutRevisionInto(const CFpgaInfo& fpga, CLookupTableInfo& table);
     void DropParamBlocks();

@@ -12,8 +12,9 @@ class CAppIF
 public:
     virtual ~CAppIF() = default;
 
-    // The engine selected a module type: the owner rebuilds and attaches the
-    // configuration block. Called on the thread that drives the engine.
+    // The engine selected a module type: the owner rebuilds the configuration
+    // block and keeps it for the engine again. Called on the thread that
+    // drives the engine.
     virtual void ModuleTypeChanged() = 0;
     // The engine finished identifying a module. Called on the engine's thread.
     virtual void ModuleIdentified() = 0;
