@@ -41,7 +41,7 @@ class UpdateStageThread;
 // identity and register operations, whether the module answers, and the
 // firmware update chain (its UpdateState, the stages, the reconnect
 // hand-over). Finding the module is its ModuleLocator's job: the device list
-// of CDeviceController, or a fleet's discovery. Lives on the thread that owns
+// of DeviceListLocator, or a fleet's discovery. Lives on the thread that owns
 // the event loop; the update stages reach it through UpdateChainHost, other
 // workers through queued calls.
 class ModuleSession : public QObject, public UpdateChainHost
