@@ -354,9 +354,6 @@ public:
 
     // The update chain's state (threads/UpdateState), read-only.
     const UpdateState& UpdateChainState() const { return mChain; }
-    // Tests: puts the chain's state where a running update would have it,
-    // without running one.
-    UpdateState& UpdateChainStateForTest() { return mChain; }
 
 public slots:
     void PostThreadDone();

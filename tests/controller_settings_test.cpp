@@ -4,6 +4,7 @@
 #include "app/ModuleSession.h"
 #include "config/CConfigBlockIF.h"
 #include "engine/CCmdEngine.h"
+#include "support/ChainState.h"
 #include "support/EventLoop.h"
 #include "support/FullFolder.h"
 #include "support/QtPrinters.h"
@@ -243,13 +244,13 @@ TEST_F(ControllerSettingsTest, OperationsAreRefusedWhileAnotherOwnerHasTheLink)
     Connect();
     const QString file = scratch.filePath("kite.ini");
     ASSERT_TRUE(WriteAll(file, "[KITE-3G]\n_inputVideoFormat=2\n"));
-    c->Session().UpdateChainStateForTest().SetInProgress(true);
+    ChainStateOf(c->Session()).SetInProgress(true);
     const auto set = c->Session().WriteSetting(QStringLiteral("inputVideoFormat"), 1);
     const auto open = c->Session().OpenSettingsFile(file);
     const auto revert = c->Session().RevertSettings();
     const auto save = c->Session().SaveSettingsFile(scratch.filePath("saved.ini"));
     const int refresh = c->Session().RefreshConfiguration();
-    c->Session().UpdateChainStateForTest().SetInProgress(false);
+    ChainStateOf(c->Session()).SetInProgress(false);
     for (const auto& r : {set, open, revert, save}) {
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.message, "Changing Module data disabled during firmware update.");

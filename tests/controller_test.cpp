@@ -6,6 +6,7 @@
 #include "config/CConfigBlockIF.h"
 #include "engine/CCmdEngine.h"
 #include "engine/StatusCodes.h"
+#include "support/ChainState.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
 #include "support/VirtualModules.h"
@@ -188,11 +189,11 @@ TEST_F(ControllerTest, DeviceSelectionIsRefusedDuringAnUpdate)
     Recorder r(*c);
     ASSERT_TRUE(Discover(*c, r));
     modules.Sim().ResetCounters(3);
-    c->Session().UpdateChainStateForTest().SetInProgress(true);
+    ChainStateOf(c->Session()).SetInProgress(true);
     c->SelectDeviceByUser(-1);
     EXPECT_TRUE(c->Session().IsConnected());
     EXPECT_EQ(modules.Sim().RequestCount(3, 0x80), 0u);
-    c->Session().UpdateChainStateForTest().SetInProgress(false);
+    ChainStateOf(c->Session()).SetInProgress(false);
     c->SelectDeviceByUser(-1);
     EXPECT_FALSE(c->Session().IsConnected());
 }
@@ -419,10 +420,10 @@ TEST_F(ControllerTest, PendingItemsAreCounted)
     int count = -1;
     EXPECT_EQ(c->Session().CountPendingUpdates(&count), 0);
     EXPECT_EQ(count, 3); // application, FPGA 0, its lookup table
-    c->Session().UpdateChainStateForTest().SetForced(true);
+    ChainStateOf(c->Session()).SetForced(true);
     EXPECT_EQ(c->Session().CountPendingUpdates(&count), 0);
     EXPECT_EQ(count, 3);
-    c->Session().UpdateChainStateForTest().SetForced(false);
+    ChainStateOf(c->Session()).SetForced(false);
 }
 
 
@@ -440,7 +441,7 @@ TEST_F(ControllerTest, OperationsAreRefusedWhileAnUpdateOwnsTheLink)
     EXPECT_FALSE(c->Session().LinkBusy(&reason));
     EXPECT_TRUE(reason.isEmpty());
 
-    c->Session().UpdateChainStateForTest().SetInProgress(true);
+    ChainStateOf(c->Session()).SetInProgress(true);
     ASSERT_TRUE(c->Session().LinkBusy(&reason));
     const QString busy = "Changing Module data disabled during firmware update.";
     EXPECT_EQ(reason, busy);
@@ -471,7 +472,7 @@ TEST_F(ControllerTest, OperationsAreRefusedWhileAnUpdateOwnsTheLink)
     }
     EXPECT_EQ(AllRequests(3), 0u);
     EXPECT_TRUE(c->Session().IsConnected());
-    c->Session().UpdateChainStateForTest().SetInProgress(false);
+    ChainStateOf(c->Session()).SetInProgress(false);
     EXPECT_TRUE(c->SelectDevice(0));
     EXPECT_TRUE(c->Session().IsConnected());
 }
@@ -545,7 +546,7 @@ TEST_F(ControllerTest, ReleaseTextsHaveNoSideEffects)
     EXPECT_EQ(c->Devices().names, (QStringList{"KITE-3G", "untitled"}));
     ASSERT_TRUE(c->SelectDevice(1));
     r.progress.clear();
-    c->Session().UpdateChainStateForTest().SetManufacturingStep(3);
+    ChainStateOf(c->Session()).SetManufacturingStep(3);
     const auto texts = c->Session().ReleaseTexts();
     EXPECT_EQ(texts.desired, "1.1");
     EXPECT_TRUE(r.progress.isEmpty());
@@ -1121,7 +1122,7 @@ TEST_F(ControllerTest, ANotAnsweringModuleIsAskedAgainSoonUnlessTheLinkIsHeld)
             if (t.holder == Holder::Pass)
                 locator.reason = "Looking for devices - please wait.";
             else if (t.holder == Holder::Update)
-                s.UpdateChainStateForTest().SetInProgress(true);
+                ChainStateOf(s).SetInProgress(true);
             requestsAtFailure = link.Total();
             // Timers of one thread fire in the order they fall due, however
             // late: this one after a re-ask at the retry interval and before
@@ -1139,7 +1140,7 @@ TEST_F(ControllerTest, ANotAnsweringModuleIsAskedAgainSoonUnlessTheLinkIsHeld)
             EXPECT_FALSE(s.StartStatusRead(1)) << t.what;
             EXPECT_EQ(link.Total(), requestsAtFailure) << t.what;
         }
-        s.UpdateChainStateForTest().SetInProgress(false);
+        ChainStateOf(s).SetInProgress(false);
     }
 }
 
