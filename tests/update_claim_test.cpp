@@ -71,7 +71,7 @@ protected:
             qputenv("XDG_RUNTIME_DIR", saved);
     }
 
-    std::unique_ptr<DeviceListLocator> Controller()
+    std::unique_ptr<DeviceListLocator> Locator()
     {
         auto c = std::make_unique<DeviceListLocator>(modules.Pattern(), VirtualModules::DemoDir());
         QObject::connect(&c->Session(), &ModuleSession::PostAppStatusMessage, [this](const QString& m) { status << m; });
@@ -194,7 +194,7 @@ TEST_F(UpdateClaimProcessTest, ClaimOfAnotherProcessKeepsDiscoveryAndConnectionO
     }
     ASSERT_EQ(UpdateClaim::HolderOf(kSerial), child.processId());
 
-    auto c = Controller();
+    auto c = Locator();
     ASSERT_TRUE(Discover(*c));
     EXPECT_FALSE(c->Session().IsConnected());
     EXPECT_TRUE(c->Devices().entries.isEmpty());
@@ -279,7 +279,7 @@ TEST_F(UpdateClaimProcessTest, UpdateIsRefusedWhenTheClaimCannotBeTaken)
         "it during the update. WHY Set XDG_RUNTIME_DIR to a folder of your own"));
 
     // The update itself stops before anything is written to the module.
-    auto c = Controller();
+    auto c = Locator();
     c->Session().ConnectToPort(kPort);
     ASSERT_TRUE(c->Session().IsConnected());
     modules.Sim().ResetCounters(kPort);
@@ -338,7 +338,7 @@ TEST_F(UpdateClaimProcessTest, AClaimNamingItsPortKeepsThePortUnopened)
         return n;
     };
 
-    auto c = Controller();
+    auto c = Locator();
     ASSERT_TRUE(Discover(*c));
     const ClaimedPorts claimed = c->PortsUnderOtherUpdate();
     ASSERT_EQ(claimed.size(), 1);
@@ -370,7 +370,7 @@ TEST_F(UpdateClaimProcessTest, SecondProcessLeavesAModuleUnderUpdateAcrossItsReb
     // window does. While the module reboots the updating process is held
     // (SIGSTOP), so that the second process surely finds the module back
     // first; then it goes on.
-    auto c = Controller();
+    auto c = Locator();
     int passes = 0;
     int takenDuringUpdate = 0;
     QObject guard;
