@@ -22,7 +22,7 @@ QStringList LiveInputs(ModuleSession& session, QString* error)
             *error = QCoreApplication::translate("LiveVideoCheck", "its status could not be read: %1").arg(FailureText(r));
         return QStringList();
     }
-    return LiveVideo::Inputs(static_cast<int>(session.Engine().mModule.mTypeId), session.Registers().Values());
+    return LiveVideo::Inputs(static_cast<int>(session.Engine().Module().mTypeId), session.Registers().Values());
 }
 
 }

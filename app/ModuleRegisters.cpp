@@ -41,7 +41,7 @@ void ModuleRegisters::Stop()
 
 bool ModuleRegisters::Connected() const
 {
-    return mEngine.mConnected;
+    return mEngine.IsConnected();
 }
 
 LinkOwner::Lease ModuleRegisters::ActionLease()
@@ -64,7 +64,7 @@ int ModuleRegisters::CountOfModuleType(int moduleType)
 
 int ModuleRegisters::Count() const
 {
-    return CountOfModuleType(static_cast<int>(mEngine.mModule.mTypeId));
+    return CountOfModuleType(static_cast<int>(mEngine.Module().mTypeId));
 }
 
 int ModuleRegisters::Read(int count)

@@ -5,9 +5,9 @@
 #include "app/RecoveryRecord.h"
 #include "app/SessionSink.h"
 #include "catalog/CAssemblyCatalog.h"
+#include "engine/AppServices.h"
 #include "engine/IdentityText.h"
 #include "link/PortFailure.h"
-#include "link/PosixIF.h"
 #include "link/Timeline.h"
 #include "link/UpdateClaim.h"
 #include "threads/LinkOwner.h"
@@ -43,7 +43,7 @@ class UpdateStageThread;
 // identity and register operations, whether the module answers, and the
 // firmware update chain (its UpdateState, the stages, the reconnect
 // hand-over). Finding the module is its ModuleLocator's job: the device list
-// of CDeviceController, or a fleet's discovery. Lives on the thread that owns
+// of DeviceListLocator, or a fleet's discovery. Lives on the thread that owns
 // the event loop; the update stages reach it through UpdateChainHost, other
 // workers through queued calls.
 class ModuleSession : public QObject, public UpdateChainHost, private SessionSink
@@ -232,7 +232,7 @@ public:
 
 
     // --- Accessors ----------------------------------------------------------------
-    PosixIF& AppIF() { return *mAppIF; }
+    AppServices& AppIF() { return *mAppIF; }
     CCmdEngine& Engine() override { return *mEngine; }
     CModuleTypes& ModuleTypes() { return *mModuleTypes; }
     const CAssemblyCatalog& ReleaseCatalog() const { return mReleaseCatalog; }
@@ -282,9 +282,6 @@ public:
 
     // The update chain's state (threads/UpdateState), read-only.
     const UpdateState& UpdateChainState() const { return mChain; }
-    // Tests: puts the chain's state where a running update would have it,
-    // without running one.
-    UpdateState& UpdateChainStateForTest() { return mChain; }
 
 public slots:
     void PostThreadDone();
@@ -337,7 +334,7 @@ private:
     void RecordHistory(const QString& action, const QString& from, const QString& to, bool ok, const QString& message) override;
 
     Timeline mTimeline; // outlives the engine whose recorder it watches
-    std::unique_ptr<PosixIF> mAppIF;
+    std::unique_ptr<AppServices> mAppIF;
     std::unique_ptr<CModuleTypes> mModuleTypes;
     std::unique_ptr<CCmdEngine> mEngine;
     CAssemblyCatalog mReleaseCatalog;

@@ -21,35 +21,33 @@ ModuleSettings::ModuleSettings(LinkOwner& link, CCmdEngine& engine, const Module
     , mAnswer(answer)
     , mSink(sink)
 {
+    mEngine.SetParamBlocks(&mParamBlocks);
 }
 
 ModuleSettings::~ModuleSettings()
 {
     Detach();
+    mEngine.SetParamBlocks(nullptr);
 }
 
 bool ModuleSettings::Connected() const
 {
-    return mEngine.mConnected;
+    return mEngine.IsConnected();
 }
 
 void ModuleSettings::Detach()
 {
-    if (!mConfigBlock)
-        return;
-    for (auto& [fpgaId, fpga] : mEngine.mModule.mFpgas)
-        for (auto& [blockId, block] : fpga.mParamBlocks)
-            if (block.mConfigBlock == mConfigBlock.get())
-                block.mConfigBlock = nullptr;
+    if (mConfigBlock)
+        mParamBlocks.Detach(mConfigBlock.get());
 }
 
 void ModuleSettings::RebuildForModuleType()
 {
     Detach();
     mConfigBlock.reset();
-    mConfigBlock.reset(ConfigBlocks::Create(static_cast<int>(mEngine.mModule.mTypeId), &mEngine, 0, 0));
+    mConfigBlock.reset(ConfigBlocks::Create(static_cast<int>(mEngine.Module().mTypeId), 0, 0));
     if (mConfigBlock)
-        mEngine.AttachConfigBlock(mConfigBlock.get());
+        mParamBlocks.Attach(mConfigBlock->mFpgaId, mConfigBlock->mBlockId, mConfigBlock.get());
     emit ConfigBlockReplaced();
 }
 
@@ -57,11 +55,9 @@ bool ModuleSettings::Attached() const
 {
     if (!mConfigBlock)
         return false;
-    const CFpgaInfo* fpga = mEngine.mModule.GetFpga(mConfigBlock->mFpgaId);
-    if (!fpga)
-        return false;
-    const auto it = fpga->mParamBlocks.find(mConfigBlock->mBlockId);
-    return it != fpga->mParamBlocks.end() && it->second.mConfigBlock == mConfigBlock.get();
+    const uint8_t fpga = mConfigBlock->mFpgaId;
+    const uint8_t block = mConfigBlock->mBlockId;
+    return mEngine.Module().GetParamBlock(fpga, block) && mParamBlocks.Find(fpga, block) == mConfigBlock.get();
 }
 
 ModuleSettings::Result ModuleSettings::Refuse(const QString& message)
@@ -117,7 +113,7 @@ int ModuleSettings::RefreshConfiguration()
 
 bool ModuleSettings::SettingsReadable() const
 {
-    return Connected() && mEngine.mDataConfigEnabled && Attached();
+    return Connected() && mEngine.IsDataConfigEnabled() && Attached();
 }
 
 QString ModuleSettings::SettingsUnreadableCause() const
@@ -199,7 +195,7 @@ ModuleSettings::Result ModuleSettings::SaveSettingsFile(const QString& path)
     const QString refusal = SaveRefusal();
     if (!refusal.isEmpty())
         return Refuse(refusal);
-    const QString group = DeviceSettingsFile::GroupName(static_cast<int>(mEngine.mModule.mTypeId));
+    const QString group = DeviceSettingsFile::GroupName(static_cast<int>(mEngine.Module().mTypeId));
     const DeviceSettingsFile::Result r = DeviceSettingsFile::Write(path, group, mConfigBlock.get());
     if (!r.ok)
         return {false, r.message};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ParamBlockMap.h"
 #include "threads/LinkOwner.h"
 
 #include <QList>
@@ -97,6 +98,9 @@ private:
     const ModuleAnswerState& mAnswer;
     SessionSink& mSink;
     std::unique_ptr<CConfigBlockIF> mConfigBlock;
+    // The block by parameter block; the engine reads and writes the
+    // configuration through it.
+    ParamBlockMap mParamBlocks;
     bool mFreshFromStatusRead = false;
     int mFreshResult = 0;
 };

@@ -1,13 +1,12 @@
 #include "cli/CliFleetManifest.h"
 
+#include "app/ModuleSettings.h"
 #include "app/FleetManifest.h"
 #include "app/FleetText.h"
 #include "app/LiveVideoCheck.h"
 #include "app/ModuleFleet.h"
 #include "app/ModuleHistory.h"
 #include "app/ModuleSession.h"
-#include "app/ModuleSettings.h"
-#include "app/RunMode.h"
 #include "catalog/CatalogNames.h"
 #include "catalog/ReleaseSelection.h"
 #include "cli/CliCommands.h"
@@ -18,6 +17,7 @@
 #include "config/LiveVideo.h"
 #include "engine/CCmdEngine.h"
 #include "engine/FailureText.h"
+#include "engine/RunMode.h"
 #include "engine/StatusCodes.h"
 
 #include <QDir>
@@ -113,7 +113,7 @@ private:
     ModuleDrift CheckOne(int index)
     {
         ModuleSession& s = fleet.Session(index);
-        const QString model = CatalogNames::ModuleTypeName(static_cast<int>(s.Engine().mModule.mTypeId));
+        const QString model = CatalogNames::ModuleTypeName(static_cast<int>(s.Engine().Module().mTypeId));
         ModuleDrift d = FleetCheck::Check(s, manifest.For(fleet.Serial(index), model));
         d.serial = fleet.Serial(index);
         d.port = fleet.Port(index);

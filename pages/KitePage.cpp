@@ -1,6 +1,7 @@
 #include "pages/KitePage.h"
 
-#include "app/CDeviceController.h"
+#include "app/ModuleSettings.h"
+#include "app/ModuleSession.h"
 #include "config/CKite.h"
 #include "config/ConfigBlocks.h"
 #include "config/KiteStatus.h"
@@ -52,7 +53,7 @@ void KitePage::FillPage(bool controlEnabled)
 {
     mControlEnabled = controlEnabled;
     FillCommon();
-    if (Context().Controller().IsConnected() && controlEnabled)
+    if (Context().Session().IsConnected() && controlEnabled)
         FillSettingLists();
 
     if (ui->mInputColorSpaceComboBox->isEnabled() != controlEnabled) {
@@ -70,10 +71,10 @@ void KitePage::FillPage(bool controlEnabled)
 
 void KitePage::RenderStatus(const StatusRegisters& registers)
 {
-    CDeviceController& c = Context().Controller();
+    ModuleSession& c = Context().Session();
     if (!mControlEnabled || !c.IsConnected())
         return;
-    const auto* block = dynamic_cast<const CKite*>(c.ConfigBlock());
+    const auto* block = dynamic_cast<const CKite*>(c.Settings().ConfigBlock());
     if (!block)
         return;
     ApplyLabelViews(StatusWords::Describe(KiteStatusViews(registers, *block), StatusWords::KiteCaptions()));
