@@ -51,11 +51,6 @@ bool DeviceListLocator::Locating() const
     return mDiscovery && (mDiscovery->IsRunning() || mDiscovery->PendingRequests() > 0);
 }
 
-QString DeviceListLocator::LinkUseReason() const
-{
-    return mDiscovery && mDiscovery->IsRunning() ? tr("Looking for devices - please wait.") : QString();
-}
-
 void DeviceListLocator::UpdateRunning(bool running)
 {
     mDiscovery->SetEnabled(!running);

@@ -83,7 +83,6 @@ private:
     // ModuleLocator, for the session.
     void LocateModule() override { StartDiscovery(); }
     bool Locating() const override;
-    QString LinkUseReason() const override;
     void UpdateRunning(bool running) override;
     bool PortHeldHere(int) const override { return false; }
 

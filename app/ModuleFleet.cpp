@@ -31,7 +31,6 @@ public:
             Qt::QueuedConnection);
     }
     bool Locating() const override { return false; }
-    QString LinkUseReason() const override { return QString(); }
     void UpdateRunning(bool running) override { mFleet->MemberUpdateRunning(mIndex, running); }
     bool PortHeldHere(int port) const override
     {

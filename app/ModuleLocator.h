@@ -19,10 +19,6 @@ public:
     // the update's reconnect stage waits for it to end before it takes the
     // link back. Any thread.
     virtual bool Locating() const = 0;
-    // The text to refuse link use with while a pass uses the session's link
-    // (a single module's discovery probes the ports over it); empty while
-    // no pass does.
-    virtual QString LinkUseReason() const = 0;
     // An update chain starts (true) or has ended (false): a device list
     // no longer accepts the user's choice meanwhile.
     virtual void UpdateRunning(bool running) = 0;

@@ -2,6 +2,7 @@
 
 #include "app/DataConfigAdvice.h"
 #include "app/InputChecks.h"
+#include "app/ModuleIdentity.h"
 #include "app/ModuleRegisters.h"
 #include "app/ModuleSettings.h"
 #include "app/ReleaseDirection.h"
@@ -27,21 +28,6 @@
 #include <QTimer>
 
 
-namespace
-{
-
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("ModuleSession", text);
-}
-
-// " (cause in words)" after a message that ends in an engine code.
-QString ErrorCause(int code)
-{
-    return QStringLiteral(" (%1)").arg(FailureText(code));
-}
-
-}
 
 ModuleSession::ModuleSession(const QString& portPattern, const QString& baseDir, QObject* parent)
     : QObject(parent)
@@ -66,6 +52,7 @@ ModuleSession::ModuleSession(const QString& portPattern, const QString& baseDir,
     SessionSink& sink = *this;
     mSettings = std::make_unique<ModuleSettings>(*mLinkOwner, *mEngine, mAnswer, sink);
     mRegisters = std::make_unique<ModuleRegisters>(*mLinkOwner, *mEngine, mAppIF->SerialLink(), mAnswer, sink);
+    mIdentity = std::make_unique<ModuleIdentity>(*mLinkOwner, *mEngine, mAnswer, sink);
     connect(mRegisters.get(), &ModuleRegisters::ConfigurationReadInBackground, mSettings.get(),
             &ModuleSettings::TakeConfigurationReadInBackground);
     WireTimeline();
@@ -713,108 +700,3 @@ int ModuleSession::UpdateTimerTarget(int currentValue, int maximum)
     return mProgressTarget > currentValue ? mProgressTarget : currentValue;
 }
 
-// ---------------------------------------------------------------------------
-// Identity
-
-QString ModuleSession::WriteIdentity(IdentityText::Field field, const QString& text)
-{
-    const LinkOwner::Lease lease = ActionLease();
-    if (!lease)
-        return lease.Refusal();
-    // Checked before anything is sent: the module keeps only what its field can hold.
-    const QString problem = IdentityText::Problem(field, text);
-    if (!problem.isEmpty())
-        return problem;
-    if (!IsConnected())
-        return QString();
-    if (mAnswer.NotAnswering())
-        return mAnswer.RefusalText();
-    CModuleInfo& module = mEngine->Module();
-    QString* stored = nullptr;
-    int (CCmdEngine::*write)(const QString&) = nullptr;
-    const char* failure = nullptr;
-    switch (field) {
-    case IdentityText::Field::Name:
-        stored = &module.mName;
-        write = &CCmdEngine::SetModuleName;
-        failure = QT_TRANSLATE_NOOP("ModuleSession", "Set Module Name failed with error %1");
-        break;
-    case IdentityText::Field::Assembly:
-        stored = &module.mBoardAssembly;
-        write = &CCmdEngine::SetBoardAssembly;
-        failure = QT_TRANSLATE_NOOP("ModuleSession", "Set Assembly ID failed with error %1");
-        break;
-    case IdentityText::Field::Serial:
-        stored = &module.mSerialNumber;
-        write = &CCmdEngine::SetSerialNumber;
-        failure = QT_TRANSLATE_NOOP("ModuleSession", "Set Serial ID failed with error %1");
-        break;
-    }
-    const QString before = *stored;
-    const int r = (mEngine.get()->*write)(text);
-    RecordExchange(r);
-    const auto record = [&](const QString& message) {
-        RecordHistory(QStringLiteral("identity"), before, text, r == 0, message);
-    };
-    if (r == 0) {
-        record(IdentityText::FieldWord(field));
-        return QString();
-    }
-    // The engine keeps the rejected text: show what the module holds (read
-    // back, else the value read before the write).
-    QString held;
-    int readBack = -1;
-    switch (field) {
-    case IdentityText::Field::Name: readBack = mEngine->GetModuleName(held); break;
-    case IdentityText::Field::Assembly: readBack = mEngine->Protocol().GetBoardAssembly(held); break;
-    case IdentityText::Field::Serial: readBack = mEngine->GetSerialNumber(held); break;
-    }
-    *stored = readBack == 0 ? held : before;
-    const QString message = Tr(failure).arg(r) + ErrorCause(r);
-    record(message);
-    return message;
-}
-
-QString ModuleSession::InfoSetModuleName(const QString& text)
-{
-    return WriteIdentity(IdentityText::Field::Name, text);
-}
-
-QString ModuleSession::InfoSetAssemblyId(const QString& text)
-{
-    return WriteIdentity(IdentityText::Field::Assembly, text);
-}
-
-QString ModuleSession::InfoSetSerialId(const QString& text)
-{
-    return WriteIdentity(IdentityText::Field::Serial, text);
-}
-
-int ModuleSession::ModuleTypeIdFromText(const QString& text)
-{
-    int type = 0;
-    InputChecks::ModuleTypeFromText(text, &type);
-    return type;
-}
-
-QString ModuleSession::InfoSetModuleTypeId(const QString& text)
-{
-    // Refused before anything is sent: text that names no type, or a number
-    // outside the type range.
-    int type = 0;
-    if (!InputChecks::ModuleTypeFromText(text, &type))
-        return QCoreApplication::translate("ModuleSession", "Invalid value for module type ID (%1)").arg(text);
-    const LinkOwner::Lease lease = ActionLease();
-    if (!lease)
-        return lease.Refusal();
-    if (mAnswer.NotAnswering())
-        return mAnswer.RefusalText();
-    if (!mCurrentRelease)
-        return QCoreApplication::translate("ModuleSession", "No release assembly is available for the selected module type.");
-    const QString before = CatalogNames::ModuleTypeName(static_cast<int>(mEngine->Module().mTypeId));
-    const int r = mEngine->ConfigureModule(type, mCurrentRelease->mRelease);
-    const QString message = r == 0 ? QString() : QCoreApplication::translate("ModuleSession", "Set Module Type ID command failed with error %1").arg(r) + ErrorCause(r);
-    RecordHistory(QStringLiteral("identity"), before, CatalogNames::ModuleTypeName(type), r == 0,
-                  r == 0 ? QStringLiteral("type") : message);
-    return message;
-}

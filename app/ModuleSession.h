@@ -28,6 +28,7 @@
 
 class CCmdEngine;
 class CConfigBlockIF;
+class ModuleIdentity;
 class ModuleRegisters;
 class ModuleSettings;
 class CModuleTypes;
@@ -199,15 +200,6 @@ public:
     // The progress bar value for a tick of the update timer: never below current.
     int UpdateTimerTarget(int currentValue, int maximum);
 
-    // --- Identity (Info tab Set actions); each returns the message to show, empty on success.
-    QString InfoSetModuleName(const QString& text);
-    QString InfoSetAssemblyId(const QString& text);
-    QString InfoSetSerialId(const QString& text);
-    QString InfoSetModuleTypeId(const QString& text);
-    // The type ID a type text stands for (InputChecks::ModuleTypeFromText);
-    // 0 for text the type Set action refuses.
-    static int ModuleTypeIdFromText(const QString& text);
-
     // --- Whether the module answers (ModuleSessionAnswering.cpp) ----------------
     // Pause between discovery passes looking for the module of a failed update.
     static constexpr int kSeekAfterFailedUpdateMs = 2000;
@@ -226,6 +218,8 @@ public:
     // The settings of the connected model.
     ModuleSettings& Settings() { return *mSettings; }
     const ModuleSettings& Settings() const { return *mSettings; }
+    // The identity writes of the Info tab.
+    ModuleIdentity& Identity() { return *mIdentity; }
     // The status registers and register writes.
     ModuleRegisters& Registers() { return *mRegisters; }
     const ModuleRegisters& Registers() const { return *mRegisters; }
@@ -317,11 +311,6 @@ private:
     // SessionSink, for the parts.
     void ShowStatus(const QString& text) override;
     void RecordExchange(int engineCode) override;
-    // An identity write: refused while the link is busy or when the field
-    // cannot hold the text, nothing without a module; after a failed write
-    // the module description holds the module's value again. Returns the
-    // message to show, empty on success.
-    QString WriteIdentity(IdentityText::Field field, const QString& text);
     QString DoConnectToPort(int port);
     QString ConnectAndIdentify(int port);
     UpdateTexts CurrentReleaseTexts() const;
@@ -364,6 +353,7 @@ private:
     LinkOwner::Lease mChainLease; // the update chain, from its start to its end
     std::unique_ptr<ModuleSettings> mSettings;
     std::unique_ptr<ModuleRegisters> mRegisters;
+    std::unique_ptr<ModuleIdentity> mIdentity;
 
     ModuleAnswerState mAnswer;
     bool mSeekUpdatedModule = false; // a failed update's module is looked for until it is back

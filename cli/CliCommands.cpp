@@ -1,5 +1,6 @@
 #include "cli/CliCommands.h"
 
+#include "app/ModuleIdentity.h"
 #include "app/ModuleSettings.h"
 #include "app/ModuleRegisters.h"
 #include "app/DeviceListLocator.h"
@@ -87,7 +88,7 @@ struct Session
         , port(o.port)
     {
         if (!o.model.isEmpty())
-            session.SetRecoveryModel(ModuleSession::ModuleTypeIdFromText(o.model.toUpper()));
+            session.SetRecoveryModel(ModuleIdentity::ModuleTypeIdFromText(o.model.toUpper()));
     }
 
     CCmdEngine& engine() { return session.Engine(); }
@@ -438,18 +439,18 @@ int CmdIdentity(Session& s)
             failures << message;
     };
     if (o.name)
-        note(s.session.InfoSetModuleName(*o.name));
+        note(s.session.Identity().InfoSetModuleName(*o.name));
     if (o.assembly)
-        note(s.session.InfoSetAssemblyId(*o.assembly));
+        note(s.session.Identity().InfoSetAssemblyId(*o.assembly));
     if (o.serialNumber)
-        note(s.session.InfoSetSerialId(*o.serialNumber));
+        note(s.session.Identity().InfoSetSerialId(*o.serialNumber));
     if (o.type && !InputChecks::ModuleTypeFromText(*o.type, nullptr)) {
         // Refused before anything is sent; the module keeps its type.
-        note(s.session.InfoSetModuleTypeId(*o.type));
+        note(s.session.Identity().InfoSetModuleTypeId(*o.type, s.session.CurrentRelease()));
     } else if (o.type) {
         if (!s.session.CurrentRelease())
-            s.session.SelectReleaseOfType(ModuleSession::ModuleTypeIdFromText(*o.type));
-        note(s.session.InfoSetModuleTypeId(*o.type));
+            s.session.SelectReleaseOfType(ModuleIdentity::ModuleTypeIdFromText(*o.type));
+        note(s.session.Identity().InfoSetModuleTypeId(*o.type, s.session.CurrentRelease()));
         // Identify again under the new type, as rediscovery would.
         s.session.CloseModuleLink();
         s.status = s.session.ConnectToPort(s.port);

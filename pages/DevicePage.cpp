@@ -1,5 +1,6 @@
 #include "pages/DevicePage.h"
 
+#include "app/ModuleIdentity.h"
 #include "app/ModuleSettings.h"
 #include "app/ModuleSession.h"
 #include "app/InputChecks.h"
@@ -296,7 +297,7 @@ void DevicePage::InfoSetPushButtonChanged()
         message = IdentityText::Problem(IdentityText::Field::Name, text);
         if (message.isEmpty()) {
             recall.name = text;
-            message = c.InfoSetModuleName(text);
+            message = c.Identity().InfoSetModuleName(text);
             // The entry names what the module holds (the typed name when no module is connected).
             mContext.RetitleCurrentDevice(c.IsConnected() ? IdentityText::DisplayName(c.Engine().Module().mName)
                                                           : text);
@@ -305,7 +306,7 @@ void DevicePage::InfoSetPushButtonChanged()
         const QString text = InfoTypeEdit()->text();
         recall.type = text;
         const bool valid = InputChecks::ModuleTypeFromText(text, nullptr);
-        message = c.InfoSetModuleTypeId(text);
+        message = c.Identity().InfoSetModuleTypeId(text, c.CurrentRelease());
         // A refused text sent nothing: its message stays. Otherwise the
         // module is identified again under its new type, and a failure is
         // shown again once that pass has connected.
@@ -314,11 +315,11 @@ void DevicePage::InfoSetPushButtonChanged()
     } else if (button == mInfoUi->mInfoSetAssemblyPushButton) {
         const QString text = InfoAssemblyEdit()->text();
         recall.assembly = text;
-        message = c.InfoSetAssemblyId(text);
+        message = c.Identity().InfoSetAssemblyId(text);
     } else if (button == mInfoUi->mInfoSetSnPushButton) {
         const QString text = InfoSerialEdit()->text();
         recall.serial = text;
-        message = c.InfoSetSerialId(text);
+        message = c.Identity().InfoSetSerialId(text);
     }
     if (!message.isEmpty())
         mContext.PostAppStatusMessage(message);

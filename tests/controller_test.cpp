@@ -1,5 +1,6 @@
 // Discovery, hot-plug and the firmware update chain of the device controller,
 // against virtual modules, with a real event loop and worker threads.
+#include "app/ModuleIdentity.h"
 #include "app/ModuleSettings.h"
 #include "app/ModuleRegisters.h"
 #include "app/DeviceListLocator.h"
@@ -458,10 +459,10 @@ TEST_F(ControllerTest, OperationsAreRefusedWhileAnUpdateOwnsTheLink)
         {"select", [](DeviceListLocator& d) { return !d.SelectDevice(0); }},
         {"user's choice", [](DeviceListLocator& d) { d.SelectDeviceByUser(-1); return d.Session().IsConnected(); }},
         {"connect", [&](DeviceListLocator& d) { return d.Session().ConnectToPort(3) == busy; }},
-        {"name", [&](DeviceListLocator& d) { return d.Session().InfoSetModuleName("x") == busy; }},
-        {"assembly", [&](DeviceListLocator& d) { return d.Session().InfoSetAssemblyId("x") == busy; }},
-        {"serial", [&](DeviceListLocator& d) { return d.Session().InfoSetSerialId("x") == busy; }},
-        {"type", [&](DeviceListLocator& d) { return d.Session().InfoSetModuleTypeId("1") == busy; }},
+        {"name", [&](DeviceListLocator& d) { return d.Session().Identity().InfoSetModuleName("x") == busy; }},
+        {"assembly", [&](DeviceListLocator& d) { return d.Session().Identity().InfoSetAssemblyId("x") == busy; }},
+        {"serial", [&](DeviceListLocator& d) { return d.Session().Identity().InfoSetSerialId("x") == busy; }},
+        {"type", [&](DeviceListLocator& d) { return d.Session().Identity().InfoSetModuleTypeId("1", d.Session().CurrentRelease()) == busy; }},
         {"registers", [](DeviceListLocator& d) { return d.Session().Registers().Read(15) != 0; }},
         {"poke", [](DeviceListLocator& d) { return d.Session().Registers().Poke("1", "2") != 0; }},
         {"status tick", [](DeviceListLocator& d) { return !d.Session().Registers().Tick(1); }},
@@ -1027,7 +1028,7 @@ TEST_F(ControllerTest, ASilentModuleIsReportedRefusedAndFoundAnsweringAgain)
     const QString refusal = "The module on port 3 is not answering.";
     EXPECT_EQ(c->Session().Settings().WriteSetting("_outputVideoMode", 1).message, refusal);
     EXPECT_EQ(c->Session().Settings().RevertSettings().message, refusal);
-    EXPECT_EQ(c->Session().InfoSetModuleName("X"), refusal);
+    EXPECT_EQ(c->Session().Identity().InfoSetModuleName("X"), refusal);
     EXPECT_EQ(c->Session().Registers().Poke("3", "1"), EngineStatus::kNotConnected);
     EXPECT_NE(c->Session().Settings().RefreshConfiguration(), 0);
     EXPECT_EQ(r.status.last(), refusal);
@@ -1075,19 +1076,17 @@ TEST_F(ControllerTest, AStatusReadStuckInBusyRepliesIsBounded)
     // The module is asked again meanwhile; an action takes the link back
     // from that read and is refused.
     ASSERT_TRUE(PumpUntil([&] { return c->Session().Registers().ReadPending(); }));
-    EXPECT_EQ(c->Session().InfoSetModuleName("X"), "The module on port 3 is not answering: it stays busy.");
+    EXPECT_EQ(c->Session().Identity().InfoSetModuleName("X"), "The module on port 3 is not answering: it stays busy.");
     EXPECT_EQ(modules.Sim().RequestCount(3, 0x98), 0u);
 }
 
 // Finds nothing; says that a pass uses the session's link while reason is
 // set, as a single module's discovery does while it probes the ports.
-class LinkUsingLocator : public ModuleLocator
+class IdleLocator : public ModuleLocator
 {
 public:
-    QString reason;
     void LocateModule() override {}
     bool Locating() const override { return false; }
-    QString LinkUseReason() const override { return reason; }
     void UpdateRunning(bool) override {}
     bool PortHeldHere(int) const override { return false; }
 };
@@ -1107,7 +1106,7 @@ TEST_F(ControllerTest, ANotAnsweringModuleIsAskedAgainSoonUnlessTheLinkIsHeld)
     } cases[] = {{"link free", Holder::None}, {"discovery pass", Holder::Pass}, {"update stage", Holder::Update}};
     for (const auto& t : cases) {
         modules.Sim().ClearFaults(3);
-        LinkUsingLocator locator;
+        IdleLocator locator;
         ModuleSession s(modules.Pattern(), VirtualModules::DemoDir());
         s.SetLocator(&locator);
         s.ConnectToPort(3);
