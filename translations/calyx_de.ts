@@ -589,10 +589,6 @@ für calyx-sim --replay FILE.
 <context>
     <name>DeviceListLocator</name>
     <message>
-        <source>Looking for devices - please wait.</source>
-        <translation>Suche nach Geräten – bitte warten.</translation>
-    </message>
-    <message>
         <source>A search for modules is already running.</source>
         <translation>Eine Suche nach Modulen läuft bereits.</translation>
     </message>
@@ -1674,6 +1670,17 @@ für calyx-sim --replay FILE.
     </message>
 </context>
 <context>
+    <name>LinkOwner</name>
+    <message>
+        <source>Changing Module data disabled during firmware update.</source>
+        <translation>Während des Firmware-Updates können Moduldaten nicht geändert werden.</translation>
+    </message>
+    <message>
+        <source>Looking for devices - please wait.</source>
+        <translation>Suche nach Geräten – bitte warten.</translation>
+    </message>
+</context>
+<context>
     <name>LiveVideoCheck</name>
     <message>
         <source>its status could not be read: %1</source>
@@ -2019,6 +2026,40 @@ für calyx-sim --replay FILE.
     </message>
 </context>
 <context>
+    <name>ModuleIdentity</name>
+    <message>
+        <source>Set Module Name failed with error %1</source>
+        <translation>Setzen des Modulnamens mit Fehler %1 fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Set Assembly ID failed with error %1</source>
+        <translation>Setzen der Baugruppen-ID mit Fehler %1 fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Set Serial ID failed with error %1</source>
+        <translation>Setzen der Seriennummer mit Fehler %1 fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Invalid value for module type ID (%1)</source>
+        <translation>Ungültiger Wert für die Modultyp-ID (%1)</translation>
+    </message>
+    <message>
+        <source>No release assembly is available for the selected module type.</source>
+        <translation>Für den gewählten Modultyp ist keine Release-Baugruppe verfügbar.</translation>
+    </message>
+    <message>
+        <source>Set Module Type ID command failed with error %1</source>
+        <translation>Befehl zum Setzen der Modultyp-ID mit Fehler %1 fehlgeschlagen</translation>
+    </message>
+</context>
+<context>
+    <name>ModuleRegisters</name>
+    <message>
+        <source>Nothing was written: no module is connected.</source>
+        <translation>Es wurde nichts geschrieben: kein Modul verbunden.</translation>
+    </message>
+</context>
+<context>
     <name>ModuleSession</name>
     <message>
         <source>No Device</source>
@@ -2039,10 +2080,6 @@ für calyx-sim --replay FILE.
     <message>
         <source>Unknown connection error</source>
         <translation>Unbekannter Verbindungsfehler</translation>
-    </message>
-    <message>
-        <source>Changing Module data disabled during firmware update.</source>
-        <translation>Während des Firmware-Updates können Moduldaten nicht geändert werden.</translation>
     </message>
     <message>
         <source>Unknown</source>
@@ -2089,33 +2126,20 @@ für calyx-sim --replay FILE.
         <translation>&lt;p&gt;Ihr Konverter scheint auf dem neuesten Stand zu sein. Trotzdem aktualisieren?&lt;p&gt;Das kann bis zu %1 Minuten dauern. Den Konverter währenddessen nicht abziehen.</translation>
     </message>
     <message>
-        <source>Set Module Name failed with error %1</source>
-        <translation>Setzen des Modulnamens mit Fehler %1 fehlgeschlagen</translation>
+        <source>Needs recovery: no application; module type unknown.</source>
+        <translation>Wiederherstellung nötig: keine Anwendung; Modultyp unbekannt.</translation>
     </message>
     <message>
-        <source>Set Assembly ID failed with error %1</source>
-        <translation>Setzen der Baugruppen-ID mit Fehler %1 fehlgeschlagen</translation>
+        <source>Needs recovery: no application. Update restores %1.</source>
+        <translation>Wiederherstellung nötig: keine Anwendung. Ein Update stellt %1 wieder her.</translation>
     </message>
     <message>
-        <source>Set Serial ID failed with error %1</source>
-        <translation>Setzen der Seriennummer mit Fehler %1 fehlgeschlagen</translation>
+        <source>%1 -&gt; %2 (older than the module&apos;s)</source>
+        <translation>%1 -&gt; %2 (älter als das des Moduls)</translation>
     </message>
-    <message>
-        <source>Invalid value for module type ID (%1)</source>
-        <translation>Ungültiger Wert für die Modultyp-ID (%1)</translation>
-    </message>
-    <message>
-        <source>No release assembly is available for the selected module type.</source>
-        <translation>Für den gewählten Modultyp ist keine Release-Baugruppe verfügbar.</translation>
-    </message>
-    <message>
-        <source>Set Module Type ID command failed with error %1</source>
-        <translation>Befehl zum Setzen der Modultyp-ID mit Fehler %1 fehlgeschlagen</translation>
-    </message>
-    <message>
-        <source>Nothing was written: no module is connected.</source>
-        <translation>Es wurde nichts geschrieben: kein Modul verbunden.</translation>
-    </message>
+</context>
+<context>
+    <name>ModuleSettings</name>
     <message>
         <source>No module is connected.</source>
         <translation>Kein Modul verbunden.</translation>
@@ -2167,18 +2191,6 @@ für calyx-sim --replay FILE.
     <message>
         <source>The module&apos;s settings could not be read back (%1); the page shows the settings written.</source>
         <translation>Die Einstellungen des Moduls konnten nicht zurückgelesen werden (%1); die Seite zeigt die geschriebenen Einstellungen.</translation>
-    </message>
-    <message>
-        <source>Needs recovery: no application; module type unknown.</source>
-        <translation>Wiederherstellung nötig: keine Anwendung; Modultyp unbekannt.</translation>
-    </message>
-    <message>
-        <source>Needs recovery: no application. Update restores %1.</source>
-        <translation>Wiederherstellung nötig: keine Anwendung. Ein Update stellt %1 wieder her.</translation>
-    </message>
-    <message>
-        <source>%1 -&gt; %2 (older than the module&apos;s)</source>
-        <translation>%1 -&gt; %2 (älter als das des Moduls)</translation>
     </message>
 </context>
 <context>
