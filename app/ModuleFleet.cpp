@@ -1,5 +1,7 @@
 #include "app/ModuleFleet.h"
 
+#include "app/ModuleLink.h"
+
 #include "app/ModuleLocator.h"
 #include "app/ModuleSession.h"
 #include "app/RecoveryRecord.h"
@@ -48,19 +50,16 @@ private:
 ModuleFleet::ModuleFleet(const QString& portPattern, const QString& baseDir, QObject* parent)
     : QObject(parent)
     , mPortPattern(portPattern)
-    , mProbeIF(std::make_unique<AppServices>(portPattern))
+    , mProbe(std::make_unique<ModuleLink>(portPattern, baseDir))
 {
     RegisterWorkerMetaTypes();
-    mProbeIF->SetBaseDirectory(baseDir);
-    mBaseDir = mProbeIF->GetBaseDirectory();
-    mProbeTypes = std::make_unique<CModuleTypes>(mBaseDir);
-    mProbeEngine = std::make_unique<CCmdEngine>(mProbeIF->GetSerialIF(), mProbeIF.get(), mProbeTypes.get(), 0);
-    mDiscovery = new ModuleDiscovery(mProbeEngine.get(), this);
+    mBaseDir = mProbe->Services().GetBaseDirectory();
+    mDiscovery = new ModuleDiscovery(&mProbe->Engine(), this);
     connect(mDiscovery, &ModuleDiscovery::DevicesFound, this, &ModuleFleet::OnDevicesFound);
     connect(mDiscovery, &ModuleDiscovery::PassFinished, this, &ModuleFleet::OnPassFinished);
     connect(mDiscovery, &ModuleDiscovery::DeviceArrived, this, &ModuleFleet::OnDeviceArrived);
     connect(mDiscovery, &ModuleDiscovery::DeviceRemoved, this, &ModuleFleet::OnDeviceRemoved);
-    mDiscovery->StartHotPlugWatcher(mProbeIF->SerialLink().Pattern());
+    mDiscovery->StartHotPlugWatcher(mProbe->Services().SerialLink().Pattern());
 }
 
 ModuleFleet::~ModuleFleet()
@@ -73,7 +72,7 @@ ModuleFleet::~ModuleFleet()
     mDiscovery = nullptr;
     // Each session waits for its own workers.
     mMembers.clear();
-    mProbeEngine.reset();
+    mProbe.reset();
 }
 
 ModuleSession& ModuleFleet::Session(int index) const
@@ -186,7 +185,7 @@ void ModuleFleet::AddMembers(const QIntList& ports, const QStringList& serials)
         // A module in its safe-boot firmware tells no serial number; the
         // recovery record of its port does.
         if (serial.isEmpty())
-            if (const auto record = RecoveryRecords::Find(mProbeEngine->Serial()->PortPath(ports[i])))
+            if (const auto record = RecoveryRecords::Find(mProbe->Engine().Serial()->PortPath(ports[i])))
                 serial = record->serial;
         if (!mWanted.isEmpty() && !mWanted.contains(serial))
             continue;
@@ -236,7 +235,7 @@ void ModuleFleet::OnDeviceArrived(const QString& path)
 void ModuleFleet::OnDeviceRemoved(const QString& path)
 {
     for (Member& m : mMembers)
-        if (m.updatePort >= 0 && mProbeIF->SerialLink().PortPath(m.updatePort) == path)
+        if (m.updatePort >= 0 && mProbe->Services().SerialLink().PortPath(m.updatePort) == path)
             m.updatePortGone = true;
 }
 

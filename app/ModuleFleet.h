@@ -12,10 +12,8 @@
 #include <memory>
 #include <vector>
 
-class CCmdEngine;
-class CModuleTypes;
+class ModuleLink;
 class ModuleSession;
-class AppServices;
 
 // Every attached module at once: one discovery for all of them, over a link
 // of its own, and a ModuleSession per module, each with its own link, engine
@@ -96,9 +94,7 @@ private:
     QString mPortPattern;
     QString mBaseDir;
     // The pass's own link and engine: no session's link probes other ports.
-    std::unique_ptr<AppServices> mProbeIF;
-    std::unique_ptr<CModuleTypes> mProbeTypes;
-    std::unique_ptr<CCmdEngine> mProbeEngine;
+    std::unique_ptr<ModuleLink> mProbe;
     ModuleDiscovery* mDiscovery = nullptr;
 
     std::vector<Member> mMembers;

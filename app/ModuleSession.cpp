@@ -3,6 +3,7 @@
 #include "app/DataConfigAdvice.h"
 #include "app/InputChecks.h"
 #include "app/ModuleIdentity.h"
+#include "app/ModuleLink.h"
 #include "app/ModuleRegisters.h"
 #include "app/ModuleSettings.h"
 #include "app/ReleaseDirection.h"
@@ -31,10 +32,12 @@
 
 ModuleSession::ModuleSession(const QString& portPattern, const QString& baseDir, QObject* parent)
     : QObject(parent)
-    , mAppIF(std::make_unique<AppServices>(portPattern))
+    , mModuleLink(std::make_unique<ModuleLink>(portPattern, baseDir))
+    , mAppIF(&mModuleLink->Services())
+    , mModuleTypes(&mModuleLink->Types())
+    , mEngine(&mModuleLink->Engine())
 {
     RegisterWorkerMetaTypes();
-    mAppIF->SetBaseDirectory(baseDir);
     mAppIF->SetModuleTypeChangedHandler([this] { OnModuleTypeKnown(); });
     mAppIF->SetModuleIdentifiedHandler([this] { OnModuleIdentified(); });
 
@@ -46,9 +49,7 @@ ModuleSession::ModuleSession(const QString& portPattern, const QString& baseDir,
     connect(mStages[kStageCleanup], &UpdateStageThread::StopUpdateTimer, this, &ModuleSession::StopUpdateTimer);
     connect(mStages[kStageCleanup], &UpdateStageThread::StartStatusTimer, this, &ModuleSession::StartStatusTimer);
 
-    mModuleTypes = std::make_unique<CModuleTypes>(mAppIF->GetBaseDirectory());
-    mEngine = std::make_unique<CCmdEngine>(mAppIF->GetSerialIF(), mAppIF.get(), mModuleTypes.get(), 0);
-    mLinkOwner = std::make_unique<LinkOwner>(mEngine.get());
+    mLinkOwner = std::make_unique<LinkOwner>(mEngine);
     SessionSink& sink = *this;
     mSettings = std::make_unique<ModuleSettings>(*mLinkOwner, *mEngine, mAnswer, sink);
     mRegisters = std::make_unique<ModuleRegisters>(*mLinkOwner, *mEngine, mAppIF->SerialLink(), mAnswer, sink);
@@ -84,7 +85,8 @@ ModuleSession::~ModuleSession()
     // The engine must not reach the block once it is gone.
     mSettings.reset();
     mTimeline.Unwatch(&mEngine->Protocol().Recorder());
-    mEngine.reset();
+    mEngine = nullptr;
+    mModuleLink.reset();
 }
 
 void ModuleSession::WaitForWorkers()

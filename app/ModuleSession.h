@@ -29,6 +29,7 @@
 class CCmdEngine;
 class CConfigBlockIF;
 class ModuleIdentity;
+class ModuleLink;
 class ModuleRegisters;
 class ModuleSettings;
 class CModuleTypes;
@@ -323,9 +324,11 @@ private:
     void RecordHistory(const QString& action, const QString& from, const QString& to, bool ok, const QString& message) override;
 
     Timeline mTimeline; // outlives the engine whose recorder it watches
-    std::unique_ptr<AppServices> mAppIF;
-    std::unique_ptr<CModuleTypes> mModuleTypes;
-    std::unique_ptr<CCmdEngine> mEngine;
+    std::unique_ptr<ModuleLink> mModuleLink;
+    // What mModuleLink holds, for short.
+    AppServices* mAppIF = nullptr;
+    CModuleTypes* mModuleTypes = nullptr;
+    CCmdEngine* mEngine = nullptr;
     CAssemblyCatalog mReleaseCatalog;
     const CAssemblyInfo* mCurrentRelease = nullptr;
     int mLastConnectResult = 0;
