@@ -143,11 +143,11 @@ void CDeviceController::DiscoverModuleComplete()
     emit DiscoveryFinished();
 }
 
-void CDeviceController::PostDeviceAddedList(QStringList deviceNameList, QIntList deviceIndexList,
+void CDeviceController::PostDeviceAddedList(QStringList deviceNameList, PortList portList,
                                             QStringList serialIDList)
 {
     const int selection =
-        mDiscovery->TakeDeviceList(deviceNameList, deviceIndexList, serialIDList, mSession->PreferredSerial());
+        mDiscovery->TakeDeviceList(deviceNameList, portList, serialIDList, mSession->PreferredSerial());
     emit DeviceListChanged();
     // The pass's own result: connects also during an update (the reconnect).
     ConnectSelected(selection);

@@ -171,7 +171,7 @@ public:
     UpdateState& UpdateChainStateForTest() { return mSession->UpdateChainStateForTest(); }
 
 public slots:
-    void PostDeviceAddedList(QStringList deviceNameList, QIntList deviceIndexList, QStringList serialIDList);
+    void PostDeviceAddedList(QStringList deviceNameList, PortList portList, QStringList serialIDList);
     void DiscoverModuleComplete();
     void ResetUpdateProgress(int progressMode) { mSession->ResetUpdateProgress(progressMode); }
     void ShowStatusMessage(QString message) { mSession->ShowStatusMessage(message); }

@@ -14,7 +14,7 @@
 
 void RegisterWorkerMetaTypes()
 {
-    qRegisterMetaType<QIntList>("QIntList");
+    qRegisterMetaType<PortList>("PortList");
 }
 
 QString DiscoverThread::NeedsRecoveryName()
@@ -25,7 +25,7 @@ QString DiscoverThread::NeedsRecoveryName()
 void DiscoverThread::run()
 {
     QStringList deviceNameList;
-    QIntList deviceIndexList;
+    PortList portList;
     QStringList serialIDList;
 
     emit PostAppStatusMessage(tr("Looking for devices"));
@@ -98,7 +98,7 @@ void DiscoverThread::run()
                 continue;
             }
             deviceNameList << QStringLiteral("Port:%1 (%2)").arg(port).arg(name);
-            deviceIndexList << port;
+            portList << port;
             serialIDList << (serialRead || safeBoot ? serialNumber : QStringLiteral("%1").arg(port));
             qCDebug(lcThreads) << "module on port" << port << name << serialNumber;
         }
@@ -114,7 +114,7 @@ void DiscoverThread::run()
                                     return f.Kind() == PortFailureKind::Busy;
                                 }));
     emit PostAppStatusMessage(EndText(int(deviceNameList.size()), unavailable, mListsUnavailable));
-    emit PostDeviceAddedList(deviceNameList, deviceIndexList, serialIDList);
+    emit PostDeviceAddedList(deviceNameList, portList, serialIDList);
 }
 
 QString DiscoverThread::EndText(int modules, int unavailable, bool listsUnavailable)
