@@ -58,6 +58,10 @@ endfunction()
 # layer's headers, and the library links the upper one for its symbols.
 # Temporary: each entry goes once its file includes nothing above its layer.
 function(calyx_layer_exception folder source upper)
+  if(NOT EXISTS ${CMAKE_SOURCE_DIR}/${source})
+    message(AUTHOR_WARNING "${source} is gone: remove its layer exception")
+    return()
+  endif()
   set_property(SOURCE ${CMAKE_SOURCE_DIR}/${source} TARGET_DIRECTORY calyx_${folder} APPEND PROPERTY
     INCLUDE_DIRECTORIES $<TARGET_PROPERTY:calyx_${upper},INTERFACE_INCLUDE_DIRECTORIES>)
   target_link_libraries(calyx_${folder} INTERFACE $<LINK_ONLY:calyx_${upper}>)
