@@ -1,8 +1,8 @@
 #include "app/CDeviceController.h"
 
 #include "app/UnavailablePorts.h"
+#include "engine/AppServices.h"
 #include "link/Log.h"
-#include "link/PosixIF.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -145,7 +145,7 @@ public:
     SettingsResult OpenSettingsFile(const QString& path) { return mSession->OpenSettingsFile(path); }
     SettingsResult RevertSettings() { return mSession->RevertSettings(); }
 
-    PosixIF& AppIF() { return mSession->AppIF(); }
+    AppServices& AppIF() { return mSession->AppIF(); }
     CCmdEngine& Engine() { return mSession->Engine(); }
     CModuleTypes& ModuleTypes() { return mSession->ModuleTypes(); }
     CConfigBlockIF* ConfigBlock() const { return mSession->ConfigBlock(); }

@@ -145,8 +145,8 @@ ModuleDrift Check(ModuleSession& session, const FleetManifest::Desired& desired)
 {
     ModuleDrift drift;
     drift.desired = desired;
-    drift.serial = session.Engine().mModule.mSerialNumber;
-    drift.model = CatalogNames::ModuleTypeName(static_cast<int>(session.Engine().mModule.mTypeId));
+    drift.serial = session.Engine().Module().mSerialNumber;
+    drift.model = CatalogNames::ModuleTypeName(static_cast<int>(session.Engine().Module().mTypeId));
     const int r = session.LastConnectResult();
     if (!session.IsConnected() || (r != EngineStatus::kOk && r != EngineStatus::kDataConfigDisabled)) {
         drift.error = session.LastStatusMessage();
@@ -158,9 +158,9 @@ ModuleDrift Check(ModuleSession& session, const FleetManifest::Desired& desired)
         drift.wanted = desired.release == QLatin1String("newest") ? texts.desired
                                                                   : VersionText(ParseVersion(desired.release));
         if (desired.release != QLatin1String("newest")
-            && !SelectAssembly(session.ReleaseCatalog(), ParseVersion(desired.release), session.Engine().mModule.mBoardAssembly)) {
+            && !SelectAssembly(session.ReleaseCatalog(), ParseVersion(desired.release), session.Engine().Module().mBoardAssembly)) {
             drift.error = QCoreApplication::translate("FleetManifest", "Release %1 is not in the catalog for board %2.")
-                              .arg(desired.release, session.Engine().mModule.mBoardAssembly);
+                              .arg(desired.release, session.Engine().Module().mBoardAssembly);
             return drift;
         }
         drift.releaseDrift = drift.installed != drift.wanted;

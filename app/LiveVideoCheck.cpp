@@ -21,7 +21,7 @@ QStringList LiveInputs(ModuleSession& session, QString* error)
             *error = QCoreApplication::translate("LiveVideoCheck", "its status could not be read: %1").arg(FailureText(r));
         return QStringList();
     }
-    return LiveVideo::Inputs(static_cast<int>(session.Engine().mModule.mTypeId), session.StatusRegisters());
+    return LiveVideo::Inputs(static_cast<int>(session.Engine().Module().mTypeId), session.StatusRegisters());
 }
 
 }

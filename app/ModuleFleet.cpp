@@ -4,9 +4,9 @@
 #include "app/ModuleSession.h"
 #include "app/RecoveryRecord.h"
 #include "catalog/CModuleTypes.h"
+#include "engine/AppServices.h"
 #include "engine/CCmdEngine.h"
 #include "link/Log.h"
-#include "link/PosixIF.h"
 
 // A session's locator: the fleet's one discovery, whose pass has a link of
 // its own (it never uses the session's link).
@@ -49,13 +49,13 @@ private:
 ModuleFleet::ModuleFleet(const QString& portPattern, const QString& baseDir, QObject* parent)
     : QObject(parent)
     , mPortPattern(portPattern)
-    , mProbeIF(std::make_unique<PosixIF>(portPattern))
+    , mProbeIF(std::make_unique<AppServices>(portPattern))
 {
     RegisterWorkerMetaTypes();
     mProbeIF->SetBaseDirectory(baseDir);
     mBaseDir = mProbeIF->GetBaseDirectory();
     mProbeTypes = std::make_unique<CModuleTypes>(mBaseDir);
-    mProbeEngine = std::make_unique<CCmdEngine>(mProbeIF->GetSerialIF(), nullptr, mProbeIF.get(), mProbeTypes.get(), 0);
+    mProbeEngine = std::make_unique<CCmdEngine>(mProbeIF->GetSerialIF(), mProbeIF.get(), mProbeTypes.get(), 0);
     mDiscovery = new ModuleDiscovery(mProbeEngine.get(), this);
     connect(mDiscovery, &ModuleDiscovery::DevicesFound, this, &ModuleFleet::OnDevicesFound);
     connect(mDiscovery, &ModuleDiscovery::PassFinished, this, &ModuleFleet::OnPassFinished);
@@ -187,7 +187,7 @@ void ModuleFleet::AddMembers(const PortList& ports, const QStringList& serials)
         // A module in its safe-boot firmware tells no serial number; the
         // recovery record of its port does.
         if (serial.isEmpty())
-            if (const auto record = RecoveryRecords::Find(mProbeEngine->mSerial->PortPath(ports[i])))
+            if (const auto record = RecoveryRecords::Find(mProbeEngine->Serial()->PortPath(ports[i])))
                 serial = record->serial;
         if (!mWanted.isEmpty() && !mWanted.contains(serial))
             continue;

@@ -15,7 +15,7 @@
 class CCmdEngine;
 class CModuleTypes;
 class ModuleSession;
-class PosixIF;
+class AppServices;
 
 // Every attached module at once: one discovery for all of them, over a link
 // of its own, and a ModuleSession per module, each with its own link, engine
@@ -96,7 +96,7 @@ private:
     QString mPortPattern;
     QString mBaseDir;
     // The pass's own link and engine: no session's link probes other ports.
-    std::unique_ptr<PosixIF> mProbeIF;
+    std::unique_ptr<AppServices> mProbeIF;
     std::unique_ptr<CModuleTypes> mProbeTypes;
     std::unique_ptr<CCmdEngine> mProbeEngine;
     ModuleDiscovery* mDiscovery = nullptr;

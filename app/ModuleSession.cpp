@@ -3,7 +3,6 @@
 #include "app/DataConfigAdvice.h"
 #include "app/InputChecks.h"
 #include "app/ReleaseDirection.h"
-#include "app/RunMode.h"
 #include "app/UnavailablePorts.h"
 #include "app/UpdatePreflight.h"
 #include "catalog/CModuleTypes.h"
@@ -14,6 +13,7 @@
 #include "engine/CCmdEngine.h"
 #include "engine/FailureText.h"
 #include "engine/IdentityText.h"
+#include "engine/RunMode.h"
 #include "engine/StatusCodes.h"
 #include "link/Log.h"
 #include "threads/PortList.h"
@@ -46,7 +46,7 @@ QString ErrorCause(int code)
 
 ModuleSession::ModuleSession(const QString& portPattern, const QString& baseDir, QObject* parent)
     : QObject(parent)
-    , mAppIF(std::make_unique<PosixIF>(portPattern))
+    , mAppIF(std::make_unique<AppServices>(portPattern))
 {
     RegisterWorkerMetaTypes();
     mAppIF->SetBaseDirectory(baseDir);
@@ -65,7 +65,8 @@ ModuleSession::ModuleSession(const QString& portPattern, const QString& baseDir,
     connect(mStages[kStageCleanup], &UpdateStageThread::StartStatusTimer, this, &ModuleSession::StartStatusTimer);
 
     mModuleTypes = std::make_unique<CModuleTypes>(mAppIF->GetBaseDirectory());
-    mEngine = std::make_unique<CCmdEngine>(mAppIF->GetSerialIF(), nullptr, mAppIF.get(), mModuleTypes.get(), 0);
+    mEngine = std::make_unique<CCmdEngine>(mAppIF->GetSerialIF(), mAppIF.get(), mModuleTypes.get(), 0);
+    mEngine->SetParamBlocks(&mParamBlocks);
     WireTimeline();
     WireHistory();
 }
@@ -91,9 +92,9 @@ ModuleSession::~ModuleSession()
     BeginShutdown();
     WaitForWorkers();
     CloseModuleLink();
-    // The module description must not point at the block once it is gone.
+    // The engine must not reach the block once it is gone.
     DetachConfigBlock();
-    mTimeline.Unwatch(&mEngine->mProtocol.Recorder());
+    mTimeline.Unwatch(&mEngine->Protocol().Recorder());
     mEngine.reset();
 }
 
@@ -178,7 +179,7 @@ void ModuleSession::SetReconnectWait(int checks, int intervalMs)
 
 bool ModuleSession::IsConnected() const
 {
-    return mEngine && mEngine->mConnected;
+    return mEngine && mEngine->IsConnected();
 }
 
 void ModuleSession::CloseModuleLink()
@@ -192,7 +193,7 @@ void ModuleSession::CloseModuleLink()
         mFreshRegisters = false;
     }
     mAppIF->ModuleDisconnected();
-    mEngine->mConnected = false;
+    mEngine->MarkDisconnected();
     mAppIF->GetSerialIF()->Close();
 }
 
@@ -268,7 +269,7 @@ QString ModuleSession::ConnectAndIdentify(int port)
             DataConfigCause cause;
             cause.reportedType = reported;
             cause.typeInstalled = mModuleTypes->HasType(reported);
-            cause.described = !mEngine->mModule.mFpgas.empty();
+            cause.described = !mEngine->Module().mFpgas.empty();
             cause.typesDir = mAppIF->GetBaseDirectory() + QStringLiteral("/types");
             cause.typeFolder = mModuleTypes->GetTypeFolder(reported);
             text = QCoreApplication::translate("ModuleSession", "Connected to module: (") + StatusCodeText(r) + QStringLiteral(") ") + DataConfigAdvice(cause);
@@ -345,12 +346,8 @@ bool ModuleSession::ManufacturingRunMode() const
 
 void ModuleSession::DetachConfigBlock()
 {
-    if (!mConfigBlock)
-        return;
-    for (auto& [fpgaId, fpga] : mEngine->mModule.mFpgas)
-        for (auto& [blockId, block] : fpga.mParamBlocks)
-            if (block.mConfigBlock == mConfigBlock.get())
-                block.mConfigBlock = nullptr;
+    if (mConfigBlock)
+        mParamBlocks.Detach(mConfigBlock.get());
 }
 
 void ModuleSession::OnModuleTypeKnown()
@@ -382,9 +379,9 @@ void ModuleSession::DoOnModuleTypeKnown()
 {
     DetachConfigBlock();
     mConfigBlock.reset();
-    mConfigBlock.reset(ConfigBlocks::Create(static_cast<int>(mEngine->mModule.mTypeId), mEngine.get(), 0, 0));
+    mConfigBlock.reset(ConfigBlocks::Create(static_cast<int>(mEngine->Module().mTypeId), 0, 0));
     if (mConfigBlock)
-        mEngine->AttachConfigBlock(mConfigBlock.get());
+        mParamBlocks.Attach(mConfigBlock->mFpgaId, mConfigBlock->mBlockId, mConfigBlock.get());
     SelectModuleRelease();
     emit ConfigBlockReplaced();
 }
@@ -392,17 +389,17 @@ void ModuleSession::DoOnModuleTypeKnown()
 void ModuleSession::SelectModuleRelease()
 {
     QMutexLocker lock(&mSharedMutex);
-    const int type = static_cast<int>(mEngine->mModule.mTypeId);
+    const int type = static_cast<int>(mEngine->Module().mTypeId);
     mChain.SetIdentifiedModuleType(type);
     mEngine->LoadAssemblyCatalog(type, mReleaseCatalog);
-    mCurrentRelease = SelectAssembly(mReleaseCatalog, CVersion::None(), mEngine->mModule.mBoardAssembly);
+    mCurrentRelease = SelectAssembly(mReleaseCatalog, CVersion::None(), mEngine->Module().mBoardAssembly);
     SelectRecoveryRelease();
 }
 
 bool ModuleSession::SelectRelease(CVersion release)
 {
     QMutexLocker lock(&mSharedMutex);
-    const CAssemblyInfo* chosen = SelectAssembly(mReleaseCatalog, release, mEngine->mModule.mBoardAssembly);
+    const CAssemblyInfo* chosen = SelectAssembly(mReleaseCatalog, release, mEngine->Module().mBoardAssembly);
     if (!chosen || chosen->mRelease != release)
         return false;
     mCurrentRelease = chosen;
@@ -413,7 +410,7 @@ void ModuleSession::SelectReleaseOfType(int type)
 {
     QMutexLocker lock(&mSharedMutex);
     mEngine->LoadAssemblyCatalog(type, mReleaseCatalog);
-    mCurrentRelease = SelectAssembly(mReleaseCatalog, CVersion::None(), mEngine->mModule.mBoardAssembly);
+    mCurrentRelease = SelectAssembly(mReleaseCatalog, CVersion::None(), mEngine->Module().mBoardAssembly);
 }
 
 // ---------------------------------------------------------------------------
@@ -425,7 +422,7 @@ ModuleSession::UpdateTexts ModuleSession::CurrentReleaseTexts() const
     texts.desired = mCurrentRelease ? VersionText(mCurrentRelease->mRelease) : QCoreApplication::translate("ModuleSession", "Unknown");
     if (!IsConnected())
         return texts;
-    const CVersion installed = InstalledRelease(mReleaseCatalog, mEngine->mModule);
+    const CVersion installed = InstalledRelease(mReleaseCatalog, mEngine->Module());
     texts.installed = installed.IsNone() ? QCoreApplication::translate("ModuleSession", "Unknown") : VersionText(installed);
     return texts;
 }
@@ -443,7 +440,7 @@ void ModuleSession::PostManufacturingPrompt()
     // ends with its own message.
     if (!IsManufacturingRunMode() || !IsConnected() || !mUpdateThreadQueue.empty())
         return;
-    const CModuleInfo& module = mEngine->mModule;
+    const CModuleInfo& module = mEngine->Module();
     const auto unprogrammed = [](const QString& text) { return !text.isEmpty() && text.at(0).unicode() == 255; };
     if (module.mCncApp.mVersion.IsNone()) {
         if (mChain.ManufacturingStep() == 1) {
@@ -477,9 +474,9 @@ QString ModuleSession::DeviceHeader() const
         return mUpdateStartHeader;
     if (!IsConnected())
         return QCoreApplication::translate("ModuleSession", "Unknown Device");
-    const CVersion v = InstalledRelease(mReleaseCatalog, mEngine->mModule);
+    const CVersion v = InstalledRelease(mReleaseCatalog, mEngine->Module());
     const QString version = v.IsNone() ? QCoreApplication::translate("ModuleSession", "Unknown") : VersionText(v);
-    return QCoreApplication::translate("ModuleSession", "Version: %1  Sn: %2").arg(version, mEngine->mModule.mSerialNumber);
+    return QCoreApplication::translate("ModuleSession", "Version: %1  Sn: %2").arg(version, mEngine->Module().mSerialNumber);
 }
 
 int ModuleSession::CountPendingUpdates(int* count)
@@ -491,7 +488,7 @@ int ModuleSession::CountPendingUpdates(int* count)
         ShowStatus(QCoreApplication::translate("ModuleSession", "A Release Version must be selected!"));
         return EngineStatus::kNoReleaseSelected;
     }
-    const CModuleInfo& module = mEngine->mModule;
+    const CModuleInfo& module = mEngine->Module();
     const CAssemblyInfo& release = *mCurrentRelease;
     int n = module.mRunState == CModuleInfo::kRunSafeBoot ? 1 : 0;
     if (module.mCncApp.mVersion != release.mCncApp.mVersion || mChain.Forced())
@@ -520,7 +517,7 @@ int ModuleSession::CountPendingUpdates(int* count)
 
 int ModuleSession::UpdateMinutes() const
 {
-    switch (mEngine->mModule.mTypeId) {
+    switch (mEngine->Module().mTypeId) {
     case CatalogNames::kTypeKite3G: return 7;
     case CatalogNames::kTypeMoth2: return 3;
     case CatalogNames::kTypeKite3D: return 12;
@@ -532,7 +529,7 @@ bool ModuleSession::UpdateIsDowngrade(QString* note) const
 {
     if (!mCurrentRelease || !IsConnected())
         return false;
-    const CVersion from = mEngine->mModule.mRelease;
+    const CVersion from = mEngine->Module().mRelease;
     const CVersion to = mCurrentRelease->mRelease;
     if (!ReleaseDirection::IsOlder(from, to))
         return false;
@@ -560,8 +557,8 @@ void ModuleSession::StartFirmwareUpdate(const QString& installedText, const QStr
     // the type it is taken for.
     const bool recovering = NeedsRecovery() && mRecoveryType > 0;
     // Every file the chain may send is checked before anything is sent.
-    const QString refusal = UpdatePreflight::Check(*mAppIF, *mCurrentRelease, mEngine->mModule,
-                                                   mEngine->mModule.mTypeId == 0 && !recovering);
+    const QString refusal = UpdatePreflight::Check(*mAppIF, *mCurrentRelease, mEngine->Module(),
+                                                   mEngine->Module().mTypeId == 0 && !recovering);
     if (!refusal.isEmpty()) {
         ShowStatus(refusal);
         emit PostUpdateProgressMessage(refusal, 0);
@@ -573,7 +570,7 @@ void ModuleSession::StartFirmwareUpdate(const QString& installedText, const QStr
     CountPendingUpdates(&count);
     mChain.SetItemCount(count);
     const bool same = installedText == desiredText;
-    const int type = static_cast<int>(mEngine->mModule.mTypeId);
+    const int type = static_cast<int>(mEngine->Module().mTypeId);
     const int minutes = UpdateMinutes();
     if (!mAppIF->IsManufacturingMode()) {
         QString question = (mChain.ItemCount() > 0 || !same)
@@ -700,7 +697,7 @@ QString ModuleSession::WriteIdentity(IdentityText::Field field, const QString& t
         return QString();
     if (mAnswer.NotAnswering())
         return mAnswer.RefusalText();
-    CModuleInfo& module = mEngine->mModule;
+    CModuleInfo& module = mEngine->Module();
     QString* stored = nullptr;
     int (CCmdEngine::*write)(const QString&) = nullptr;
     const char* failure = nullptr;
@@ -737,7 +734,7 @@ QString ModuleSession::WriteIdentity(IdentityText::Field field, const QString& t
     int readBack = -1;
     switch (field) {
     case IdentityText::Field::Name: readBack = mEngine->GetModuleName(held); break;
-    case IdentityText::Field::Assembly: readBack = mEngine->mProtocol.GetBoardAssembly(held); break;
+    case IdentityText::Field::Assembly: readBack = mEngine->Protocol().GetBoardAssembly(held); break;
     case IdentityText::Field::Serial: readBack = mEngine->GetSerialNumber(held); break;
     }
     *stored = readBack == 0 ? held : before;
@@ -785,7 +782,7 @@ QString ModuleSession::InfoSetModuleTypeId(const QString& text)
         return mAnswer.RefusalText();
     if (!mCurrentRelease)
         return QCoreApplication::translate("ModuleSession", "No release assembly is available for the selected module type.");
-    const QString before = CatalogNames::ModuleTypeName(static_cast<int>(mEngine->mModule.mTypeId));
+    const QString before = CatalogNames::ModuleTypeName(static_cast<int>(mEngine->Module().mTypeId));
     const int r = mEngine->ConfigureModule(type, mCurrentRelease->mRelease);
     const QString message = r == 0 ? QString() : QCoreApplication::translate("ModuleSession", "Set Module Type ID command failed with error %1").arg(r) + ErrorCause(r);
     RecordHistory(QStringLiteral("identity"), before, CatalogNames::ModuleTypeName(type), r == 0,
@@ -798,7 +795,7 @@ QString ModuleSession::InfoSetModuleTypeId(const QString& text)
 
 int ModuleSession::StatusRegisterCount() const
 {
-    return StatusRegisterCountOfPage(static_cast<int>(mEngine->mModule.mTypeId));
+    return StatusRegisterCountOfPage(static_cast<int>(mEngine->Module().mTypeId));
 }
 
 int ModuleSession::StatusRegisterCountOfPage(int pageType)

@@ -4,9 +4,10 @@
 #include "app/ModuleLocator.h"
 #include "app/RecoveryRecord.h"
 #include "catalog/CAssemblyCatalog.h"
+#include "engine/AppServices.h"
 #include "engine/IdentityText.h"
+#include "engine/ParamBlockMap.h"
 #include "link/PortFailure.h"
-#include "link/PosixIF.h"
 #include "link/Timeline.h"
 #include "link/UpdateClaim.h"
 #include "threads/ReconnectHandshake.h"
@@ -303,7 +304,7 @@ public:
     // --- End of the settings block ---------------------------------------------
 
     // --- Accessors ----------------------------------------------------------------
-    PosixIF& AppIF() { return *mAppIF; }
+    AppServices& AppIF() { return *mAppIF; }
     CCmdEngine& Engine() override { return *mEngine; }
     CModuleTypes& ModuleTypes() { return *mModuleTypes; }
     CConfigBlockIF* ConfigBlock() const { return mConfigBlock.get(); }
@@ -416,8 +417,11 @@ private:
     void RecordHistory(const QString& action, const QString& from, const QString& to, bool ok, const QString& message);
 
     Timeline mTimeline; // outlives the engine whose recorder it watches
-    std::unique_ptr<PosixIF> mAppIF;
+    std::unique_ptr<AppServices> mAppIF;
     std::unique_ptr<CModuleTypes> mModuleTypes;
+    // The settings' block by parameter block; the engine reads and writes the
+    // configuration through it.
+    ParamBlockMap mParamBlocks;
     std::unique_ptr<CCmdEngine> mEngine;
     std::unique_ptr<CConfigBlockIF> mConfigBlock;
     CAssemblyCatalog mReleaseCatalog;

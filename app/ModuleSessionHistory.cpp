@@ -23,7 +23,7 @@ void ModuleSession::WireHistory()
     connect(this, &ModuleSession::UpdateChainFinished, this, [this](bool succeeded, const QString& message) {
         HistoryRecord r;
         r.serial = UpdateSerialNumber();
-        r.model = CatalogNames::ModuleTypeName(static_cast<int>(mEngine->mModule.mTypeId));
+        r.model = CatalogNames::ModuleTypeName(static_cast<int>(mEngine->Module().mTypeId));
         r.port = mUpdatePort;
         r.action = QStringLiteral("update");
         r.from = mUpdateStartTexts.installed;
@@ -40,8 +40,8 @@ void ModuleSession::RecordHistory(const QString& action, const QString& from, co
                                   const QString& message)
 {
     HistoryRecord r;
-    r.serial = mEngine->mModule.mSerialNumber;
-    r.model = CatalogNames::ModuleTypeName(static_cast<int>(mEngine->mModule.mTypeId));
+    r.serial = mEngine->Module().mSerialNumber;
+    r.model = CatalogNames::ModuleTypeName(static_cast<int>(mEngine->Module().mTypeId));
     r.port = mAppIF->SerialLink().OpenPortNumber();
     r.action = action;
     r.from = from;

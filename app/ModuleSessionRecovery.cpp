@@ -5,17 +5,17 @@
 // update sends it the whole release of that type.
 #include "app/ModuleSession.h"
 
-#include "app/RunMode.h"
 #include "catalog/CModuleTypes.h"
 #include "catalog/ReleaseSelection.h"
 #include "engine/CCmdEngine.h"
+#include "engine/RunMode.h"
 #include "link/Log.h"
 
 #include <QMutexLocker>
 
 bool ModuleSession::NeedsRecovery() const
 {
-    if (!IsConnected() || mEngine->mModule.mRunState != CModuleInfo::kRunSafeBoot)
+    if (!IsConnected() || mEngine->Module().mRunState != CModuleInfo::kRunSafeBoot)
         return false;
     return mRecoveryRecord.has_value() || !IsManufacturingRunMode();
 }
@@ -31,7 +31,7 @@ void ModuleSession::SelectRecoveryRelease()
     // Called under mSharedMutex, after the module's own release selection.
     mRecoveryRecord.reset();
     mRecoveryType = 0;
-    if (!mEngine->mConnected || mEngine->mModule.mRunState != CModuleInfo::kRunSafeBoot)
+    if (!mEngine->IsConnected() || mEngine->Module().mRunState != CModuleInfo::kRunSafeBoot)
         return;
     const int port = mAppIF->SerialLink().OpenPortNumber();
     const QString device = mAppIF->SerialLink().PortPath(port);
@@ -60,8 +60,8 @@ void ModuleSession::WriteRecoveryRecord(const QString& serial)
     const CPosixSerialIF& link = mAppIF->SerialLink();
     RecoveryRecord record;
     record.serial = serial;
-    record.type = mRecoveryType > 0 && NeedsRecovery() ? mRecoveryType : static_cast<int>(mEngine->mModule.mTypeId);
-    record.assembly = mRecoveryRecord && NeedsRecovery() ? mRecoveryRecord->assembly : mEngine->mModule.mBoardAssembly;
+    record.type = mRecoveryType > 0 && NeedsRecovery() ? mRecoveryType : static_cast<int>(mEngine->Module().mTypeId);
+    record.assembly = mRecoveryRecord && NeedsRecovery() ? mRecoveryRecord->assembly : mEngine->Module().mBoardAssembly;
     record.fromRelease = mUpdateStartTexts.installed;
     record.toRelease = mCurrentRelease ? VersionText(mCurrentRelease->mRelease) : QString();
     record.port = link.OpenPortNumber();

@@ -18,11 +18,9 @@ bool ModuleSession::ConfigBlockAttached() const
 {
     if (!mConfigBlock)
         return false;
-    const CFpgaInfo* fpga = mEngine->mModule.GetFpga(mConfigBlock->mFpgaId);
-    if (!fpga)
-        return false;
-    const auto it = fpga->mParamBlocks.find(mConfigBlock->mBlockId);
-    return it != fpga->mParamBlocks.end() && it->second.mConfigBlock == mConfigBlock.get();
+    const uint8_t fpga = mConfigBlock->mFpgaId;
+    const uint8_t block = mConfigBlock->mBlockId;
+    return mEngine->Module().GetParamBlock(fpga, block) && mParamBlocks.Find(fpga, block) == mConfigBlock.get();
 }
 
 ModuleSession::SettingsResult ModuleSession::Refuse(const QString& message)
@@ -72,7 +70,7 @@ int ModuleSession::RefreshConfiguration()
 
 bool ModuleSession::SettingsReadable() const
 {
-    return IsConnected() && mEngine->mDataConfigEnabled && ConfigBlockAttached();
+    return IsConnected() && mEngine->IsDataConfigEnabled() && ConfigBlockAttached();
 }
 
 QString ModuleSession::SettingsUnreadableCause() const
@@ -151,7 +149,7 @@ ModuleSession::SettingsResult ModuleSession::SaveSettingsFile(const QString& pat
     const QString refusal = SaveRefusal();
     if (!refusal.isEmpty())
         return Refuse(refusal);
-    const QString group = DeviceSettingsFile::GroupName(static_cast<int>(mEngine->mModule.mTypeId));
+    const QString group = DeviceSettingsFile::GroupName(static_cast<int>(mEngine->Module().mTypeId));
     const DeviceSettingsFile::Result r = DeviceSettingsFile::Write(path, group, mConfigBlock.get());
     if (!r.ok)
         return {false, r.message};

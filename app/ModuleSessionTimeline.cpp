@@ -7,7 +7,7 @@
 
 void ModuleSession::WireTimeline()
 {
-    mTimeline.Watch(&mEngine->mProtocol.Recorder());
+    mTimeline.Watch(&mEngine->Protocol().Recorder());
     // Direct connections: the event is stamped when it happens, on whichever
     // thread it happens.
     connect(this, &ModuleSession::PostAppStatusMessage, this,

@@ -75,7 +75,7 @@ void NoteFileProblems(const QString& fileName, const QString& group, const CConf
 // file cannot be read.
 std::unique_ptr<CConfigBlockIF> LoadGroup(const QString& fileName, const QString& group, QString& error)
 {
-    std::unique_ptr<CConfigBlockIF> block(ConfigBlocks::Create(TypeOfGroup(group), nullptr, 0, 0));
+    std::unique_ptr<CConfigBlockIF> block(ConfigBlocks::Create(TypeOfGroup(group), 0, 0));
     if (!block) {
         error = QCoreApplication::translate("SettingsDiff", "%1 is not a model with settings.").arg(group);
         return nullptr;
@@ -165,7 +165,7 @@ Result ModuleAgainstFile(const CConfigBlockIF& module, const QString& fileName)
 
 Result ModuleAgainstDefaults(const CConfigBlockIF& module)
 {
-    const std::unique_ptr<CConfigBlockIF> defaults(ConfigBlocks::Create(module.Layout().mTypeId, nullptr, 0, 0));
+    const std::unique_ptr<CConfigBlockIF> defaults(ConfigBlocks::Create(module.Layout().mTypeId, 0, 0));
     if (!defaults)
         return Failure(QCoreApplication::translate("SettingsDiff", "A %1 module has no settings.").arg(module.GroupName()));
     defaults->SetDefaults();

@@ -4,14 +4,14 @@
 #include "app/DeviceSettingsFile.h"
 #include "app/ModuleHistory.h"
 #include "app/PortDoctorFormat.h"
-#include "app/RunMode.h"
 #include "catalog/CAssembliesXML.h"
 #include "catalog/CAssemblyCatalog.h"
 #include "catalog/CatalogNames.h"
 #include "catalog/ReleaseSelection.h"
-#include "link/SafeFile.h"
 #include "engine/CCmdEngine.h"
+#include "engine/RunMode.h"
 #include "engine/StatusCodes.h"
+#include "link/SafeFile.h"
 #include "model/CModuleInfo.h"
 
 #include <QCoreApplication>
@@ -50,7 +50,7 @@ QString Plain(CVersion v)
 // The settings file text of the connected model, when its settings were read.
 void DescribeSettings(CDeviceController& c, Module& m)
 {
-    const int type = static_cast<int>(c.Engine().mModule.mTypeId);
+    const int type = static_cast<int>(c.Engine().Module().mTypeId);
     m.settingsGroup = DeviceSettingsFile::GroupName(type);
     if (type < 1 || type > 3) {
         m.settingsNote = QStringLiteral("none: this module type has no settings Calyx knows");
@@ -180,7 +180,7 @@ QString SafeName(const QString& text)
 
 QJsonObject ModuleJson(ModuleSession& c)
 {
-    const CModuleInfo& m = c.Engine().mModule;
+    const CModuleInfo& m = c.Engine().Module();
     const ModuleSession::UpdateTexts texts = c.ReleaseTexts();
     QJsonObject o;
     o[QStringLiteral("typeId")] = static_cast<int>(m.mTypeId);
@@ -302,7 +302,7 @@ Module ReadModule(CDeviceController& controller, int index)
     }
     m.info = ModuleJson(controller.Session());
     DescribeSettings(controller, m);
-    const int count = CDeviceController::StatusRegisterCountOfPage(static_cast<int>(controller.Engine().mModule.mTypeId));
+    const int count = CDeviceController::StatusRegisterCountOfPage(static_cast<int>(controller.Engine().Module().mTypeId));
     if (count == 0) {
         m.registersNote = QStringLiteral("none for this module type");
     } else if (const int r = controller.ReadStatusRegisters(count); r != 0) {
@@ -336,7 +336,7 @@ Module DescribeConnected(CDeviceController& controller)
     }
     m.info = ModuleJson(controller.Session());
     DescribeSettings(controller, m);
-    const int count = CDeviceController::StatusRegisterCountOfPage(static_cast<int>(controller.Engine().mModule.mTypeId));
+    const int count = CDeviceController::StatusRegisterCountOfPage(static_cast<int>(controller.Engine().Module().mTypeId));
     if (count == 0) {
         m.registersNote = QStringLiteral("none for this module type");
     } else {

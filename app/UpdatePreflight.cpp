@@ -1,8 +1,9 @@
 #include "app/UpdatePreflight.h"
 
 #include "catalog/CAssemblyCatalog.h"
-#include "catalog/CatalogFiles.h"
 #include "catalog/CModuleTypeXMLIF.h"
+#include "catalog/CatalogFiles.h"
+#include "catalog/ModuleDescription.h"
 #include "catalog/ReleaseSelection.h"
 #include "link/CAppIF.h"
 #include "model/CModuleInfo.h"
@@ -78,7 +79,7 @@ QString Check(CAppIF& app, const CAssemblyInfo& release, const CModuleInfo& modu
         if (!reader->Load(descriptionPath))
             return Refused(QCoreApplication::translate("UpdatePreflight", "the module type description %1 of release %2 cannot be read: %3")
                                .arg(release.mModuleTypeFile, version, reader->TakeErrorText().trimmed()));
-        description.LoadFrom(reader.get(), descriptionPath);
+        LoadModuleDescription(description, reader.get(), descriptionPath);
     }
 
     std::vector<uint8_t> fpgaIds;

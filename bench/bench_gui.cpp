@@ -334,7 +334,7 @@ void CalibrateExchanges(calyxsim::Simulator& sim)
     }
     const QByteArray word = sim.State(kPort).blocks.at({0, 0}).data;
     std::vector<unsigned char> buffer(64);
-    CModuleInfo module;
+    CModuleProtocol::ModuleStatus status;
     unsigned char version = 0;
     QString text;
     const struct
@@ -343,7 +343,7 @@ void CalibrateExchanges(calyxsim::Simulator& sim)
         std::function<int()> exchange;
     } exchanges[] = {
         {"protocol version", [&] { return protocol.GetProtocolVersion(version); }},
-        {"module status", [&] { return protocol.GetModuleStatus(module); }},
+        {"module status", [&] { return protocol.GetModuleStatus(status); }},
         {"serial number", [&] { return protocol.GetSerialNumber(text); }},
         {"module name", [&] { return protocol.GetModuleName(text); }},
         {"status registers, 15", [&] { return protocol.ReadDeviceMemory(1, 0, 0, buffer.data(), 15); }},

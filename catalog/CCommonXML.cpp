@@ -1,7 +1,7 @@
 #include "catalog/CCommonXML.h"
 
 #include "catalog/CatalogFiles.h"
-#include "catalog/ReleaseSelection.h"
+#include "model/VersionText.h"
 
 #include <QDomNodeList>
 #include <QFile>

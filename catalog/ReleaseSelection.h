@@ -1,6 +1,8 @@
 #pragma once
 
 #include "model/CVersion.h"
+// The version texts come with the release choice for its callers.
+#include "model/VersionText.h"
 
 #include <QString>
 
@@ -11,16 +13,8 @@ class CAssemblyCatalog;
 struct CAssemblyInfo;
 class CModuleInfo;
 
-// Version texts and the choice of an assembly from a module type's catalog.
+// The choice of an assembly from a module type's catalog.
 // Pure functions: nothing here reads files or talks to a module.
-
-// "None" for 0.0 and 255.255, "Pending" when the major part is 254 or the
-// minor part 255, otherwise "major.minor" in decimal.
-QString VersionText(CVersion version);
-
-// Two decimal numbers around one "."; each part that does not convert counts
-// as 0 and is truncated to 8 bits. Any other text gives 0.0.
-CVersion ParseVersion(const QString& text);
 
 // The assembly with the highest release; equal releases keep the lowest ID.
 // Null for an empty catalog.

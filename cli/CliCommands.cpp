@@ -4,13 +4,12 @@
 #include "app/DeviceSettingsFile.h"
 #include "app/InputChecks.h"
 #include "app/RecoveryRecord.h"
-#include "app/RunMode.h"
+#include "app/SettingsDiff.h"
 #include "app/SupportReport.h"
 #include "catalog/CatalogNames.h"
 #include "catalog/ReleaseSelection.h"
 #include "cli/CliDiagnose.h"
 #include "cli/CliDiff.h"
-#include "app/SettingsDiff.h"
 #include "cli/CliDoctor.h"
 #include "cli/CliFleet.h"
 #include "cli/CliHistory.h"
@@ -22,6 +21,7 @@
 #include "engine/CCmdEngine.h"
 #include "engine/FailureText.h"
 #include "engine/IdentityText.h"
+#include "engine/RunMode.h"
 #include "engine/StatusCodes.h"
 #include "link/CPosixSerialIF.h"
 #include "link/PortWalk.h"
@@ -291,7 +291,7 @@ int CmdSave(Session& s)
         Err(r.message);
     if (s.options.json)
         CliOutput::Json(QJsonObject{{QStringLiteral("saved"), s.options.args[0]},
-                                    {QStringLiteral("group"), DeviceSettingsFile::GroupName(static_cast<int>(s.engine().mModule.mTypeId))}});
+                                    {QStringLiteral("group"), DeviceSettingsFile::GroupName(static_cast<int>(s.engine().Module().mTypeId))}});
     return kExitOk;
 }
 
@@ -421,7 +421,7 @@ int CmdIdentity(Session& s)
     }
     if (!s.Connect())
         return kExitFailure;
-    if (s.controller.Engine().mModule.mRunState != CModuleInfo::kRunApplication && (o.name || o.assembly || o.serialNumber || o.type)) {
+    if (s.controller.Engine().Module().mRunState != CModuleInfo::kRunApplication && (o.name || o.assembly || o.serialNumber || o.type)) {
         Err(Text::tr("The module runs its safe-boot firmware; its identity cannot be set until an application is installed."));
         return kExitFailure;
     }
@@ -769,11 +769,11 @@ int CmdDiff(Session& s)
     CConfigBlockIF* block = s.controller.ConfigBlock();
     if (!block)
         return CliDiff::Fail(QStringLiteral("The connected module has no settings (module type %1).")
-                                 .arg(s.engine().mModule.mTypeId), o.json);
+                                 .arg(s.engine().Module().mTypeId), o.json);
     if (!s.controller.SettingsReadable())
         return CliDiff::Fail(QStringLiteral("The module's settings could not be read (%1); nothing to compare.")
                                  .arg(s.controller.SettingsUnreadableCause()), o.json);
-    const QString module = QStringLiteral("module %1").arg(s.engine().mModule.mSerialNumber);
+    const QString module = QStringLiteral("module %1").arg(s.engine().Module().mSerialNumber);
     if (o.defaults)
         return CliDiff::Show(SettingsDiff::ModuleAgainstDefaults(*block), module, QStringLiteral("factory settings"), o.json);
     return CliDiff::Show(SettingsDiff::ModuleAgainstFile(*block, o.args[0]), module, o.args[0], o.json);

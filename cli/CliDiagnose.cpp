@@ -53,11 +53,11 @@ QStringList DescriptionProblems(CDeviceController& controller)
     QStringList problems;
     const QString base = controller.BaseDirectory();
     CCmdEngine& engine = controller.Engine();
-    const int type = static_cast<int>(engine.mModule.mTypeId);
-    if (controller.IsConnected() && type != 0 && engine.mModule.mFpgas.empty()) {
+    const int type = static_cast<int>(engine.Module().mTypeId);
+    if (controller.IsConnected() && type != 0 && engine.Module().mFpgas.empty()) {
         CAssemblyCatalog catalog;
         engine.LoadAssemblyCatalog(type, catalog);
-        const CAssemblyInfo* assembly = FindAssemblyByRelease(catalog, engine.mModule.mRelease);
+        const CAssemblyInfo* assembly = FindAssemblyByRelease(catalog, engine.Module().mRelease);
         if (assembly) {
             const QString path = QStringLiteral("%1/%2").arg(base, assembly->mModuleTypeFile);
             const QFileInfo info(path);

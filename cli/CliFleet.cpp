@@ -5,7 +5,6 @@
 #include "app/LiveVideoCheck.h"
 #include "app/ModuleFleet.h"
 #include "app/ModuleSession.h"
-#include "app/RunMode.h"
 #include "app/SupportReport.h"
 #include "catalog/CatalogNames.h"
 #include "cli/CliCommands.h"
@@ -14,10 +13,11 @@
 #include "cli/CliInteraction.h"
 #include "cli/CliOutput.h"
 #include "cli/CliSignals.h"
+#include "config/LiveVideo.h"
 #include "engine/CCmdEngine.h"
 #include "engine/FailureText.h"
+#include "engine/RunMode.h"
 #include "engine/StatusCodes.h"
-#include "config/LiveVideo.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -128,7 +128,7 @@ private:
 
 QString ModelName(ModuleSession& session)
 {
-    return CatalogNames::ModuleTypeName(static_cast<int>(session.Engine().mModule.mTypeId));
+    return CatalogNames::ModuleTypeName(static_cast<int>(session.Engine().Module().mTypeId));
 }
 
 // The module was identified to the end (its settings may still be unreadable).
@@ -434,7 +434,7 @@ private:
                 Finish(i, FleetRow::Result::Failed, s.LastStatusMessage(), s.LastConnectResult());
                 continue;
             }
-            const QString group = DeviceSettingsFile::GroupName(static_cast<int>(s.Engine().mModule.mTypeId));
+            const QString group = DeviceSettingsFile::GroupName(static_cast<int>(s.Engine().Module().mTypeId));
             if (!file.isEmpty() && (group.isEmpty() || !groups.contains(group))) {
                 Finish(i, FleetRow::Result::Skipped,
                        Text::tr("%1 holds no settings for a %2 module.").arg(file, rows[i].model), 0);

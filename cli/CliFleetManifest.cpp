@@ -6,7 +6,6 @@
 #include "app/ModuleFleet.h"
 #include "app/ModuleHistory.h"
 #include "app/ModuleSession.h"
-#include "app/RunMode.h"
 #include "catalog/CatalogNames.h"
 #include "catalog/ReleaseSelection.h"
 #include "cli/CliCommands.h"
@@ -17,6 +16,7 @@
 #include "config/LiveVideo.h"
 #include "engine/CCmdEngine.h"
 #include "engine/FailureText.h"
+#include "engine/RunMode.h"
 #include "engine/StatusCodes.h"
 
 #include <QDir>
@@ -112,7 +112,7 @@ private:
     ModuleDrift CheckOne(int index)
     {
         ModuleSession& s = fleet.Session(index);
-        const QString model = CatalogNames::ModuleTypeName(static_cast<int>(s.Engine().mModule.mTypeId));
+        const QString model = CatalogNames::ModuleTypeName(static_cast<int>(s.Engine().Module().mTypeId));
         ModuleDrift d = FleetCheck::Check(s, manifest.For(fleet.Serial(index), model));
         d.serial = fleet.Serial(index);
         d.port = fleet.Port(index);

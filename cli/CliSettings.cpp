@@ -45,7 +45,7 @@ QString Choices(const CSettingDef& def)
 QString NoSettings(CDeviceController& controller)
 {
     return Text::tr("The connected module has no settings (module type %1).")
-        .arg(controller.Engine().mModule.mTypeId);
+        .arg(controller.Engine().Module().mTypeId);
 }
 
 }
@@ -92,7 +92,7 @@ int ApplySetting(CDeviceController& controller, const QString& key, const QStrin
     }
     // The text is turned into the field value on a scratch block; the
     // controller then changes the module's settings as a page's list does.
-    std::unique_ptr<CConfigBlockIF> scratch(ConfigBlocks::Create(block->Layout().mTypeId, nullptr, 0, 0));
+    std::unique_ptr<CConfigBlockIF> scratch(ConfigBlocks::Create(block->Layout().mTypeId, 0, 0));
     int number = 0;
     switch (scratch ? scratch->SetSetting(key, value) : CConfigBlockIF::SetResult::UnknownKey) {
     case CConfigBlockIF::SetResult::UnknownKey:

@@ -1,8 +1,8 @@
-#include "app/RunMode.h"
 #include "app/Translations.h"
 #include "cli/CliCommands.h"
 #include "cli/CliOutput.h"
 #include "cli/CliSignals.h"
+#include "engine/RunMode.h"
 #include "link/UpdateClaim.h"
 
 #include <QCommandLineParser>

@@ -15,7 +15,7 @@
 # library links, nothing else: each library exposes an include folder of its
 # own in the build tree, layers/<folder>, holding a single link named
 # <folder> to the source folder. The source root is no include folder, so
-# #include "app/RunMode.h" in a layer below app does not compile.
+# #include "app/Preferences.h" in a layer below app does not compile.
 
 set(CALYX_LAYER_INCLUDE_ROOT ${CMAKE_BINARY_DIR}/layers)
 
@@ -51,26 +51,9 @@ function(calyx_layer folder)
   calyx_layer_include_dir(${folder} include_dir)
   target_include_directories(calyx_${folder} PUBLIC ${include_dir})
   target_link_libraries(calyx_${folder} PUBLIC ${LAYER_DEPENDS})
-  # Moc and uic read only the layer's own files; their steps need not wait
-  # for the libraries it links (which, for the exceptions below, link back).
-  set_target_properties(calyx_${folder} PROPERTIES AUTOGEN_ORIGIN_DEPENDS OFF)
   if(LAYER_WIDGETS)
     set_target_properties(calyx_${folder} PROPERTIES AUTOUIC ON)
   endif()
-endfunction()
-
-# calyx_layer_exception(<folder> <source> <upper-folder>): one file of a
-# layer that still includes a layer above its own. It alone sees the upper
-# layer's headers, and the library links the upper one for its symbols.
-# Temporary: each entry goes once its file includes nothing above its layer.
-function(calyx_layer_exception folder source upper)
-  if(NOT EXISTS ${CMAKE_SOURCE_DIR}/${source})
-    message(AUTHOR_WARNING "${source} is gone: remove its layer exception")
-    return()
-  endif()
-  set_property(SOURCE ${CMAKE_SOURCE_DIR}/${source} TARGET_DIRECTORY calyx_${folder} APPEND PROPERTY
-    INCLUDE_DIRECTORIES $<TARGET_PROPERTY:calyx_${upper},INTERFACE_INCLUDE_DIRECTORIES>)
-  target_link_libraries(calyx_${folder} INTERFACE $<LINK_ONLY:calyx_${upper}>)
 endfunction()
 
 # calyx_build_tool(<target>): a program the build runs (generators of

@@ -5,8 +5,8 @@
 
 #include <QSettings>
 
-CConfigBlockIF::CConfigBlockIF(CCmdEngine* engine, uint8_t fpgaId, uint8_t blockId)
-    : mEngine(engine), mFpgaId(fpgaId), mBlockId(blockId)
+CConfigBlockIF::CConfigBlockIF(uint8_t fpgaId, uint8_t blockId)
+    : mFpgaId(fpgaId), mBlockId(blockId)
 {
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/ConfigSettings.h"
+#include "engine/CParamBlockIF.h"
 
 #include <QByteArray>
 #include <QString>
@@ -8,17 +9,16 @@
 #include <cstdint>
 #include <vector>
 
-class CCmdEngine;
 class CModuleProtocol;
 class QSettings;
 
 // The settings of one converter model, mirrored from the configuration word
 // (3 or 4 bytes) kept in a parameter block of the module.
-class CConfigBlockIF
+class CConfigBlockIF : public CParamBlockIF
 {
 public:
-    CConfigBlockIF(CCmdEngine* engine, uint8_t fpgaId, uint8_t blockId);
-    virtual ~CConfigBlockIF();
+    CConfigBlockIF(uint8_t fpgaId, uint8_t blockId);
+    ~CConfigBlockIF() override;
 
     // Sets every field to its factory default; returns 0.
     virtual int SetDefaults() = 0;
@@ -29,12 +29,12 @@ public:
     virtual bool LoadSettings(QSettings& settings) = 0;
     // Reads the word; returns its byte count, or 0 when the read failed (the
     // fields are then unchanged).
-    virtual int ReadFromModule(CModuleProtocol& protocol) = 0;
+    int ReadFromModule(CModuleProtocol& protocol) override = 0;
     // The protocol result of the last read of the word (0 after a successful
     // read, or before any).
-    int LastReadResult() const { return mLastReadResult; }
+    int LastReadResult() const override { return mLastReadResult; }
     // Sends the whole word; returns the protocol result (0 on success).
-    virtual int WriteToModule(CModuleProtocol& protocol) = 0;
+    int WriteToModule(CModuleProtocol& protocol) override = 0;
 
     // The model's description: keys, word layout, defaults and list entries.
     virtual const CConfigLayout& Layout() const = 0;
@@ -79,7 +79,6 @@ public:
     // matches ignoring case and surrounding blanks.
     SetResult SetSetting(const QString& key, const QString& textOrNumber);
 
-    CCmdEngine* mEngine; // not owned
     uint8_t mFpgaId;
     uint8_t mBlockId;
 

@@ -56,7 +56,7 @@ CConfigLayout BuildLayout()
 }
 }
 
-CKite::CKite(CCmdEngine* engine, uint8_t fpgaId, uint8_t blockId) : CConfigBlockIF(engine, fpgaId, blockId)
+CKite::CKite(uint8_t fpgaId, uint8_t blockId) : CConfigBlockIF(fpgaId, blockId)
 {
     CKite::SetDefaults();
 }

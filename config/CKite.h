@@ -7,7 +7,7 @@
 class CKite : public CConfigBlockIF
 {
 public:
-    CKite(CCmdEngine* engine, uint8_t fpgaId, uint8_t blockId);
+    CKite(uint8_t fpgaId, uint8_t blockId);
     ~CKite() override;
 
     int SetDefaults() override;

@@ -45,7 +45,7 @@ CConfigLayout BuildLayout()
 }
 }
 
-CKite3d::CKite3d(CCmdEngine* engine, uint8_t fpgaId, uint8_t blockId) : CConfigBlockIF(engine, fpgaId, blockId)
+CKite3d::CKite3d(uint8_t fpgaId, uint8_t blockId) : CConfigBlockIF(fpgaId, blockId)
 {
     CKite3d::SetDefaults();
 }

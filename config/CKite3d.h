@@ -7,7 +7,7 @@
 class CKite3d : public CConfigBlockIF
 {
 public:
-    CKite3d(CCmdEngine* engine, uint8_t fpgaId, uint8_t blockId);
+    CKite3d(uint8_t fpgaId, uint8_t blockId);
     ~CKite3d() override;
 
     int SetDefaults() override;

@@ -52,7 +52,7 @@ CConfigLayout BuildLayout()
 }
 }
 
-CMoth2::CMoth2(CCmdEngine* engine, uint8_t fpgaId, uint8_t blockId) : CConfigBlockIF(engine, fpgaId, blockId)
+CMoth2::CMoth2(uint8_t fpgaId, uint8_t blockId) : CConfigBlockIF(fpgaId, blockId)
 {
     CMoth2::SetDefaults();
 }

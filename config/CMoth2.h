@@ -8,7 +8,7 @@
 class CMoth2 : public CConfigBlockIF
 {
 public:
-    CMoth2(CCmdEngine* engine, uint8_t fpgaId, uint8_t blockId);
+    CMoth2(uint8_t fpgaId, uint8_t blockId);
     ~CMoth2() override;
 
     int SetDefaults() override;

@@ -7,15 +7,15 @@
 
 namespace ConfigBlocks
 {
-CConfigBlockIF* Create(int typeId, CCmdEngine* engine, uint8_t fpgaId, uint8_t blockId)
+CConfigBlockIF* Create(int typeId, uint8_t fpgaId, uint8_t blockId)
 {
     switch (typeId) {
     case CatalogNames::kTypeKite3G:
-        return new CKite(engine, fpgaId, blockId);
+        return new CKite(fpgaId, blockId);
     case CatalogNames::kTypeMoth2:
-        return new CMoth2(engine, fpgaId, blockId);
+        return new CMoth2(fpgaId, blockId);
     case CatalogNames::kTypeKite3D:
-        return new CKite3d(engine, fpgaId, blockId);
+        return new CKite3d(fpgaId, blockId);
     default:
         return nullptr;
     }

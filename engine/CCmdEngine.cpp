@@ -1,10 +1,11 @@
 #include "engine/CCmdEngine.h"
 
-#include "catalog/CAssemblyCatalog.h"
-#include "catalog/CModuleTypes.h"
 #include "catalog/CAssembliesXML.h"
+#include "catalog/CAssemblyCatalog.h"
 #include "catalog/CModuleTypeXML.h"
+#include "catalog/CModuleTypes.h"
 #include "catalog/CatalogFiles.h"
+#include "catalog/ModuleDescription.h"
 #include "catalog/ReleaseSelection.h"
 #include "engine/StatusCodes.h"
 #include "link/CAppIF.h"
@@ -15,10 +16,8 @@
 
 using namespace EngineStatus;
 
-CCmdEngine::CCmdEngine(CSerialIF* serial, CErrorReportIF* errorReport, CAppIF* app, CModuleTypes* moduleTypes,
-                       int moduleType)
+CCmdEngine::CCmdEngine(CSerialIF* serial, CAppIF* app, CModuleTypes* moduleTypes, int moduleType)
     : mSerial(serial)
-    , mErrorReport(errorReport)
     , mApp(app)
     , mProtocol(serial, this)
     , mModuleTypes(moduleTypes)
@@ -47,7 +46,7 @@ int CCmdEngine::Identify()
         return kUnknownDevice;
     if (version != 1)
         return kProtocolMismatch;
-    if (mProtocol.GetModuleStatus(mModule) != 0)
+    if (ReadModuleStatus() != 0)
         return kNoModuleInformation;
 
     mDataConfigEnabled = false;
@@ -126,11 +125,11 @@ int CCmdEngine::ConfigureModule(int type, CVersion release)
     mProtocol.SetReleaseVersion(release.mMajor, release.mMinor);
     mModule.mTypeId = static_cast<uint32_t>(type);
     SelectModuleType(type, release);
-    if (mProtocol.GetModuleStatus(mModule) != 0)
+    if (ReadModuleStatus() != 0)
         return kNoModuleInformation;
     WriteConfigHeader();
     ReadInstalledVersions();
-    mModule.WriteAllConfigBlocks(mProtocol);
+    mParamBlocks->WriteAll(mModule, mProtocol);
     return kOk;
 }
 
@@ -148,7 +147,8 @@ void CCmdEngine::SelectModuleType(int type, CVersion release)
             if (reader) {
                 const QString path =
                     QStringLiteral("%1/%2").arg(mApp->GetBaseDirectory(), assembly->mModuleTypeFile);
-                mModule.LoadFrom(reader.get(), path);
+                LoadModuleDescription(mModule, reader.get(), path);
+                DropParamBlocks();
                 loaded = true;
             }
         }
@@ -160,6 +160,7 @@ void CCmdEngine::SelectModuleType(int type, CVersion release)
         mDescribedType = type;
     else if (mDescribedType != type) {
         mModule.mFpgas.clear();
+        DropParamBlocks();
         mDescribedType = -1;
     }
     mModule.mTypeId = static_cast<uint32_t>(type);
@@ -211,10 +212,29 @@ void CCmdEngine::ReadInstalledVersions()
     }
 }
 
+int CCmdEngine::ReadModuleStatus()
+{
+    CModuleProtocol::ModuleStatus status;
+    const int result = mProtocol.GetModuleStatus(status);
+    if (result != 0)
+        return result;
+    mModule.mSafeBoot.mVersion = CVersion(status.mSafeBootMajor, status.mSafeBootMinor);
+    mModule.mCncApp.mVersion = CVersion(status.mCncAppMajor, status.mCncAppMinor);
+    mModule.mStatusFlag = status.mStatusFlag;
+    mModule.mRunState = status.mRunState;
+    return 0;
+}
+
+void CCmdEngine::DropParamBlocks()
+{
+    // The blocks stood for parameter blocks of the description just replaced.
+    mParamBlocks->Clear();
+}
+
 int CCmdEngine::ReadConfiguration()
 {
     int failure = 0;
-    const bool ok = mModule.ReadAllConfigBlocks(mProtocol, &failure);
+    const bool ok = mParamBlocks->ReadAll(mModule, mProtocol, &failure);
     mConfigReadFailure = failure;
     mDataConfigEnabled = ok;
     return ok ? kOk : kDataConfigDisabled;
@@ -222,18 +242,17 @@ int CCmdEngine::ReadConfiguration()
 
 int CCmdEngine::WriteConfigHeader()
 {
-    return FromStandard(mProtocol.WriteConfigHeader(mModule));
-}
-
-void CCmdEngine::AttachConfigBlock(CConfigBlockIF* block)
-{
-    mModule.AttachConfigBlock(block);
+    QByteArray image;
+    mModule.AppendDescription(image);
+    return FromStandard(mProtocol.WriteConfigHeader(image));
 }
 
 bool CCmdEngine::WriteConfigBlock(int fpgaId, int blockId, int* writeResult)
 {
     int r = 0;
-    const bool exists = mModule.WriteConfigBlock(mProtocol, static_cast<uint8_t>(fpgaId), static_cast<uint8_t>(blockId), &r);
+    const uint8_t fpga = static_cast<uint8_t>(fpgaId);
+    const uint8_t block = static_cast<uint8_t>(blockId);
+    const bool exists = mParamBlocks->Write(mModule, mProtocol, fpga, block, &r);
     if (writeResult)
         *writeResult = FromStandard(r);
     return exists;

@@ -51,7 +51,7 @@ struct CommandOutputs
     unsigned char minor = kPreset;
     int type = -77;
     QString text = QStringLiteral("preset");
-    CModuleInfo module;
+    P::ModuleStatus status;
     unsigned char memory[256];
     CommandOutputs() { std::fill(std::begin(memory), std::end(memory), kPreset); }
 };
@@ -97,11 +97,13 @@ inline int RunCommand(P& p, const fuzzline::Arguments& a, CommandOutputs& out)
     const int interface = a.Byte(0) % 6; // 4 and 5 are refused locally
     switch (a.Operation() % kCommandCount) {
     case kGetProtocolVersion: return p.GetProtocolVersion(out.version);
-    case kGetModuleStatus: return p.GetModuleStatus(out.module);
+    case kGetModuleStatus: return p.GetModuleStatus(out.status);
     case kWriteConfigHeader: {
         CModuleInfo module;
         Describe(a, module);
-        return p.WriteConfigHeader(module);
+        QByteArray image;
+        module.AppendDescription(image);
+        return p.WriteConfigHeader(image);
     }
     case kGetModuleType: return p.GetModuleType(out.type);
     case kSetModuleType: return p.SetModuleType(a.Byte(0));

@@ -2,16 +2,16 @@
 // module's side of the line, with the demo installation's catalogs: the
 // operation byte chooses the run mode (bits 0-1) and whether the
 // configuration is read once more afterwards (bit 2).
-#include "FuzzSupport.h"
 #include "FuzzLine.h"
+#include "FuzzSupport.h"
 
-#include "app/RunMode.h"
 #include "catalog/CModuleTypes.h"
 #include "config/CConfigBlockIF.h"
 #include "config/ConfigBlocks.h"
+#include "engine/AppServices.h"
 #include "engine/CCmdEngine.h"
+#include "engine/RunMode.h"
 #include "engine/StatusCodes.h"
-#include "link/PosixIF.h"
 
 #include <memory>
 #include <vector>
@@ -67,25 +67,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     serial.Open(1);
     fuzzline::Script(serial, data, size);
 
-    PosixIF services;
+    AppServices services;
     services.SetBaseDirectory(base);
     std::unique_ptr<CCmdEngine> engine;
     // Blocks stay alive for the whole input: the engine only borrows them.
     std::vector<std::unique_ptr<CConfigBlockIF>> blocks;
+    ParamBlockMap kept;
     int typeChanges = 0;
     int identified = 0;
     services.SetModuleTypeChangedHandler([&] {
         ++typeChanges;
         if (!engine)
             return;
-        blocks.emplace_back(ConfigBlocks::Create(static_cast<int>(engine->mModule.mTypeId), engine.get(), 0, 0));
-        if (blocks.back())
-            engine->AttachConfigBlock(blocks.back().get());
+        blocks.emplace_back(ConfigBlocks::Create(static_cast<int>(engine->Module().mTypeId), 0, 0));
+        if (CConfigBlockIF* block = blocks.back().get())
+            kept.Attach(block->mFpgaId, block->mBlockId, block);
     });
     services.SetModuleIdentifiedHandler([&] { ++identified; });
 
-    engine = std::make_unique<CCmdEngine>(&serial, nullptr, &services, &types, 0);
-    engine->mProtocol.SetClock([&serial] { return serial.NowMs(); });
+    engine = std::make_unique<CCmdEngine>(&serial, &services, &types, 0);
+    engine->SetParamBlocks(&kept);
+    engine->Protocol().SetClock([&serial] { return serial.NowMs(); });
 
     const int result = engine->Identify();
     Check(IsIdentifyResult(result), "identification gives one of its engine codes");
@@ -93,24 +95,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(identified == (reachedEnd ? 1 : 0), "the owner is told exactly when identification runs to its end");
     if (result == EngineStatus::kUnknownDevice || result == EngineStatus::kProtocolMismatch
         || result == EngineStatus::kNoModuleInformation)
-        Check(!engine->mConnected, "a module that was not identified is not connected");
+        Check(!engine->IsConnected(), "a module that was not identified is not connected");
     if (reachedEnd)
-        Check(engine->mConnected, "an identified module is connected");
-    Check(engine->mModule.mTypeId <= 3, "module type 0..3");
-    Check(engine->mModule.mName.size() <= 8 && engine->mModule.mSerialNumber.size() <= 8
-              && engine->mModule.mBoardAssembly.size() <= 9,
+        Check(engine->IsConnected(), "an identified module is connected");
+    Check(engine->Module().mTypeId <= 3, "module type 0..3");
+    Check(engine->Module().mName.size() <= 8 && engine->Module().mSerialNumber.size() <= 8
+              && engine->Module().mBoardAssembly.size() <= 9,
           "identity texts within their fields");
-    Check(engine->mDataConfigEnabled == (result == EngineStatus::kOk && engine->mModule.mRunState == 1),
+    Check(engine->IsDataConfigEnabled() == (result == EngineStatus::kOk && engine->Module().mRunState == 1),
           "settings readable exactly after a full configuration read");
-    if (result == EngineStatus::kOk && engine->mModule.mRunState != 1)
-        Check(engine->mModule.mTypeId == 0 && engine->mModule.mName.isEmpty(), "safe-boot module has no identity");
+    if (result == EngineStatus::kOk && engine->Module().mRunState != 1)
+        Check(engine->Module().mTypeId == 0 && engine->Module().mName.isEmpty(), "safe-boot module has no identity");
     const float progress = engine->GetProgress();
     Check(progress >= 0.0f && progress <= 1.0f, "progress fraction within 0..1");
 
     if (args.Operation() & 4) {
         const int again = engine->ReadConfiguration();
         Check(again == EngineStatus::kOk || again == EngineStatus::kDataConfigDisabled, "configuration read result");
-        Check(engine->mDataConfigEnabled == (again == EngineStatus::kOk), "settings readable follows the read");
+        Check(engine->IsDataConfigEnabled() == (again == EngineStatus::kOk), "settings readable follows the read");
     }
     engine.reset();
     return 0;

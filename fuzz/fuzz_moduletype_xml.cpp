@@ -2,6 +2,7 @@
 #include "FuzzSupport.h"
 
 #include "catalog/CModuleTypeXML.h"
+#include "catalog/ModuleDescription.h"
 #include "catalog/OwnedList.h"
 #include "model/CModuleInfo.h"
 
@@ -58,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     CModuleInfo module;
     CModuleTypeXML second;
-    module.LoadFrom(&second, path);
-    Check(!second.HasError(), "LoadFrom takes the error text");
+    LoadModuleDescription(module, &second, path);
+    Check(!second.HasError(), "the load takes the error text");
     Check(loaded || module.mFpgas.empty(), "a failed load leaves no FPGAs");
     QByteArray description;
     module.AppendDescription(description);

@@ -138,9 +138,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
               "success reads exactly the reply's payload");
         Check(out.text.size() <= 9 && !out.text.contains(QChar(0)), "texts within their field, without zeros");
         Check(out.type == -77 || (out.type >= 0 && out.type <= 254), "module type 0..254");
-        Check(out.module.mRunState == -1 || (out.module.mRunState >= 0 && out.module.mRunState <= 127),
+        Check(out.status.mRunState == -1 || (out.status.mRunState >= 0 && out.status.mRunState <= 127),
               "run state 0..127");
-        Check(out.module.mStatusFlag == 0 || out.module.mStatusFlag == 1, "status flag 0 or 1");
+        Check(out.status.mStatusFlag == 0 || out.status.mStatusFlag == 1, "status flag 0 or 1");
     } else if (result == 0) {
         Check(sent, "success needs a request");
     } else {
@@ -149,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(serial.PendingInput() == 0, "a failure drains the input");
         Check(out.version == fuzzops::CommandOutputs::kPreset && out.major == fuzzops::CommandOutputs::kPreset
                   && out.minor == fuzzops::CommandOutputs::kPreset && out.type == -77
-                  && out.text == QLatin1String("preset") && out.module.mRunState == -1,
+                  && out.text == QLatin1String("preset") && out.status.mRunState == -1,
               "outputs untouched on failure");
         if (op == fuzzops::kReadDeviceMemory) {
             for (unsigned char byte : out.memory)

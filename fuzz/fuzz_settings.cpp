@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString copy = fuzzsupport::Folder().filePath(QStringLiteral("copy-%1.ini").arg(counter));
 
     for (int type : {1, 2, 3}) {
-        std::unique_ptr<CConfigBlockIF> block(ConfigBlocks::Create(type, nullptr, 0, 0));
+        std::unique_ptr<CConfigBlockIF> block(ConfigBlocks::Create(type, 0, 0));
         // the reader the program uses for files the user opens
         DeviceSettingsFile::Read(path, block->GroupName(), *block);
         const QByteArray word = block->PackWord();
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             block->SaveSettings(saved);
             saved.endGroup();
         }
-        std::unique_ptr<CConfigBlockIF> reloaded(ConfigBlocks::Create(type, nullptr, 0, 0));
+        std::unique_ptr<CConfigBlockIF> reloaded(ConfigBlocks::Create(type, 0, 0));
         {
             QSettings settings(copy, QSettings::IniFormat);
             settings.beginGroup(reloaded->GroupName());
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(reloaded->PackWord() == word, "save and reload keep the word");
 
         // decoding the packed word and packing again is stable
-        std::unique_ptr<CConfigBlockIF> decoded(ConfigBlocks::Create(type, nullptr, 0, 0));
+        std::unique_ptr<CConfigBlockIF> decoded(ConfigBlocks::Create(type, 0, 0));
         decoded->DecodeWord(reinterpret_cast<const unsigned char*>(word.constData()));
         Check(decoded->PackWord() == word, "decode(pack) packs to the same word");
         QFile::remove(copy);

@@ -12,21 +12,18 @@ class CAppIF
 public:
     virtual ~CAppIF() = default;
 
-    // The engine selected a module type: the owner rebuilds and attaches the
-    // configuration block. Called on the thread that drives the engine.
+    // The engine selected a module type: the owner rebuilds the configuration
+    // block and keeps it for the engine again. Called on the thread that
+    // drives the engine.
     virtual void ModuleTypeChanged() = 0;
     // The engine finished identifying a module. Called on the engine's thread.
     virtual void ModuleIdentified() = 0;
     virtual void ModuleDisconnected() = 0;
     virtual bool IsManufacturingMode() = 0;
-    virtual bool IsDeveloperMode() = 0;
     // Readers belong to the caller, who deletes them.
     virtual CModuleTypeXMLIF* CreateModuleTypeReader() = 0;
     virtual CAssembliesXMLIF* CreateAssembliesReader() = 0;
     // The link stays owned by the services object.
     virtual CSerialIF* GetSerialIF() = 0;
     virtual QString GetBaseDirectory() = 0;
-    virtual QString GetWindowStyleSheet() = 0;
-    virtual QString GetApplicationStyleSheet() = 0;
-    virtual QString GetPageStyleSheet() = 0;
 };

@@ -3,7 +3,6 @@
 #include "link/CProgressIF.h"
 #include "link/CSerialIF.h"
 #include "link/Log.h"
-#include "model/CModuleInfo.h"
 
 #include <algorithm>
 #include <chrono>
@@ -291,23 +290,23 @@ int CModuleProtocol::GetProtocolVersion(unsigned char& version)
     return result;
 }
 
-int CModuleProtocol::GetModuleStatus(CModuleInfo& module)
+int CModuleProtocol::GetModuleStatus(ModuleStatus& status)
 {
     uint8_t reply[5];
     const int result = Exchange(kGetModuleStatus, nullptr, 0, PurgeFirst::No, LengthRule::Exact, 9, reply, 5);
     if (result != kOk)
         return result;
-    module.mSafeBoot.mVersion = CVersion(reply[0], reply[1]);
-    module.mCncApp.mVersion = CVersion(reply[2], reply[3]);
-    module.mStatusFlag = (reply[4] >> 7) & 1;
-    module.mRunState = reply[4] & 0x7F;
+    status.mSafeBootMajor = reply[0];
+    status.mSafeBootMinor = reply[1];
+    status.mCncAppMajor = reply[2];
+    status.mCncAppMinor = reply[3];
+    status.mStatusFlag = (reply[4] >> 7) & 1;
+    status.mRunState = reply[4] & 0x7F;
     return kOk;
 }
 
-int CModuleProtocol::WriteConfigHeader(const CModuleInfo& module)
+int CModuleProtocol::WriteConfigHeader(const QByteArray& image)
 {
-    QByteArray image;
-    module.AppendDescription(image);
     // The length field would wrap: refuse the image instead of sending a damaged one.
     if (image.size() > kMaxRequestPayload) {
         qCDebug(lcProtocol) << "configuration header of" << image.size() << "bytes does not fit a request";

@@ -2,6 +2,7 @@
 
 #include "link/ExchangeRecorder.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include <istream>
 #include <vector>
 
-class CModuleInfo;
 class CProgressIF;
 class CSerialIF;
 
@@ -114,8 +114,6 @@ public:
 
     CModuleProtocol(CSerialIF* serial, CProgressIF* progress);
 
-    CSerialIF* GetSerial() const { return mSerial; }
-    void SetSerial(CSerialIF* serial) { mSerial = serial; }
     // Replaces the clock (tests run on a virtual one); an empty clock restores the steady clock.
     void SetClock(Clock clock);
 
@@ -145,10 +143,23 @@ public:
     uint32_t StepsDone() const { return mStepsDone; }
     uint32_t StepsTotal() const { return mStepsTotal; }
 
+    // The module status reply: firmware versions, status flag and what the
+    // module runs (0 safe boot, 1 application).
+    struct ModuleStatus
+    {
+        uint8_t mSafeBootMajor = 0;
+        uint8_t mSafeBootMinor = 0;
+        uint8_t mCncAppMajor = 0;
+        uint8_t mCncAppMinor = 0;
+        int mStatusFlag = 0;
+        int mRunState = -1;
+    };
+
     // Commands.
     int GetProtocolVersion(unsigned char& version);
-    int GetModuleStatus(CModuleInfo& module);
-    int WriteConfigHeader(const CModuleInfo& module);
+    int GetModuleStatus(ModuleStatus& status);
+    // Sends the configuration header image (the module description's bytes).
+    int WriteConfigHeader(const QByteArray& image);
     int GetModuleType(int& type);
     int SetModuleType(int type);
     int ReadFpgaRevision(int interface, int device, unsigned registerAddress, unsigned char& major, unsigned char& minor);

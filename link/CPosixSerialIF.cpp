@@ -172,11 +172,6 @@ int CPosixSerialIF::Read(void* buffer, int count)
 
     auto* out = static_cast<unsigned char*>(buffer);
     int got = 0;
-    if (!mUseTimeouts) {
-        const ssize_t n = ::read(mHandle, out, static_cast<size_t>(count));
-        return n > 0 ? static_cast<int>(n) : 0;
-    }
-
     long long totalMs = kTotalTimeoutConstantMs + static_cast<long long>(kTotalTimeoutMultiplierMs) * count;
     if (mReadTimeoutCapMs > 0)
         totalMs = std::min<long long>(totalMs, mReadTimeoutCapMs);
@@ -227,8 +222,6 @@ void CPosixSerialIF::Write(const void* buffer, int count)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno != EAGAIN)
-            break;
-        if (!mUseTimeouts)
             break;
         pollfd p[2] = {{mHandle, POLLOUT, 0}, {mWakeFd, POLLIN, 0}};
         const int r = ::poll(p, mWakeFd >= 0 ? 2 : 1, MsUntil(total));

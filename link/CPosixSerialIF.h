@@ -44,13 +44,9 @@ public:
     void MarkNotAModule() override { mNotAModule = true; }
 
     QString Pattern() const { return mPattern; }
-    void SetPattern(const QString& pattern) { mPattern = pattern; }
     QString PortPath(int portNumber) const override;
     int OpenPortNumber() const { return mPortNumber; }
     int OpenPort() const override { return IsOpen() ? mPortNumber : -1; }
-
-    // False selects zero time-outs (reads and writes return at once).
-    void SetUseTimeouts(bool use) { mUseTimeouts = use; }
 
     // Shortens the total time-out of every read to at most ms (0: the
     // standard time-outs). Set by the thread that owns the link.
@@ -68,7 +64,6 @@ private:
     std::atomic<bool> mInterrupted{false};
     int mReadTimeoutCapMs = 0;
     int mHandle = -1;
-    bool mUseTimeouts = true;
     int mLastOpenError = 0;
     int mPortNumber = -1;
     QString mPattern;

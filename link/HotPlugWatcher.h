@@ -18,8 +18,6 @@ public:
     explicit HotPlugWatcher(const QString& portPattern, QObject* parent = nullptr);
     ~HotPlugWatcher() override;
 
-    bool IsWatching() const { return mWatch >= 0; }
-
 signals:
     void DeviceArrived(QString path);
     void DeviceRemoved(QString path);

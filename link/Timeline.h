@@ -27,7 +27,6 @@ public:
     static QString KindUpdate() { return QStringLiteral("update"); }
     static QString KindUpdateStart() { return QStringLiteral("update-start"); }
     static QString KindUpdateEnd() { return QStringLiteral("update-end"); }
-    static QString KindNote() { return QStringLiteral("note"); }
     static QString KindExchange() { return QStringLiteral("exchange"); }
 
     struct Event

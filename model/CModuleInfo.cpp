@@ -12,13 +12,6 @@ const CLookupTableInfo* CFpgaInfo::GetLookupTable(uint8_t id) const
     return it == mLookupTables.end() ? nullptr : &it->second;
 }
 
-void CFpgaInfo::GetLookupTableIds(std::vector<uint8_t>& ids) const
-{
-    ids.clear();
-    for (const auto& entry : mLookupTables)
-        ids.push_back(entry.first);
-}
-
 CFpgaInfo* CModuleInfo::GetFpga(uint8_t id)
 {
     const auto it = mFpgas.find(id);
@@ -56,10 +49,13 @@ uint32_t CModuleInfo::GetFirmwareStart(uint8_t fpgaId) const
     return fpga ? fpga->mFirmwareStart : 0;
 }
 
-CVersion* CModuleInfo::GetInstalledVersion(uint8_t fpgaId)
+const CParamBlockInfo* CModuleInfo::GetParamBlock(uint8_t fpgaId, uint8_t blockId) const
 {
-    CFpgaInfo* fpga = GetFpga(fpgaId);
-    return fpga ? &fpga->mInstalledVersion : nullptr;
+    const CFpgaInfo* fpga = GetFpga(fpgaId);
+    if (!fpga)
+        return nullptr;
+    const auto it = fpga->mParamBlocks.find(blockId);
+    return it == fpga->mParamBlocks.end() ? nullptr : &it->second;
 }
 
 void CModuleInfo::AppendDescription(QByteArray& bytes) const

@@ -10,17 +10,12 @@
 #include <map>
 #include <vector>
 
-class CConfigBlockIF;
-class CModuleProtocol;
-class CModuleTypeXMLIF;
-
 struct CParamBlockInfo
 {
     uint8_t mId = 0;
     QString mName;
     uint16_t mStart = 0;
     uint16_t mLength = 0;
-    CConfigBlockIF* mConfigBlock = nullptr; // not owned
 };
 
 struct CLookupTableInfo
@@ -50,7 +45,6 @@ struct CFpgaInfo
 
     CLookupTableInfo* GetLookupTable(uint8_t id);
     const CLookupTableInfo* GetLookupTable(uint8_t id) const;
-    void GetLookupTableIds(std::vector<uint8_t>& ids) const;
 };
 
 // The connected module: identity reported by the module and the hardware
@@ -74,26 +68,14 @@ public:
     int mRunState = -1;
     std::map<uint8_t, CFpgaInfo> mFpgas;
 
-    // Replaces the FPGA tree with the one described by the file at path.
-    // The reader is not owned.
-    void LoadFrom(CModuleTypeXMLIF* reader, const QString& path);
-
     CFpgaInfo* GetFpga(uint8_t id);
     const CFpgaInfo* GetFpga(uint8_t id) const;
     void GetFpgaIds(std::vector<uint8_t>& ids) const;
     int GetFirmwareInterface(uint8_t fpgaId) const;
     uint8_t GetFirmwareDeviceId(uint8_t fpgaId) const;
     uint32_t GetFirmwareStart(uint8_t fpgaId) const;
-    CVersion* GetInstalledVersion(uint8_t fpgaId);
-
-    void AttachConfigBlock(CConfigBlockIF* block);
-    // failure, when given, gets the protocol result of the block read that
-    // failed (0 when none did: no FPGA, or every block was read).
-    bool ReadAllConfigBlocks(CModuleProtocol& protocol, int* failure = nullptr);
-    bool WriteAllConfigBlocks(CModuleProtocol& protocol);
-    // True when the block exists. writeResult, when given, gets the protocol
-    // result of the write (0 also when no configuration block is attached).
-    bool WriteConfigBlock(CModuleProtocol& protocol, uint8_t fpgaId, uint8_t blockId, int* writeResult = nullptr);
+    // The parameter block of an FPGA; null when either is not described.
+    const CParamBlockInfo* GetParamBlock(uint8_t fpgaId, uint8_t blockId) const;
 
     // Appends the configuration header image sent with WriteConfigHeader.
     void AppendDescription(QByteArray& bytes) const;

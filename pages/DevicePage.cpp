@@ -3,21 +3,21 @@
 #include "app/CDeviceController.h"
 #include "app/InputChecks.h"
 #include "app/ModuleAnswerState.h"
-#include "app/RunMode.h"
 #include "catalog/CatalogNames.h"
 #include "config/CConfigBlockIF.h"
 #include "config/ConfigBlocks.h"
 #include "config/ControlCaption.h"
-#include "config/StatusWords.h"
-#include "config/SettingsListText.h"
-#include "pages/PictureFit.h"
 #include "config/GroundStyle.h"
 #include "config/LabelGeometry.h"
+#include "config/SettingsListText.h"
+#include "config/StatusWords.h"
 #include "engine/CCmdEngine.h"
 #include "engine/IdentityText.h"
+#include "engine/RunMode.h"
+#include "pages/ControllerAccess.h"
 #include "pages/IdentityFieldInput.h"
 #include "pages/PageContext.h"
-#include "pages/ControllerAccess.h"
+#include "pages/PictureFit.h"
 
 #include "ui_InfoTab.h"
 #include "ui_UpdateTab.h"
@@ -257,7 +257,7 @@ void DevicePage::FillInfoTab()
             SetTextIfDifferent(e, QString());
         return;
     }
-    const CModuleInfo& module = c.Engine().mModule;
+    const CModuleInfo& module = c.Engine().Module();
     // An unprogrammed (erased) field shows empty; the name's placeholder says "untitled".
     SetTextIfDifferent(InfoNameEdit(), IdentityText::EditableText(module.mName));
     SetTextIfDifferent(InfoTypeEdit(), CatalogNames::ModuleTypeName(static_cast<int>(module.mTypeId)));
@@ -297,7 +297,7 @@ void DevicePage::InfoSetPushButtonChanged()
             recall.name = text;
             message = c.InfoSetModuleName(text);
             // The entry names what the module holds (the typed name when no module is connected).
-            mContext.RetitleCurrentDevice(c.IsConnected() ? IdentityText::DisplayName(c.Engine().mModule.mName)
+            mContext.RetitleCurrentDevice(c.IsConnected() ? IdentityText::DisplayName(c.Engine().Module().mName)
                                                           : text);
         }
     } else if (button == mInfoUi->mInfoSetTypePushButton) {

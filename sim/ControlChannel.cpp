@@ -1,6 +1,6 @@
-#include "sim/ControlChannel.h"
+#include "ControlChannel.h"
 
-#include "sim/Simulator.h"
+#include "Simulator.h"
 
 #include <QRegularExpression>
 #include <QStringList>

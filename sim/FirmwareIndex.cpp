@@ -1,4 +1,4 @@
-#include "sim/FirmwareIndex.h"
+#include "FirmwareIndex.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 // by the assembly catalogs of an installation folder (DIR/types/*/assembly.xml;
 // file names in a catalog are relative to DIR).
 
-#include "sim/SimTypes.h"
+#include "SimTypes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -32,8 +32,6 @@ public:
     };
 
     explicit FirmwareIndex(const QString& baseDir = QString()) : mBaseDir(baseDir) {}
-
-    QString BaseDir() const { return mBaseDir; }
 
     // Every firmware file the catalogs name (catalogs are read afresh each call,
     // so an installation changed on disk is seen at once).

@@ -1,4 +1,4 @@
-#include "sim/InputAssignments.h"
+#include "InputAssignments.h"
 
 namespace calyxsim
 {

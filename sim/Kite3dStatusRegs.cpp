@@ -1,6 +1,6 @@
-#include "sim/Kite3dStatusRegs.h"
+#include "Kite3dStatusRegs.h"
 
-#include "sim/SimTypes.h"
+#include "SimTypes.h"
 
 namespace calyxsim
 {

@@ -1,6 +1,6 @@
-#include "sim/KiteStatusRegs.h"
+#include "KiteStatusRegs.h"
 
-#include "sim/InputAssignments.h"
+#include "InputAssignments.h"
 
 #include <QRegularExpression>
 

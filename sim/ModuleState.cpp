@@ -1,5 +1,5 @@
-#include "sim/ModuleState.h"
-#include "sim/SafeWrite.h"
+#include "ModuleState.h"
+#include "SafeWrite.h"
 
 #include <QFile>
 #include <QJsonArray>

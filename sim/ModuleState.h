@@ -5,7 +5,7 @@
 // It can be kept in a small JSON file so that a module keeps its settings
 // across reboots and restarts of the simulator.
 
-#include "sim/SimTypes.h"
+#include "SimTypes.h"
 
 #include <QByteArray>
 #include <QJsonObject>

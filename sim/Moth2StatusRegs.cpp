@@ -1,6 +1,6 @@
-#include "sim/Moth2StatusRegs.h"
+#include "Moth2StatusRegs.h"
 
-#include "sim/InputAssignments.h"
+#include "InputAssignments.h"
 
 #include <QRegularExpression>
 

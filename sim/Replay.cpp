@@ -1,4 +1,4 @@
-#include "sim/Replay.h"
+#include "Replay.h"
 
 #include <QFile>
 #include <QVariant>

@@ -10,7 +10,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "sim/SimTypes.h"
+#include "SimTypes.h"
 
 #include <chrono>
 #include <cstddef>
@@ -56,7 +56,6 @@ public:
     int Port() const { return mPort; }
     size_t Count() const { return mExchanges.size(); }
     size_t Position() const { return mNext; }
-    bool Departed() const { return mDeparted; }
     // With recorded times: each read goes out at its recorded offset.
     void SetTimed(bool timed) { mTimed = timed; }
     bool Timed() const { return mTimed; }

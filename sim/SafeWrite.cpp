@@ -1,7 +1,7 @@
 // The simulator's copy of the host's rule for files it writes (SafeFile):
 // no write through a symbolic link another user could have placed, new
 // content in a 0600 temporary file renamed over the target in one step.
-#include "sim/SafeWrite.h"
+#include "SafeWrite.h"
 
 #include <QDir>
 #include <QFile>

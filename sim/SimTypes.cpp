@@ -1,4 +1,4 @@
-#include "sim/SimTypes.h"
+#include "SimTypes.h"
 
 #include <QStringList>
 

@@ -1,18 +1,10 @@
-#include "sim/Simulator.h"
+#include "Simulator.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include "ModulePort.h"
 
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/eventfd.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace calyxsim
@@ -21,9 +13,6 @@ namespace calyxsim
 namespace
 {
 
-// After a reboot reply the port stays until the host has read the reply, at
-// most kDrainGrace: a host that has not read it by then has given up on it.
-constexpr std::chrono::milliseconds kDrainGrace{2500};
 // Shortest sleep between two looks at a module that has something due.
 constexpr std::chrono::microseconds kMinSleep{200};
 // How often a module due to reappear looks whether its port is free.
@@ -37,47 +26,7 @@ QString DefaultPattern()
     return QStringLiteral("/dev/ttyACM%1");
 }
 
-// Bytes written to the master that the host has not read yet. The pty hands
-// written bytes to the slave's input queue later, from a kernel worker that a
-// loaded machine may hold back for a long time, and FIONREAD counts only the
-// queue. Polling the slave waits for that hand-over, so that a reply still on
-// its way is counted instead of being taken for one the host has read (the
-// port would then vanish and the host lose its reply).
-int UnreadByHost(int slave)
-{
-    pollfd pending{slave, POLLIN, 0};
-    while (poll(&pending, 1, 0) < 0 && errno == EINTR) {
-    }
-    int waiting = 0;
-    if (ioctl(slave, FIONREAD, &waiting) != 0)
-        return 0;
-    return waiting;
 }
-
-QString ErrnoText(const char* what)
-{
-    return QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno)));
-}
-
-}
-
-struct Simulator::Port
-{
-    std::unique_ptr<VirtualModule> module;
-    int master = -1;
-    int slave = -1; // kept open so that the master never sees a hang-up while no host has the port
-    QString ptyName;
-    QByteArray outBuf; // bytes due but not yet taken by the pty
-    int plugCount = 0;
-    std::optional<TimePoint> replugAt;
-    std::optional<TimePoint> drainUntil; // leaving after a reply the host should still read
-    int replugMs = -1;                   // reappearance delay of that departure
-    uint64_t departure = 0;              // order of the last unplug, for finding the module that was last on a port
-    int waitingFor = -1;                 // port taken by another module that it waits for
-    TimePoint wake = TimePoint::max();
-
-    bool Plugged() const { return master >= 0; }
-};
 
 Simulator::Simulator(const QString& pattern) : mPattern(pattern.isEmpty() ? DefaultPattern() : pattern)
 {
@@ -98,24 +47,24 @@ QString Simulator::PortPath(int port) const
     return path;
 }
 
-Simulator::Port* Simulator::Find(int port) const
+ModulePort* Simulator::Find(int port) const
 {
-    Port* last = nullptr;
+    ModulePort* last = nullptr;
     for (const auto& [home, p] : mPorts) {
-        if (p->module->Port() != port)
+        if (p->Number() != port)
             continue;
         if (p->Plugged())
             return p.get();
-        if (!last || p->departure > last->departure)
+        if (!last || p->LastUnplug() > last->LastUnplug())
             last = p.get();
     }
     return last;
 }
 
-Simulator::Port* Simulator::PluggedAt(int port, const Port* except) const
+ModulePort* Simulator::PluggedAt(int port, const ModulePort* except) const
 {
     for (const auto& [home, p] : mPorts) {
-        if (p.get() != except && p->Plugged() && p->module->Port() == port)
+        if (p.get() != except && p->Plugged() && p->Number() == port)
             return p.get();
     }
     return nullptr;
@@ -136,16 +85,15 @@ bool Simulator::AddModule(const ModuleOptions& options, QString* error)
                 *error = QStringLiteral("port %1 is already played").arg(options.port);
             return false;
         }
-        auto p = std::make_unique<Port>();
-        p->module = std::make_unique<VirtualModule>(options);
-        if (!p->module->LoadError().isEmpty()) {
+        auto p = std::make_unique<ModulePort>(std::make_unique<VirtualModule>(options));
+        if (!p->Module().LoadError().isEmpty()) {
             if (error)
-                *error = p->module->LoadError();
+                *error = p->Module().LoadError();
             return false;
         }
-        if (!p->module->InputError().isEmpty()) {
+        if (!p->Module().InputError().isEmpty()) {
             if (error)
-                *error = p->module->InputError();
+                *error = p->Module().InputError();
             return false;
         }
         mPorts[options.port] = std::move(p);
@@ -185,9 +133,9 @@ void Simulator::Stop()
 {
     const bool ran = RunOnThread([this] {
         for (auto& [number, port] : mPorts) {
-            port->replugAt.reset();
+            port->CancelReappearance();
             if (port->Plugged())
-                DoUnplug(*port, "stop");
+                DoUnplug(*port);
         }
         mStopping = true;
     });
@@ -237,13 +185,13 @@ bool Simulator::Plug(int port, QString* error)
 {
     bool ok = false;
     const bool ran = RunOnThread([&] {
-        Port* p = Find(port);
+        ModulePort* p = Find(port);
         if (!p) {
             if (error)
                 *error = QStringLiteral("no module on port %1").arg(port);
             return;
         }
-        p->replugAt.reset();
+        p->CancelReappearance();
         ok = p->Plugged() || DoPlug(*p, error);
     });
     if (!ran && error)
@@ -255,12 +203,12 @@ bool Simulator::Unplug(int port)
 {
     bool ok = false;
     RunOnThread([&] {
-        Port* p = Find(port);
+        ModulePort* p = Find(port);
         if (!p)
             return;
-        p->replugAt.reset();
+        p->CancelReappearance();
         if (p->Plugged())
-            DoUnplug(*p, "unplug");
+            DoUnplug(*p);
         ok = true;
     });
     return ok;
@@ -269,142 +217,142 @@ bool Simulator::Unplug(int port)
 bool Simulator::IsPlugged(int port) const
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    const Port* p = Find(port);
+    const ModulePort* p = Find(port);
     return p && p->Plugged();
 }
 
 QString Simulator::PtyPath(int port) const
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    const Port* p = Find(port);
-    return p && p->Plugged() ? p->ptyName : QString();
+    const ModulePort* p = Find(port);
+    return p && p->Plugged() ? p->PtyName() : QString();
 }
 
 int Simulator::PlugCount(int port) const
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    const Port* p = Find(port);
-    return p ? p->plugCount : 0;
+    const ModulePort* p = Find(port);
+    return p ? p->PlugCount() : 0;
 }
 
 bool Simulator::AddFault(int port, const Fault& fault)
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    Port* p = Find(port);
+    ModulePort* p = Find(port);
     if (!p)
         return false;
-    p->module->AddFault(fault);
+    p->Module().AddFault(fault);
     return true;
 }
 
 bool Simulator::ClearFaults(int port)
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    Port* p = Find(port);
+    ModulePort* p = Find(port);
     if (!p)
         return false;
-    p->module->ClearFaults();
+    p->Module().ClearFaults();
     return true;
 }
 
 bool Simulator::SetRegister(int port, int address, uint8_t value)
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    Port* p = Find(port);
+    ModulePort* p = Find(port);
     if (!p || address < 0 || address >= kStatusRegisterCount)
         return false;
-    p->module->SetRegister(address, value);
+    p->Module().SetRegister(address, value);
     return true;
 }
 
 bool Simulator::SetMemory(int port, uint8_t interface, uint8_t device, uint32_t address, uint8_t value)
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    Port* p = Find(port);
+    ModulePort* p = Find(port);
     if (!p)
         return false;
-    p->module->SetMemory(interface, device, address, value);
+    p->Module().SetMemory(interface, device, address, value);
     return true;
 }
 
 bool Simulator::SetInput(int port, const QStringList& assignments, QString* error)
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    Port* p = Find(port);
+    ModulePort* p = Find(port);
     if (!p) {
         if (error)
             *error = QStringLiteral("no module on port %1").arg(port);
         return false;
     }
-    return p->module->SetInput(assignments, error);
+    return p->Module().SetInput(assignments, error);
 }
 
 QByteArray Simulator::StatusRegisters(int port) const
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    const Port* p = Find(port);
-    return p ? p->module->StatusRegisters() : QByteArray();
+    const ModulePort* p = Find(port);
+    return p ? p->Module().StatusRegisters() : QByteArray();
 }
 
 uint64_t Simulator::RequestCount(int port, int code) const
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    const Port* p = Find(port);
-    return p ? p->module->RequestCount(code) : 0;
+    const ModulePort* p = Find(port);
+    return p ? p->Module().RequestCount(code) : 0;
 }
 
 LineCounts Simulator::Line(int port) const
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    const Port* p = Find(port);
-    return p ? p->module->Line() : LineCounts();
+    const ModulePort* p = Find(port);
+    return p ? p->Module().Line() : LineCounts();
 }
 
 void Simulator::ResetCounters(int port)
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    if (Port* p = Find(port))
-        p->module->ResetCounters();
+    if (ModulePort* p = Find(port))
+        p->Module().ResetCounters();
 }
 
 std::optional<ImageRecord> Simulator::Image(int port, const QString& key) const
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    const Port* p = Find(port);
-    return p ? p->module->Image(key) : std::nullopt;
+    const ModulePort* p = Find(port);
+    return p ? p->Module().Image(key) : std::nullopt;
 }
 
 ModuleState Simulator::State(int port) const
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    const Port* p = Find(port);
-    return p ? p->module->State() : ModuleState();
+    const ModulePort* p = Find(port);
+    return p ? p->Module().State() : ModuleState();
 }
 
 bool Simulator::UpdateState(int port, const std::function<void(ModuleState&)>& change)
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    Port* p = Find(port);
+    ModulePort* p = Find(port);
     if (!p)
         return false;
-    p->module->UpdateState(change);
+    p->Module().UpdateState(change);
     return true;
 }
 
 bool Simulator::RunsApplication(int port) const
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    const Port* p = Find(port);
-    return p && p->module->RunsApplication();
+    const ModulePort* p = Find(port);
+    return p && p->Module().RunsApplication();
 }
 
 bool Simulator::UpdateOptions(int port, const std::function<void(ModuleOptions&)>& change)
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    Port* p = Find(port);
+    ModulePort* p = Find(port);
     if (!p)
         return false;
-    ModuleOptions& o = p->module->MutableOptions();
+    ModuleOptions& o = p->Module().MutableOptions();
     const ModuleOptions before = o;
     change(o);
     // A module's port, board and state file are fixed.
@@ -419,8 +367,8 @@ bool Simulator::WaitFor(int port, const std::function<bool(const VirtualModule&)
 {
     std::unique_lock<std::mutex> lock(mMutex);
     return mChanged.wait_for(lock, timeout, [&] {
-        const Port* p = Find(port);
-        return p && pred(*p->module);
+        const ModulePort* p = Find(port);
+        return p && pred(p->Module());
     });
 }
 
@@ -428,7 +376,7 @@ bool Simulator::WaitPlugged(int port, std::chrono::milliseconds timeout)
 {
     std::unique_lock<std::mutex> lock(mMutex);
     return mChanged.wait_for(lock, timeout, [&] {
-        const Port* p = Find(port);
+        const ModulePort* p = Find(port);
         return p && p->Plugged();
     });
 }
@@ -437,7 +385,7 @@ bool Simulator::WaitUnplugged(int port, std::chrono::milliseconds timeout)
 {
     std::unique_lock<std::mutex> lock(mMutex);
     return mChanged.wait_for(lock, timeout, [&] {
-        const Port* p = Find(port);
+        const ModulePort* p = Find(port);
         return p && !p->Plugged();
     });
 }
@@ -446,8 +394,8 @@ bool Simulator::WaitPlugCount(int port, int count, std::chrono::milliseconds tim
 {
     std::unique_lock<std::mutex> lock(mMutex);
     return mChanged.wait_for(lock, timeout, [&] {
-        const Port* p = Find(port);
-        return p && p->Plugged() && p->plugCount >= count;
+        const ModulePort* p = Find(port);
+        return p && p->Plugged() && p->PlugCount() >= count;
     });
 }
 
@@ -467,171 +415,73 @@ void Simulator::Emit(const QString& line)
     mPendingEvents.push_back(line);
 }
 
-bool Simulator::DoPlug(Port& p, QString* error)
+bool Simulator::DoPlug(ModulePort& p, QString* error)
 {
-    const int number = p.module->Port();
-    const auto fail = [&](const QString& why) {
-        if (error)
-            *error = QStringLiteral("port %1: %2").arg(number).arg(why);
-        Emit(QStringLiteral("error port %1: %2").arg(number).arg(why));
-        return false;
-    };
-    if (PluggedAt(number, &p))
-        return fail(QStringLiteral("the port is held by another module"));
-    int master = -1;
-    int slave = -1;
-    char name[256] = {};
-    if (openpty(&master, &slave, name, nullptr, nullptr) != 0)
-        return fail(ErrnoText("openpty"));
-    fcntl(master, F_SETFD, FD_CLOEXEC);
-    fcntl(slave, F_SETFD, FD_CLOEXEC);
-    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-    termios tio {};
-    if (tcgetattr(slave, &tio) == 0) {
-        cfmakeraw(&tio);
-        cfsetispeed(&tio, B38400);
-        cfsetospeed(&tio, B38400);
-        tio.c_cflag |= CLOCAL | CREAD;
-        tcsetattr(slave, TCSANOW, &tio);
+    const int number = p.Number();
+    QString why;
+    if (PluggedAt(number, &p)) {
+        why = QStringLiteral("the port is held by another module");
+    } else if (p.Plug(PortPath(number), &why)) {
+        Emit(QStringLiteral("plugged %1 %2").arg(number).arg(p.PtyName()));
+        return true;
     }
-
-    const QString path = PortPath(number);
-    const QByteArray linkPath = QFile::encodeName(path);
-    struct stat st {};
-    if (lstat(linkPath.constData(), &st) == 0) {
-        // Only a left-over port name (a link to a pty or to nothing) is replaced.
-        const QString target = QFileInfo(path).symLinkTarget();
-        const bool leftOver = S_ISLNK(st.st_mode) && (target.startsWith(QLatin1String("/dev/pts/")) || !QFileInfo::exists(path));
-        if (!leftOver) {
-            close(master);
-            close(slave);
-            return fail(QStringLiteral("%1 exists and is not a port name of a virtual module").arg(path));
-        }
-        unlink(linkPath.constData());
-    }
-    QDir().mkpath(QFileInfo(path).path());
-    if (symlink(name, linkPath.constData()) != 0) {
-        const QString why = ErrnoText("symlink");
-        close(master);
-        close(slave);
-        return fail(QStringLiteral("%1 (%2)").arg(why, path));
-    }
-    p.master = master;
-    p.slave = slave;
-    p.ptyName = QString::fromLocal8Bit(name);
-    p.outBuf.clear();
-    p.drainUntil.reset();
-    ++p.plugCount;
-    p.module->PowerUp(Clock::now());
-    Emit(QStringLiteral("plugged %1 %2").arg(number).arg(p.ptyName));
-    return true;
+    if (error)
+        *error = QStringLiteral("port %1: %2").arg(number).arg(why);
+    Emit(QStringLiteral("error port %1: %2").arg(number).arg(why));
+    return false;
 }
 
-void Simulator::DoUnplug(Port& p, const char* why)
+void Simulator::DoUnplug(ModulePort& p)
 {
-    Q_UNUSED(why);
-    const QByteArray linkPath = QFile::encodeName(PortPath(p.module->Port()));
-    char target[256] = {};
-    const ssize_t n = readlink(linkPath.constData(), target, sizeof target - 1);
-    if (n > 0 && QString::fromLocal8Bit(target, static_cast<int>(n)) == p.ptyName)
-        unlink(linkPath.constData());
-    if (p.master >= 0)
-        close(p.master);
-    if (p.slave >= 0)
-        close(p.slave);
-    p.master = -1;
-    p.slave = -1;
-    p.ptyName.clear();
-    p.outBuf.clear();
-    p.drainUntil.reset();
-    p.departure = ++mDepartures;
-    p.module->PowerDown();
-    for (const QString& e : p.module->TakeEvents())
+    for (const QString& e : p.Unplug(++mDepartures))
         Emit(e);
-    Emit(QStringLiteral("unplugged %1").arg(p.module->Port()));
+    Emit(QStringLiteral("unplugged %1").arg(p.Number()));
 }
 
-bool Simulator::Reappear(Port& p, TimePoint now)
+bool Simulator::Reappear(ModulePort& p, TimePoint now)
 {
-    const int from = p.module->Port();
-    const int reappearOn = p.module->Options().reappearOn;
+    const int from = p.Number();
+    const int reappearOn = p.Module().Options().reappearOn;
     const int to = reappearOn >= 0 ? reappearOn : from;
     // The port name is made only once the module holding it has left and
     // removed it, so two modules that trade ports never share a name.
     if (PluggedAt(to, &p)) {
-        if (p.waitingFor != to)
+        if (p.WaitForPort(to))
             Emit(QStringLiteral("waiting %1 for port %2").arg(from).arg(to));
-        p.waitingFor = to;
-        p.wake = now + kPortTakenRetry;
+        p.SetWake(now + kPortTakenRetry);
         return false;
     }
-    p.waitingFor = -1;
-    p.replugAt.reset();
+    p.StopWaiting();
+    p.CancelReappearance();
     if (to != from) {
-        p.module->MutableOptions().port = to;
+        p.Module().MutableOptions().port = to;
         Emit(QStringLiteral("moved %1 to %2").arg(from).arg(to));
     }
     return DoPlug(p, nullptr);
 }
 
-void Simulator::Service(Port& p, TimePoint now)
+void Simulator::Service(ModulePort& p, TimePoint now)
 {
-    p.wake = TimePoint::max();
+    p.SetWake(TimePoint::max());
     if (!p.Plugged()) {
-        if (!p.replugAt)
+        const std::optional<TimePoint> replugAt = p.ReappearAt();
+        if (!replugAt)
             return;
-        if (now < *p.replugAt) {
-            p.wake = *p.replugAt;
+        if (now < *replugAt) {
+            p.SetWake(*replugAt);
             return;
         }
         if (!Reappear(p, now))
             return;
     }
-
-    const auto flush = [&p]() {
-        while (!p.outBuf.isEmpty()) {
-            const ssize_t n = write(p.master, p.outBuf.constData(), static_cast<size_t>(p.outBuf.size()));
-            if (n > 0) {
-                p.outBuf.remove(0, static_cast<int>(n));
-                continue;
-            }
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-                p.outBuf.clear(); // the line is gone
-            break;
-        }
-    };
-
-    if (!p.drainUntil) {
-        QByteArray out;
-        p.wake = p.module->Advance(now, &out);
-        p.outBuf.append(out);
-        flush();
-        for (const QString& e : p.module->TakeEvents())
-            Emit(e);
-        const std::optional<VirtualModule::Departure> departure = p.module->TakeDeparture();
-        if (!departure)
-            return;
-        p.replugMs = departure->replugMs;
-        if (departure->drain)
-            p.drainUntil = now + kDrainGrace;
-    } else {
-        flush();
-    }
-
-    if (p.drainUntil) {
-        const bool read = p.outBuf.isEmpty() && UnreadByHost(p.slave) == 0;
-        if (!read && now < *p.drainUntil) {
-            p.wake = std::min(*p.drainUntil, now + std::chrono::milliseconds(2));
-            return;
-        }
-    }
-    DoUnplug(p, "departure");
-    if (p.replugMs >= 0) {
-        p.replugAt = now + std::chrono::milliseconds(p.replugMs);
-        p.wake = *p.replugAt;
-    }
+    QStringList events;
+    const bool leaves = p.Exchange(now, &events);
+    for (const QString& e : events)
+        Emit(e);
+    if (!leaves)
+        return;
+    DoUnplug(p);
+    p.ScheduleReappearance(now);
 }
 
 void Simulator::DeliverEvents(std::unique_lock<std::mutex>& lock)
@@ -667,21 +517,21 @@ void Simulator::ThreadMain()
         TimePoint wake = TimePoint::max();
         for (auto& [number, port] : mPorts) {
             Service(*port, now);
-            wake = std::min(wake, port->wake);
+            wake = std::min(wake, port->Wake());
         }
         mChanged.notify_all();
 
         std::vector<pollfd> fds;
-        std::vector<Port*> owners;
+        std::vector<ModulePort*> owners;
         fds.push_back({mWakeFd, POLLIN, 0});
         owners.push_back(nullptr);
         for (auto& [number, port] : mPorts) {
             if (!port->Plugged())
                 continue;
             short events = POLLIN;
-            if (!port->outBuf.isEmpty())
+            if (port->HasUnsent())
                 events |= POLLOUT;
-            fds.push_back({port->master, events, 0});
+            fds.push_back({port->Master(), events, 0});
             owners.push_back(port.get());
         }
 
@@ -711,17 +561,7 @@ void Simulator::ThreadMain()
         for (size_t i = 1; i < fds.size(); ++i) {
             if (!(fds[i].revents & POLLIN))
                 continue;
-            Port* p = owners[i];
-            for (;;) {
-                const ssize_t n = read(p->master, buffer.data(), buffer.size());
-                if (n > 0) {
-                    p->module->Receive(buffer.data(), static_cast<int>(n), now);
-                    continue;
-                }
-                if (n < 0 && errno == EINTR)
-                    continue;
-                break;
-            }
+            owners[i]->ReadFromHost(buffer.data(), static_cast<int>(buffer.size()), now);
         }
     }
     DeliverEvents(lock);

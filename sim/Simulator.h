@@ -11,7 +11,7 @@
 // masters); every public method is thread-safe and may be called from any
 // thread except from inside the event handler.
 
-#include "sim/VirtualModule.h"
+#include "VirtualModule.h"
 
 #include <QString>
 
@@ -27,6 +27,8 @@
 
 namespace calyxsim
 {
+
+class ModulePort;
 
 class Simulator
 {
@@ -109,20 +111,18 @@ public:
     void SetEventHandler(std::function<void(const QString&)> handler);
 
 private:
-    struct Port;
-
-    Port* Find(int port) const;
+    ModulePort* Find(int port) const;
     // The plugged module on `port` other than `except`, if any.
-    Port* PluggedAt(int port, const Port* except) const;
+    ModulePort* PluggedAt(int port, const ModulePort* except) const;
     // Plugs a module in after its time away, on its reappearance port once
     // that is free; false while it waits or when the port could not be made.
-    bool Reappear(Port& p, TimePoint now);
+    bool Reappear(ModulePort& p, TimePoint now);
     bool RunOnThread(const std::function<void()>& op);
     void Wake();
     void ThreadMain();
-    bool DoPlug(Port& p, QString* error);
-    void DoUnplug(Port& p, const char* why);
-    void Service(Port& p, TimePoint now);
+    bool DoPlug(ModulePort& p, QString* error);
+    void DoUnplug(ModulePort& p);
+    void Service(ModulePort& p, TimePoint now);
     void Emit(const QString& line);
     // Hands queued event lines to the handler; returns with the lock released.
     void DeliverEvents(std::unique_lock<std::mutex>& lock);
@@ -130,7 +130,7 @@ private:
     QString mPattern;
     mutable std::mutex mMutex;
     std::condition_variable mChanged;
-    std::map<int, std::unique_ptr<Port>> mPorts;
+    std::map<int, std::unique_ptr<ModulePort>> mPorts;
     std::deque<std::function<void()>> mOps;
     std::thread mThread;
     bool mRunning = false;

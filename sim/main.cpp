@@ -1,9 +1,9 @@
 // calyx-sim: plays virtual modules on pseudo-terminals until stdin closes or
 // "quit" arrives. See sim/ControlChannel.h for the commands read from stdin.
 
-#include "sim/ControlChannel.h"
-#include "sim/Replay.h"
-#include "sim/Simulator.h"
+#include "ControlChannel.h"
+#include "Replay.h"
+#include "Simulator.h"
 
 #include <QString>
 #include <QStringList>

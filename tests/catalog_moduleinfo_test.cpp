@@ -1,7 +1,10 @@
-// The module description filled from a module type file, its configuration
-// block attachments and their dispatch, and its configuration header image.
+// The module description filled from a module type file, the dispatch of the
+// kept configuration blocks over its parameter blocks, and its configuration
+// header image.
 #include "catalog/CModuleTypeXML.h"
+#include "catalog/ModuleDescription.h"
 #include "config/CConfigBlockIF.h"
+#include "engine/ParamBlockMap.h"
 #include "link/CModuleProtocol.h"
 #include "model/CModuleInfo.h"
 #include "support/FakeSerial.h"
@@ -25,7 +28,7 @@ class RecordingBlock : public CConfigBlockIF
 {
 public:
     RecordingBlock(std::vector<std::string>* log, uint8_t fpgaId, uint8_t blockId, int readResult = 4)
-        : CConfigBlockIF(nullptr, fpgaId, blockId), mLog(log), mReadResult(readResult)
+        : CConfigBlockIF(fpgaId, blockId), mLog(log), mReadResult(readResult)
     {
     }
 
@@ -61,8 +64,8 @@ protected:
     void Load(const char* fixture)
     {
         CModuleTypeXML reader;
-        module.LoadFrom(&reader, Fixture(fixture));
-        EXPECT_FALSE(reader.HasError()) << "LoadFrom takes the error text";
+        LoadModuleDescription(module, &reader, Fixture(fixture));
+        EXPECT_FALSE(reader.HasError()) << "the load takes the error text";
     }
 
     CModuleInfo module;
@@ -71,7 +74,7 @@ protected:
     std::vector<std::string> log;
 };
 
-TEST_F(ModuleInfoTest, LoadFromFillsTheFpgaTree)
+TEST_F(ModuleInfoTest, LoadFillsTheFpgaTree)
 {
     Load("moduletype_attributes.xml");
     EXPECT_EQ(module.mTypeId, 2u);
@@ -98,7 +101,6 @@ TEST_F(ModuleInfoTest, LoadFromFillsTheFpgaTree)
     EXPECT_EQ(block.mName, QStringLiteral("Config"));
     EXPECT_EQ(block.mStart, 0x1234);
     EXPECT_EQ(block.mLength, 4);
-    EXPECT_EQ(block.mConfigBlock, nullptr);
     const CLookupTableInfo* table = hex->GetLookupTable(1);
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->mName, QStringLiteral("Gamma"));
@@ -137,7 +139,7 @@ TEST_F(ModuleInfoTest, FailedLoadEmptiesTheTreeAndKeepsTheTypeFields)
     module.mTypeId = 7;
     for (const char* bad : {"moduletype_two.xml", "malformed.xml", "no-such-file.xml"}) {
         CModuleTypeXML reader;
-        module.LoadFrom(&reader, Fixture(bad));
+        LoadModuleDescription(module, &reader, Fixture(bad));
         EXPECT_FALSE(reader.HasError()) << bad;
         EXPECT_TRUE(module.mFpgas.empty()) << bad;
         EXPECT_EQ(module.mTypeId, 7u);
@@ -148,61 +150,71 @@ TEST_F(ModuleInfoTest, FailedLoadEmptiesTheTreeAndKeepsTheTypeFields)
     }
 }
 
-TEST_F(ModuleInfoTest, AttachOnlyToAnExistingBlock)
+TEST_F(ModuleInfoTest, KeptBlocksServeOnlyDescribedParamBlocks)
 {
     Load("moduletype_duplicates.xml");
     RecordingBlock onFpga0(&log, 0, 5);
     RecordingBlock onFpga1(&log, 1, 0);
     RecordingBlock noBlock(&log, 1, 5);
     RecordingBlock noFpga(&log, 9, 0);
-    for (CConfigBlockIF* block : std::vector<CConfigBlockIF*>{&onFpga0, &onFpga1, &noBlock, &noFpga, nullptr})
-        module.AttachConfigBlock(block);
+    ParamBlockMap blocks;
+    for (RecordingBlock* block : {&onFpga0, &onFpga1, &noBlock, &noFpga})
+        blocks.Attach(block->mFpgaId, block->mBlockId, block);
+    EXPECT_EQ(blocks.Find(0, 5), &onFpga0);
+    EXPECT_EQ(blocks.Find(0, 0), nullptr);
 
-    EXPECT_EQ(module.GetFpga(0)->mParamBlocks.at(5).mConfigBlock, &onFpga0);
-    EXPECT_EQ(module.GetFpga(0)->mParamBlocks.at(0).mConfigBlock, nullptr);
-    EXPECT_EQ(module.GetFpga(1)->mParamBlocks.at(0).mConfigBlock, &onFpga1);
-    EXPECT_EQ(module.GetFpga(1)->mParamBlocks.count(5), 0u) << "attaching creates no block";
-    EXPECT_EQ(module.mFpgas.count(9), 0u);
+    blocks.WriteAll(module, protocol);
+    EXPECT_EQ(log, (std::vector<std::string>{"write 0:5", "write 1:0"}));
+    EXPECT_EQ(module.GetFpga(1)->mParamBlocks.count(5), 0u) << "keeping a block creates no parameter block";
 
-    Load("moduletype_duplicates.xml");
-    EXPECT_EQ(module.GetFpga(0)->mParamBlocks.at(5).mConfigBlock, nullptr) << "a load drops the attachments";
+    blocks.Detach(&onFpga0);
+    blocks.Attach(1, 0, nullptr);
+    EXPECT_EQ(blocks.Find(0, 5), nullptr);
+    EXPECT_EQ(blocks.Find(1, 0), nullptr);
+    EXPECT_EQ(blocks.Find(1, 5), &noBlock);
 }
 
 TEST_F(ModuleInfoTest, ReadAllWalksInIdOrderAndStopsAtAFailure)
 {
-    EXPECT_FALSE(module.ReadAllConfigBlocks(protocol)) << "no FPGAs";
+    ParamBlockMap blocks;
+    int failure = -99;
+    EXPECT_FALSE(blocks.ReadAll(module, protocol, &failure)) << "no FPGAs";
+    EXPECT_EQ(failure, 0);
 
     Load("moduletype_duplicates.xml");
-    EXPECT_TRUE(module.ReadAllConfigBlocks(protocol)) << "nothing attached";
+    EXPECT_TRUE(blocks.ReadAll(module, protocol)) << "nothing kept";
     EXPECT_TRUE(log.empty());
 
     RecordingBlock b10(&log, 1, 0);
     RecordingBlock b05(&log, 0, 5, 0);
     RecordingBlock b00(&log, 0, 0, 3);
-    module.AttachConfigBlock(&b10);
-    module.AttachConfigBlock(&b05);
-    module.AttachConfigBlock(&b00);
+    for (RecordingBlock* block : {&b10, &b05, &b00})
+        blocks.Attach(block->mFpgaId, block->mBlockId, block);
 
-    EXPECT_FALSE(module.ReadAllConfigBlocks(protocol));
+    EXPECT_FALSE(blocks.ReadAll(module, protocol));
     EXPECT_EQ(log, (std::vector<std::string>{"read 0:0", "read 0:5"}));
 
     log.clear();
-    EXPECT_TRUE(module.WriteAllConfigBlocks(protocol)) << "write results are ignored";
-    EXPECT_EQ(log, (std::vector<std::string>{"write 0:0", "write 0:5", "write 1:0"}));
+    blocks.WriteAll(module, protocol);
+    EXPECT_EQ(log, (std::vector<std::string>{"write 0:0", "write 0:5", "write 1:0"})) << "write results are ignored";
     EXPECT_TRUE(serial.mWrites.isEmpty());
 }
 
-TEST_F(ModuleInfoTest, WriteConfigBlockNeedsTheBlockNotAnAttachment)
+TEST_F(ModuleInfoTest, WriteOneBlockNeedsTheParamBlockNotAKeptBlock)
 {
     Load("moduletype_duplicates.xml");
-    EXPECT_TRUE(module.WriteConfigBlock(protocol, 0, 5));
-    EXPECT_TRUE(log.empty()) << "nothing attached, nothing sent";
-    EXPECT_FALSE(module.WriteConfigBlock(protocol, 1, 5));
-    EXPECT_FALSE(module.WriteConfigBlock(protocol, 3, 0));
+    ParamBlockMap blocks;
+    int result = -99;
+    EXPECT_TRUE(blocks.Write(module, protocol, 0, 5, &result));
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(log.empty()) << "nothing kept, nothing sent";
+    EXPECT_FALSE(blocks.Write(module, protocol, 1, 5));
+    EXPECT_FALSE(blocks.Write(module, protocol, 3, 0));
 
     RecordingBlock block(&log, 1, 0);
-    module.AttachConfigBlock(&block);
-    EXPECT_TRUE(module.WriteConfigBlock(protocol, 1, 0)) << "true although the write failed";
+    blocks.Attach(1, 0, &block);
+    EXPECT_TRUE(blocks.Write(module, protocol, 1, 0, &result)) << "true although the write failed";
+    EXPECT_EQ(result, -3);
     EXPECT_EQ(log, (std::vector<std::string>{"write 1:0"}));
     EXPECT_TRUE(serial.mWrites.isEmpty());
 }

@@ -4,6 +4,7 @@
 #include "catalog/CAssemblyCatalog.h"
 #include "catalog/CModuleTypeXML.h"
 #include "catalog/CModuleTypes.h"
+#include "catalog/ModuleDescription.h"
 #include "catalog/ReleaseSelection.h"
 #include "model/CModuleInfo.h"
 
@@ -239,7 +240,7 @@ TEST_F(DemoInstallationTest, EveryNamedFileExistsAndEveryImageIsDistinct)
             SCOPED_TRACE(int(id));
             CModuleTypeXML typeReader;
             CModuleInfo module;
-            module.LoadFrom(&typeReader, Path(assembly.mModuleTypeFile));
+            LoadModuleDescription(module, &typeReader, Path(assembly.mModuleTypeFile));
             EXPECT_EQ(module.mTypeId, static_cast<uint32_t>(model.type));
             std::vector<uint8_t> moduleFpgas;
             module.GetFpgaIds(moduleFpgas);
@@ -303,7 +304,7 @@ TEST_F(DemoInstallationTest, Kite3gLayoutAndBoardSpecificRelease)
 
     CModuleTypeXML reader;
     CModuleInfo module;
-    module.LoadFrom(&reader, Path(generic->mModuleTypeFile));
+    LoadModuleDescription(module, &reader, Path(generic->mModuleTypeFile));
     const CFpgaInfo* fpga = module.GetFpga(0);
     ASSERT_NE(fpga, nullptr);
     EXPECT_EQ(fpga->mInterface, 1);

@@ -72,13 +72,13 @@ TEST(KiteTest, PackTable)
          "7f03ff3f"},
     };
     for (const auto& c : cases) {
-        CKite kite(nullptr, 0, 0);
+        CKite kite(0, 0);
         c.set(kite);
         EXPECT_EQ(Packed(kite).toHex(), QByteArray(c.word)) << c.what;
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(kite.PackByte(i), static_cast<unsigned char>(Word(c.word)[i])) << c.what;
     }
-    const CKite kite(nullptr, 0, 0);
+    const CKite kite(0, 0);
     EXPECT_EQ(kite.PackByte(4), 0);
     EXPECT_EQ(kite.PackByte(-1), 0);
 }
@@ -140,7 +140,7 @@ TEST(KiteTest, DecodeTable)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
-        CKite kite(nullptr, 0, 0);
+        CKite kite(0, 0);
         kite._inputVideoFormat = 2; // decoding overwrites every field
         kite._output2KCenterCutIsOn = false;
         kite.DecodeWord(reinterpret_cast<const unsigned char*>(Word(c.word).constData()));
@@ -150,10 +150,9 @@ TEST(KiteTest, DecodeTable)
 
 TEST(KiteTest, DefaultsAndConstruction)
 {
-    CKite kite(nullptr, 3, 4);
+    CKite kite(3, 4);
     EXPECT_EQ(kite.mFpgaId, 3);
     EXPECT_EQ(kite.mBlockId, 4);
-    EXPECT_EQ(kite.mEngine, nullptr);
     EXPECT_TRUE(kite._output2KCenterCutIsOn);
     EXPECT_EQ(kite.WordSize(), 4);
     EXPECT_EQ(kite.GroupName(), QStringLiteral("KITE-3G"));
@@ -184,11 +183,11 @@ TEST(Kite3dTest, PackTable)
         {"range 4 is cut to 0", [](CKite3d& k) { k._colorRange = 4; }, "000000"},
     };
     for (const auto& c : cases) {
-        CKite3d block(nullptr, 0, 0);
+        CKite3d block(0, 0);
         c.set(block);
         EXPECT_EQ(Packed(block).toHex(), QByteArray(c.word)) << c.what;
     }
-    CKite3d block(nullptr, 0, 0);
+    CKite3d block(0, 0);
     block._hdmi3dMode = 3;
     EXPECT_EQ(block.PackByte(0), 3);
     EXPECT_EQ(block.PackByte(3), 0) << "the word has three bytes";
@@ -211,7 +210,7 @@ TEST(Kite3dTest, DecodeIgnoresUnusedBits)
         {"ffffff", {3, 3, 3, 3, 3, 3, 3, 3, 3}},
     };
     for (const Case& c : cases) {
-        CKite3d block(nullptr, 0, 0);
+        CKite3d block(0, 0);
         block._protocol = 1;
         block.DecodeWord(reinterpret_cast<const unsigned char*>(Word(c.word).constData()));
         const int actual[9] = {block._hdmi3dMode,     block._inputFlipLeft, block._inputFlipRight,
@@ -242,16 +241,16 @@ TEST(Moth2Test, PackTable)
         {"SD format 2 is cut to 0", [](CMoth2& m) { m._outputSDFormat = 2; }, "00000000"},
     };
     for (const auto& c : cases) {
-        CMoth2 block(nullptr, 0, 0);
+        CMoth2 block(0, 0);
         c.set(block);
         EXPECT_EQ(Packed(block).toHex(), QByteArray(c.word)) << c.what;
     }
-    EXPECT_EQ(CMoth2(nullptr, 0, 0).GroupName(), QStringLiteral("MOTH2"));
+    EXPECT_EQ(CMoth2(0, 0).GroupName(), QStringLiteral("MOTH2"));
 }
 
 TEST(Moth2Test, DecodeTable)
 {
-    CMoth2 block(nullptr, 0, 0);
+    CMoth2 block(0, 0);
     block.DecodeWord(reinterpret_cast<const unsigned char*>(Word("00000057").constData()));
     EXPECT_EQ(block._outputFormat, 5) << "a code no list entry offers";
     EXPECT_EQ(block._outputFrameRate, 7);
@@ -278,24 +277,24 @@ std::vector<std::unique_ptr<CConfigBlockIF>> AllBlocks()
 {
     std::vector<std::unique_ptr<CConfigBlockIF>> blocks;
     for (int type : {1, 2, 3})
-        blocks.emplace_back(ConfigBlocks::Create(type, nullptr, 0, 0));
+        blocks.emplace_back(ConfigBlocks::Create(type, 0, 0));
     return blocks;
 }
 
 TEST(ConfigBlocksTest, FactoryByModuleType)
 {
-    EXPECT_NE(dynamic_cast<CKite*>(std::unique_ptr<CConfigBlockIF>(ConfigBlocks::Create(1, nullptr, 0, 0)).get()),
+    EXPECT_NE(dynamic_cast<CKite*>(std::unique_ptr<CConfigBlockIF>(ConfigBlocks::Create(1, 0, 0)).get()),
               nullptr);
-    EXPECT_NE(dynamic_cast<CMoth2*>(std::unique_ptr<CConfigBlockIF>(ConfigBlocks::Create(2, nullptr, 0, 0)).get()),
+    EXPECT_NE(dynamic_cast<CMoth2*>(std::unique_ptr<CConfigBlockIF>(ConfigBlocks::Create(2, 0, 0)).get()),
               nullptr);
-    EXPECT_NE(dynamic_cast<CKite3d*>(std::unique_ptr<CConfigBlockIF>(ConfigBlocks::Create(3, nullptr, 0, 0)).get()),
+    EXPECT_NE(dynamic_cast<CKite3d*>(std::unique_ptr<CConfigBlockIF>(ConfigBlocks::Create(3, 0, 0)).get()),
               nullptr);
     for (int type : {0, 4, -1, 255})
-        EXPECT_EQ(ConfigBlocks::Create(type, nullptr, 0, 0), nullptr) << type;
+        EXPECT_EQ(ConfigBlocks::Create(type, 0, 0), nullptr) << type;
     EXPECT_EQ(ConfigBlocks::LayoutFor(2), &CMoth2::Description());
     EXPECT_EQ(ConfigBlocks::LayoutFor(0), nullptr);
 
-    std::unique_ptr<CConfigBlockIF> block(ConfigBlocks::Create(3, nullptr, 7, 9));
+    std::unique_ptr<CConfigBlockIF> block(ConfigBlocks::Create(3, 7, 9));
     EXPECT_EQ(block->mFpgaId, 7);
     EXPECT_EQ(block->mBlockId, 9);
 }
@@ -341,10 +340,10 @@ TEST(ConfigBlocksTest, EveryEntryRoundTripsThroughTheWord)
         const int type = block->Layout().mTypeId;
         for (const CSettingDef& def : block->Layout().mSettings) {
             for (const CSettingEntry& entry : def.mEntries) {
-                std::unique_ptr<CConfigBlockIF> source(ConfigBlocks::Create(type, nullptr, 0, 0));
+                std::unique_ptr<CConfigBlockIF> source(ConfigBlocks::Create(type, 0, 0));
                 ASSERT_EQ(source->SetSetting(def.mKey, entry.mText), CConfigBlockIF::SetResult::Ok);
                 const QByteArray word = source->PackWord();
-                std::unique_ptr<CConfigBlockIF> target(ConfigBlocks::Create(type, nullptr, 0, 0));
+                std::unique_ptr<CConfigBlockIF> target(ConfigBlocks::Create(type, 0, 0));
                 const unsigned char ones[4] = {0xff, 0xff, 0xff, 0xff};
                 target->DecodeWord(ones);
                 target->DecodeWord(reinterpret_cast<const unsigned char*>(word.constData()));
@@ -359,7 +358,7 @@ TEST(ConfigBlocksTest, EveryEntryRoundTripsThroughTheWord)
 
 TEST(SettingsTableTest, ListShowsValuesAndEntryTexts)
 {
-    CKite kite(nullptr, 0, 0);
+    CKite kite(0, 0);
     kite._inputVideoBitDepth = 2;
     kite._outputVideoColorRange = 3;
     const auto states = kite.ListSettings();
@@ -381,8 +380,8 @@ TEST(SettingsTableTest, ListShowsValuesAndEntryTexts)
     EXPECT_EQ(states[10].mText, QStringLiteral("On"));
     EXPECT_EQ(states[12].mText, QStringLiteral("Ch 1+2"));
 
-    EXPECT_EQ(CKite3d(nullptr, 0, 0).ListSettings().size(), 9u);
-    EXPECT_EQ(CMoth2(nullptr, 0, 0).ListSettings().size(), 10u);
+    EXPECT_EQ(CKite3d(0, 0).ListSettings().size(), 9u);
+    EXPECT_EQ(CMoth2(0, 0).ListSettings().size(), 10u);
 }
 
 TEST(SettingsTableTest, SetSettingAcceptsEntryTextsAndOfferedValues)
@@ -426,7 +425,7 @@ TEST(SettingsTableTest, SetSettingAcceptsEntryTextsAndOfferedValues)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " <- '" + c.input + "'");
-        std::unique_ptr<CConfigBlockIF> block(ConfigBlocks::Create(c.type, nullptr, 0, 0));
+        std::unique_ptr<CConfigBlockIF> block(ConfigBlocks::Create(c.type, 0, 0));
         const QByteArray before = block->PackWord();
         EXPECT_EQ(block->SetSetting(QString::fromLatin1(c.key), QString::fromLatin1(c.input)), c.result);
         int value = -1;
@@ -440,7 +439,7 @@ TEST(SettingsTableTest, SetSettingAcceptsEntryTextsAndOfferedValues)
 
 TEST(SettingsTableTest, RawFieldAccessByKey)
 {
-    CMoth2 moth(nullptr, 0, 0);
+    CMoth2 moth(0, 0);
     EXPECT_TRUE(moth.SetField(QStringLiteral("_outputFormat"), 5));
     EXPECT_EQ(moth._outputFormat, 5) << "raw values are stored unvalidated";
     EXPECT_EQ(moth.EntryText(QStringLiteral("_outputFormat")), QString());
@@ -450,7 +449,7 @@ TEST(SettingsTableTest, RawFieldAccessByKey)
     EXPECT_FALSE(moth.SetField(QStringLiteral("_bogus"), 1));
     EXPECT_EQ(moth.EntryText(QStringLiteral("_bogus")), QString());
 
-    CKite kite(nullptr, 0, 0);
+    CKite kite(0, 0);
     EXPECT_TRUE(kite.SetField(QStringLiteral("_output2KCenterCutIsOn"), 0));
     EXPECT_FALSE(kite._output2KCenterCutIsOn);
     EXPECT_TRUE(kite.SetField(QStringLiteral("_output2KCenterCutIsOn"), 7));

@@ -1,10 +1,12 @@
 // Configuration blocks against a virtual module: the word travels through the
 // block transfers of the protocol and lands in parameter block (0, 0).
 #include "catalog/CModuleTypeXML.h"
+#include "catalog/ModuleDescription.h"
 #include "config/CKite.h"
 #include "config/CKite3d.h"
 #include "config/CMoth2.h"
 #include "config/ConfigBlocks.h"
+#include "engine/ParamBlockMap.h"
 #include "link/CModuleProtocol.h"
 #include "link/CPosixSerialIF.h"
 #include "model/CModuleInfo.h"
@@ -55,7 +57,7 @@ protected:
         serial = std::make_unique<CPosixSerialIF>(sim->Pattern());
         ASSERT_TRUE(serial->Open(kPort));
         protocol = std::make_unique<CModuleProtocol>(serial.get(), nullptr);
-        block.reset(ConfigBlocks::Create(GetParam().type, nullptr, 0, 0));
+        block.reset(ConfigBlocks::Create(GetParam().type, 0, 0));
         ASSERT_NE(block, nullptr);
     }
 
@@ -102,7 +104,7 @@ TEST_P(ConfigModuleTest, ReadDecodesTheStoredWord)
     const QByteArray word = block->PackWord();
     StoreWord(word);
 
-    std::unique_ptr<CConfigBlockIF> reader(ConfigBlocks::Create(GetParam().type, nullptr, 0, 0));
+    std::unique_ptr<CConfigBlockIF> reader(ConfigBlocks::Create(GetParam().type, 0, 0));
     EXPECT_EQ(reader->ReadFromModule(*protocol), block->WordSize());
     EXPECT_EQ(reader->PackWord().toHex(), word.toHex());
     for (const auto& state : reader->ListSettings())
@@ -133,22 +135,23 @@ TEST_P(ConfigModuleTest, FailedWriteReturnsTheProtocolResult)
     EXPECT_EQ(StoredWord(), stored);
 }
 
-TEST_P(ConfigModuleTest, AttachedToTheDemoModuleTypeAndReadThroughTheDescription)
+TEST_P(ConfigModuleTest, KeptForTheDemoModuleTypeAndReadThroughTheDescription)
 {
     CModuleInfo module;
     CModuleTypeXML reader;
-    module.LoadFrom(&reader, QStringLiteral(CALYX_DEMO_DIR "/") + QLatin1String(GetParam().typeFile));
+    LoadModuleDescription(module, &reader, QStringLiteral(CALYX_DEMO_DIR "/") + QLatin1String(GetParam().typeFile));
     ASSERT_EQ(module.mTypeId, static_cast<uint32_t>(GetParam().type));
-    module.AttachConfigBlock(block.get());
-    ASSERT_EQ(module.GetFpga(0)->mParamBlocks.at(0).mConfigBlock, block.get());
+    ASSERT_NE(module.GetParamBlock(0, 0), nullptr);
+    ParamBlockMap blocks;
+    blocks.Attach(0, 0, block.get());
 
     ChooseLastEntries();
     const QByteArray word = block->PackWord();
-    EXPECT_TRUE(module.WriteConfigBlock(*protocol, 0, 0));
+    EXPECT_TRUE(blocks.Write(module, *protocol, 0, 0));
     EXPECT_EQ(StoredWord().toHex(), word.toHex());
 
     block->SetDefaults();
-    EXPECT_TRUE(module.ReadAllConfigBlocks(*protocol));
+    EXPECT_TRUE(blocks.ReadAll(module, *protocol));
     EXPECT_EQ(block->PackWord().toHex(), word.toHex());
 }
 

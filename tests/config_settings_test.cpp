@@ -77,22 +77,22 @@ TEST_F(SettingsFileTest, SaveAndLoadRestoreEveryField)
 {
     for (int type : {1, 2, 3}) {
         SCOPED_TRACE(type);
-        std::unique_ptr<CConfigBlockIF> saved(ConfigBlocks::Create(type, nullptr, 0, 0));
+        std::unique_ptr<CConfigBlockIF> saved(ConfigBlocks::Create(type, 0, 0));
         ChooseLastEntries(*saved);
         const QString path = Path("roundtrip.ini");
         QFile::remove(path);
         Save(*saved, path);
 
-        std::unique_ptr<CConfigBlockIF> loaded(ConfigBlocks::Create(type, nullptr, 0, 0));
+        std::unique_ptr<CConfigBlockIF> loaded(ConfigBlocks::Create(type, 0, 0));
         Load(*loaded, path);
         EXPECT_EQ(Values(*loaded), Values(*saved));
-        EXPECT_NE(Values(*loaded), Values(*std::unique_ptr<CConfigBlockIF>(ConfigBlocks::Create(type, nullptr, 0, 0))));
+        EXPECT_NE(Values(*loaded), Values(*std::unique_ptr<CConfigBlockIF>(ConfigBlocks::Create(type, 0, 0))));
     }
 }
 
 TEST_F(SettingsFileTest, ValuesAreDecimalIntegersInTheModelGroup)
 {
-    CKite kite(nullptr, 0, 0);
+    CKite kite(0, 0);
     kite._output2KCenterCutIsOn = false;
     kite._inputVideoBitDepth = 3;
     Save(kite, Path("kite.ini"));
@@ -113,13 +113,13 @@ TEST_F(SettingsFileTest, ValuesAreDecimalIntegersInTheModelGroup)
 
 TEST_F(SettingsFileTest, MissingKeysAndForeignGroupsGiveFactoryDefaults)
 {
-    CKite kite(nullptr, 0, 0);
+    CKite kite(0, 0);
     kite._output2KCenterCutIsOn = false;
     kite._outputAnalogAudio = 2;
     Save(kite, Path("kite.ini"));
 
     // a MOTH2 block finds no group of its own in a Kite-3G file
-    CMoth2 moth(nullptr, 0, 0);
+    CMoth2 moth(0, 0);
     moth._outputFormat = 9;
     moth._outputScaling = 1;
     Load(moth, Path("kite.ini"));
@@ -135,7 +135,7 @@ TEST_F(SettingsFileTest, MissingKeysAndForeignGroupsGiveFactoryDefaults)
     EXPECT_EQ(moth._outputScaling, 0);
     EXPECT_EQ(moth._outputFrameRate, 0);
 
-    CKite fresh(nullptr, 0, 0);
+    CKite fresh(0, 0);
     fresh._output2KCenterCutIsOn = false;
     Load(fresh, Path("does-not-exist.ini"));
     EXPECT_TRUE(fresh._output2KCenterCutIsOn);
@@ -167,7 +167,7 @@ TEST_F(SettingsFileTest, ValuesAreNotValidatedButMaskedWhenPacked)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         const QString path = WriteFile("values.ini", QByteArray("[KITE-3G]\n") + c.line + "\n");
-        CKite kite(nullptr, 0, 0);
+        CKite kite(0, 0);
         kite._inputVideoFormat = 1;
         Load(kite, path);
         const QString key = QString::fromLatin1(c.line).section(QLatin1Char('='), 0, 0);
@@ -197,7 +197,7 @@ TEST_F(SettingsFileTest, DamagedOrForeignFilesLoadDefaults)
     for (const QByteArray& content : contents) {
         SCOPED_TRACE(index++);
         const QString path = WriteFile("damaged.ini", content);
-        CKite3d block(nullptr, 0, 0);
+        CKite3d block(0, 0);
         block._analogAudioOut = 3;
         Load(block, path);
         EXPECT_EQ(block._analogAudioOut, 0) << "defaults first";
@@ -207,7 +207,7 @@ TEST_F(SettingsFileTest, DamagedOrForeignFilesLoadDefaults)
     }
 
     // a folder where the file should be cannot be read
-    CKite3d block(nullptr, 0, 0);
+    CKite3d block(0, 0);
     block._protocol = 2;
     Load(block, dir.path());
     EXPECT_EQ(block._protocol, 0);
@@ -225,7 +225,7 @@ TEST_F(SettingsFileTest, SerialisedValuesAreNotDeserialised)
                                    "_colorSpace=\"@Variant(\\0\\0\\0\\v2\\0\\0^0\\x3)\"\n"
                                    "_inputFlipRight=1, @Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x10)\n"
                                    "@Variant(\\0\\0\\0\\v2\\0\\0^0\\x3)\n");
-    CKite3d block(nullptr, 0, 0);
+    CKite3d block(0, 0);
     const DeviceSettingsFile::Result r = DeviceSettingsFile::Read(path, block.GroupName(), block);
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     EXPECT_EQ(block._hdmi3dMode, 2);

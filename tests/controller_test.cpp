@@ -1,9 +1,9 @@
 // Discovery, hot-plug and the firmware update chain of the device controller,
 // against virtual modules, with a real event loop and worker threads.
 #include "app/CDeviceController.h"
-#include "app/RunMode.h"
 #include "config/CConfigBlockIF.h"
 #include "engine/CCmdEngine.h"
+#include "engine/RunMode.h"
 #include "engine/StatusCodes.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
@@ -118,7 +118,7 @@ TEST_F(ControllerTest, DiscoveryPrefersTheLastConnectedModule)
     EXPECT_EQ(c->Devices().serials, (QStringList{"KG000003", "MO000007"}));
     EXPECT_EQ(c->Devices().currentIndex, 1);
     EXPECT_TRUE(c->IsConnected());
-    EXPECT_EQ(c->Engine().mModule.mSerialNumber, "MO000007");
+    EXPECT_EQ(c->Engine().Module().mSerialNumber, "MO000007");
     EXPECT_TRUE(r.status.contains("Looking for devices"));
     EXPECT_TRUE(r.status.contains("Found 2 Orvex converter devices"));
 
@@ -243,7 +243,7 @@ TEST_F(ControllerTest, BlankModuleGetsItsApplicationInManufacturing)
     ASSERT_TRUE(Discover(*c, r));
     c->SelectDevice(1);
     ASSERT_TRUE(c->IsConnected());
-    ASSERT_EQ(c->Engine().mModule.mTypeId, 0u);
+    ASSERT_EQ(c->Engine().Module().mTypeId, 0u);
     ASSERT_NE(c->CurrentRelease(), nullptr);
     c->FillUpdateTab();
     EXPECT_TRUE(r.progress.contains("Manufacturing - First Birthday Update"));
@@ -316,7 +316,7 @@ TEST_F(ControllerTest, UnplugMidTransferFailsAndASecondUpdateRecovers)
     // The module came back in its safe-boot firmware and was found again.
     ASSERT_TRUE(PumpUntil([&] { return c->IsConnected() && !c->IsDiscovering(); }))
         << r.status.join(" | ").toStdString() << " || " << r.progress.join(" | ").toStdString();
-    EXPECT_NE(c->Engine().mModule.mRunState, 1);
+    EXPECT_NE(c->Engine().Module().mRunState, 1);
 
     r.finished = false;
     modules.Sim().ClearFaults(3);
@@ -326,9 +326,9 @@ TEST_F(ControllerTest, UnplugMidTransferFailsAndASecondUpdateRecovers)
     // After a power cycle the module runs its new application again.
     ASSERT_TRUE(modules.Sim().Unplug(3));
     ASSERT_TRUE(modules.Sim().Plug(3));
-    ASSERT_TRUE(PumpUntil([&] { return c->IsConnected() && !c->IsDiscovering() && c->Engine().mModule.mRunState == 1; }))
+    ASSERT_TRUE(PumpUntil([&] { return c->IsConnected() && !c->IsDiscovering() && c->Engine().Module().mRunState == 1; }))
         << r.status.join(" | ").toStdString() << " || " << r.progress.join(" | ").toStdString();
-    EXPECT_EQ(c->Engine().mModule.mTypeId, 1u);
+    EXPECT_EQ(c->Engine().Module().mTypeId, 1u);
 }
 
 TEST_F(ControllerTest, MissingFirmwareFileSendsNothing)
@@ -576,14 +576,14 @@ TEST_F(ControllerTest, ModuleWithoutTypeKeepsNothingOfThePreviousModel)
     ASSERT_EQ(c->Devices().ports, (PortList{1, 2, 4}));
 
     const auto expectKite = [&] {
-        EXPECT_EQ(c->Engine().mModule.mTypeId, 1u);
-        EXPECT_FALSE(c->Engine().mModule.mFpgas.empty());
+        EXPECT_EQ(c->Engine().Module().mTypeId, 1u);
+        EXPECT_FALSE(c->Engine().Module().mFpgas.empty());
         ASSERT_NE(c->ConfigBlock(), nullptr);
         EXPECT_EQ(c->ConfigBlock()->GroupName(), "KITE-3G");
     };
     const auto expectNoModel = [&](const char* what) {
-        EXPECT_EQ(c->Engine().mModule.mTypeId, 0u) << what;
-        EXPECT_TRUE(c->Engine().mModule.mFpgas.empty()) << what;
+        EXPECT_EQ(c->Engine().Module().mTypeId, 0u) << what;
+        EXPECT_TRUE(c->Engine().Module().mFpgas.empty()) << what;
         EXPECT_EQ(c->ConfigBlock(), nullptr) << what;
     };
     const struct
@@ -786,7 +786,7 @@ TEST_F(ControllerTest, LookupTablesFollowTheForceFlagAndANewFpgaImage)
         Recorder r(*c);
         c->StartHotPlugWatcher();
         ASSERT_TRUE(Discover(*c, r));
-        ASSERT_EQ(c->Engine().mModule.GetFpga(0)->mLookupTables.at(1).mInstalledVersion, CVersion(1, 1)) << t.what;
+        ASSERT_EQ(c->Engine().Module().GetFpga(0)->mLookupTables.at(1).mInstalledVersion, CVersion(1, 1)) << t.what;
         ASSERT_TRUE(Update(*c, r)) << t.what;
         EXPECT_TRUE(r.succeeded) << t.what << ": " << r.final.toStdString();
         EXPECT_TRUE(r.progress.contains("Updating Lookup Table 1...")) << t.what;
@@ -814,7 +814,7 @@ TEST_F(ControllerTest, LastConnectedModuleWinsAsFirstEntry)
     c->SetLastConnectedSerialNumber(QStringLiteral("KG000003"));
     ASSERT_TRUE(Discover(*c, r));
     EXPECT_EQ(c->Devices().currentIndex, 0);
-    EXPECT_EQ(c->Engine().mModule.mSerialNumber, "KG000003");
+    EXPECT_EQ(c->Engine().Module().mSerialNumber, "KG000003");
 }
 
 // The progress bar never moves backwards within a phase, stands still while
@@ -911,7 +911,7 @@ TEST_F(ControllerTest, FailedConfigurationReportsItsCode)
     c->StartHotPlugWatcher();
     ASSERT_TRUE(Discover(*c, r));
     ASSERT_TRUE(c->IsConnected());
-    ASSERT_FALSE(c->Engine().mDataConfigEnabled);
+    ASSERT_FALSE(c->Engine().IsDataConfigEnabled());
     ASSERT_TRUE(Update(*c, r));
     EXPECT_TRUE(r.progress.contains("Module configure FAILED!")) << r.progress.join(" | ");
     EXPECT_EQ(r.final, "Update Failed: Error=-13") << "the code of the refused module type request";
@@ -1051,7 +1051,7 @@ TEST_F(ControllerTest, AStatusReadStuckInBusyRepliesIsBounded)
     auto c = Make();
     Recorder r(*c);
     ASSERT_TRUE(Discover(*c, r));
-    c->Session().Engine().mProtocol.SetClock([&looks] { return ++looks * kStepMs; });
+    c->Session().Engine().Protocol().SetClock([&looks] { return ++looks * kStepMs; });
     modules.Sim().AddFault(3, Fault::Busy(100000, 0x9E));
     QList<bool> changes;
     int64_t busyMs = 0; // from the first busy reply to giving up
@@ -1107,7 +1107,7 @@ TEST_F(ControllerTest, ANotAnsweringModuleIsAskedAgainSoonUnlessTheLinkIsHeld)
         s.ConnectToPort(3);
         ASSERT_TRUE(s.IsConnected()) << t.what;
         modules.Sim().AddFault(3, Fault::Silence(0x9E));
-        const ExchangeRecorder& link = s.Engine().mProtocol.Recorder();
+        const ExchangeRecorder& link = s.Engine().Protocol().Recorder();
         uint64_t requestsAtFailure = 0;
         std::optional<bool> askedAgain;
         QObject guard;

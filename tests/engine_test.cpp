@@ -1,8 +1,11 @@
 // The command engine and the connection logic against virtual modules.
 #include "app/CDeviceController.h"
-#include "app/RunMode.h"
+#include "catalog/CModuleTypes.h"
 #include "config/CConfigBlockIF.h"
+#include "config/ConfigBlocks.h"
+#include "engine/AppServices.h"
 #include "engine/CCmdEngine.h"
+#include "engine/RunMode.h"
 #include "engine/StatusCodes.h"
 #include "support/QtPrinters.h"
 #include "support/VirtualModules.h"
@@ -65,12 +68,12 @@ TEST_F(EngineTest, IdentifiesEachModel)
         auto controller = Controller();
         EXPECT_EQ(controller->ConnectToPort(port), "Connected to module") << c.name;
         const CCmdEngine& engine = controller->Engine();
-        EXPECT_TRUE(engine.mConnected);
-        EXPECT_TRUE(engine.mDataConfigEnabled);
-        EXPECT_EQ(engine.mModule.mTypeId, static_cast<uint32_t>(c.type));
-        EXPECT_EQ(engine.mModule.mName, c.name);
-        EXPECT_EQ(static_cast<int>(engine.mModule.mFpgas.size()), c.fpgas);
-        for (const auto& [id, fpga] : engine.mModule.mFpgas)
+        EXPECT_TRUE(engine.IsConnected());
+        EXPECT_TRUE(engine.IsDataConfigEnabled());
+        EXPECT_EQ(engine.Module().mTypeId, static_cast<uint32_t>(c.type));
+        EXPECT_EQ(engine.Module().mName, c.name);
+        EXPECT_EQ(static_cast<int>(engine.Module().mFpgas.size()), c.fpgas);
+        for (const auto& [id, fpga] : engine.Module().mFpgas)
             EXPECT_FALSE(fpga.mInstalledVersion.IsNone()) << c.name << " FPGA " << int(id);
         ASSERT_NE(controller->ConfigBlock(), nullptr);
         EXPECT_EQ(controller->ConfigBlock()->WordSize(), c.words);
@@ -86,7 +89,7 @@ TEST_F(EngineTest, SafeBootModuleIsIdentifiedWithoutIdentity)
     ASSERT_TRUE(modules.Add(kPort, Model::Blank));
     auto controller = Controller();
     EXPECT_EQ(controller->ConnectToPort(kPort), "Connected to module");
-    const CModuleInfo& m = controller->Engine().mModule;
+    const CModuleInfo& m = controller->Engine().Module();
     EXPECT_EQ(m.mTypeId, 0u);
     EXPECT_TRUE(m.mName.isEmpty());
     EXPECT_TRUE(m.mSerialNumber.isEmpty());
@@ -103,7 +106,7 @@ TEST_F(EngineTest, ProtocolVersionTwoIsRefused)
     ASSERT_TRUE(modules.Add(options));
     auto controller = Controller();
     EXPECT_EQ(controller->ConnectToPort(kPort), "Connection to module failed: (Protocol mismatch)");
-    EXPECT_FALSE(controller->Engine().mConnected);
+    EXPECT_FALSE(controller->Engine().IsConnected());
     EXPECT_FALSE(controller->AppIF().GetSerialIF()->IsOpen());
 }
 
@@ -139,10 +142,10 @@ TEST_F(EngineTest, ModuleTypesWithoutSupportByRunMode)
         EXPECT_EQ(controller->ConnectToPort(c.port), text) << "port " << c.port << " mode " << c.mode;
         EXPECT_EQ(controller->LastConnectResult(), c.result);
         if (c.mode >= 2) {
-            EXPECT_TRUE(controller->Engine().mConnected);
-            EXPECT_EQ(controller->Engine().mModule.mTypeId, 0u) << "foreign type not handled as unknown";
+            EXPECT_TRUE(controller->Engine().IsConnected());
+            EXPECT_EQ(controller->Engine().Module().mTypeId, 0u) << "foreign type not handled as unknown";
         } else {
-            EXPECT_FALSE(controller->Engine().mConnected);
+            EXPECT_FALSE(controller->Engine().IsConnected());
         }
     }
 }
@@ -153,16 +156,39 @@ TEST_F(EngineTest, InstalledVersionsStopAtAFailedFpgaRead)
     auto controller = Controller();
     ASSERT_EQ(controller->ConnectToPort(kPort), "Connected to module");
     CCmdEngine& engine = controller->Engine();
-    for (auto& [id, fpga] : engine.mModule.mFpgas)
+    for (auto& [id, fpga] : engine.Module().mFpgas)
         fpga.mInstalledVersion = CVersion(9, 9);
 
     // The second revision read fails: FPGA 0 is read, FPGAs 1 and 2 are not.
     modules.Sim().AddFault(kPort, Fault::Status(0xFE, 0x84, 2));
     engine.ReadInstalledVersions();
-    EXPECT_EQ(engine.mModule.GetFpga(0)->mInstalledVersion, CVersion(3, 0));
-    EXPECT_EQ(engine.mModule.GetFpga(1)->mInstalledVersion, CVersion(9, 9));
-    EXPECT_EQ(engine.mModule.GetFpga(2)->mInstalledVersion, CVersion(9, 9));
+    EXPECT_EQ(engine.Module().GetFpga(0)->mInstalledVersion, CVersion(3, 0));
+    EXPECT_EQ(engine.Module().GetFpga(1)->mInstalledVersion, CVersion(9, 9));
+    EXPECT_EQ(engine.Module().GetFpga(2)->mInstalledVersion, CVersion(9, 9));
     EXPECT_EQ(modules.Sim().RequestCount(kPort, 0x84), 2u + 3u) << "reads went on after the failure";
+}
+
+TEST(EngineBlocksTest, ReplacingTheDescriptionDropsTheKeptBlocks)
+{
+    AppServices services;
+    services.SetBaseDirectory(VirtualModules::DemoDir());
+    CModuleTypes types(VirtualModules::DemoDir());
+    CCmdEngine engine(services.GetSerialIF(), &services, &types, 0);
+    ParamBlockMap blocks;
+    engine.SetParamBlocks(&blocks);
+    const std::unique_ptr<CConfigBlockIF> kite(ConfigBlocks::Create(1, 0, 0));
+
+    engine.SelectModuleType(1, CVersion::None());
+    ASSERT_NE(engine.Module().GetParamBlock(0, 0), nullptr);
+    blocks.Attach(0, 0, kite.get());
+    engine.SelectModuleType(2, CVersion::None());
+    ASSERT_NE(engine.Module().GetParamBlock(0, 0), nullptr);
+    EXPECT_EQ(blocks.Find(0, 0), nullptr) << "a Kite-3G word would reach the MOTH2's block";
+
+    blocks.Attach(0, 0, kite.get());
+    engine.SelectModuleType(0, CVersion::None());
+    EXPECT_TRUE(engine.Module().mFpgas.empty());
+    EXPECT_EQ(blocks.Find(0, 0), nullptr) << "no description, no kept block";
 }
 
 TEST_F(EngineTest, ConfigureModuleRefusesSafeBoot)
@@ -230,7 +256,7 @@ TEST_F(EngineTest, FpgaUpdateReadsTheRevisionBack)
     const QByteArray image = file.readAll();
     std::istringstream stream(image.toStdString());
     EXPECT_EQ(controller->Engine().UpdateFpga(0, stream, static_cast<unsigned>(image.size())), 0);
-    EXPECT_EQ(controller->Engine().mModule.GetFpga(0)->mInstalledVersion, CVersion(1, 1));
+    EXPECT_EQ(controller->Engine().Module().GetFpga(0)->mInstalledVersion, CVersion(1, 1));
 }
 
 }

@@ -6,10 +6,10 @@
 #include "catalog/CModuleTypes.h"
 #include "config/CConfigBlockIF.h"
 #include "config/ConfigBlocks.h"
+#include "engine/AppServices.h"
 #include "engine/CCmdEngine.h"
 #include "fuzz/ProtocolOps.h"
 #include "link/CPosixSerialIF.h"
-#include "link/PosixIF.h"
 #include "support/VirtualModules.h"
 
 #include <QDir>
@@ -226,16 +226,18 @@ struct EngineRig
             // The engine's constructor selects type 0 before it is stored here.
             if (!engine)
                 return;
-            blocks.emplace_back(ConfigBlocks::Create(static_cast<int>(engine->mModule.mTypeId), engine.get(), 0, 0));
-            if (blocks.back())
-                engine->AttachConfigBlock(blocks.back().get());
+            blocks.emplace_back(ConfigBlocks::Create(static_cast<int>(engine->Module().mTypeId), 0, 0));
+            if (CConfigBlockIF* block = blocks.back().get())
+                kept.Attach(block->mFpgaId, block->mBlockId, block);
         });
         types = std::make_unique<CModuleTypes>(VirtualModules::DemoDir());
-        engine = std::make_unique<CCmdEngine>(serial, nullptr, &services, types.get(), 0);
+        engine = std::make_unique<CCmdEngine>(serial, &services, types.get(), 0);
+        engine->SetParamBlocks(&kept);
     }
-    PosixIF services;
+    AppServices services;
     std::unique_ptr<CModuleTypes> types;
     std::vector<std::unique_ptr<CConfigBlockIF>> blocks;
+    ParamBlockMap kept;
     std::unique_ptr<CCmdEngine> engine;
 };
 
@@ -277,9 +279,9 @@ TEST_F(FuzzSeedTest, IdentificationsReplayOnTheScriptedLink)
         EngineRig replay(&serial);
         EXPECT_EQ(replay.engine->Identify(), result);
         EXPECT_EQ(serial.mWrites, recording.writes);
-        EXPECT_EQ(replay.engine->mModule.mTypeId, live.engine->mModule.mTypeId);
-        EXPECT_EQ(replay.engine->mModule.mSerialNumber, live.engine->mModule.mSerialNumber);
-        EXPECT_EQ(replay.engine->mDataConfigEnabled.load(), live.engine->mDataConfigEnabled.load());
+        EXPECT_EQ(replay.engine->Module().mTypeId, live.engine->Module().mTypeId);
+        EXPECT_EQ(replay.engine->Module().mSerialNumber, live.engine->Module().mSerialNumber);
+        EXPECT_EQ(replay.engine->IsDataConfigEnabled(), live.engine->IsDataConfigEnabled());
         Save("engine", c.name, input);
     }
 }

@@ -128,7 +128,7 @@ TEST(InputChecksTest, RegisterWriteSaysWhyNothingIsWritten)
 
 TEST(SettingsListTextTest, ValuesOutsideAListAreCodes)
 {
-    std::unique_ptr<CConfigBlockIF> block(ConfigBlocks::Create(1, nullptr, 0, 0));
+    std::unique_ptr<CConfigBlockIF> block(ConfigBlocks::Create(1, 0, 0));
     block->SetDefaults();
     EXPECT_EQ(SettingsListText::OutOfListKeys(*block), QStringList());
     EXPECT_EQ(SettingsListText::OutOfListNote({}), QString());

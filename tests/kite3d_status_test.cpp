@@ -443,7 +443,7 @@ TEST(Kite3dStatusTest, LedPictures)
 
 TEST(Kite3dStatusTest, FillSetsListsOnlyWithControl)
 {
-    CKite3d block(nullptr, 0, 0);
+    CKite3d block(0, 0);
     block._hdmiVideoSelect = 2;
     block._inputFlipRight = 3;
     block._hdmiAudioOut = 1;

@@ -3,7 +3,7 @@
 #include "link/CModuleProtocol.h"
 #include "link/CPosixSerialIF.h"
 #include "link/CProgressIF.h"
-#include "model/CModuleInfo.h"
+#include "model/CVersion.h"
 #include "sim/Simulator.h"
 #include "support/TestSupport.h"
 
@@ -78,10 +78,10 @@ TEST_F(LinkSimTest, IdentityCommands)
     unsigned char version = 0;
     EXPECT_EQ(protocol->GetProtocolVersion(version), 0);
     EXPECT_EQ(version, 1);
-    CModuleInfo module;
-    ASSERT_EQ(protocol->GetModuleStatus(module), 0);
-    EXPECT_EQ(module.mRunState, 1);
-    EXPECT_EQ(module.mCncApp.mVersion, CVersion(1, 0));
+    CModuleProtocol::ModuleStatus status;
+    ASSERT_EQ(protocol->GetModuleStatus(status), 0);
+    EXPECT_EQ(status.mRunState, 1);
+    EXPECT_EQ(CVersion(status.mCncAppMajor, status.mCncAppMinor), CVersion(1, 0));
     QString text;
     EXPECT_EQ(protocol->GetSerialNumber(text), 0);
     EXPECT_EQ(text, "KG000001");
@@ -147,11 +147,11 @@ TEST_F(LinkSimTest, ApplicationTransferAndReboot)
     serial->Close();
     ASSERT_TRUE(sim->WaitPlugCount(kPort, plugs + 1, 10s)) << "module did not come back";
     ASSERT_TRUE(serial->Open(kPort));
-    CModuleInfo module;
-    ASSERT_EQ(protocol->GetModuleStatus(module), 0);
-    EXPECT_EQ(module.mRunState, 1);
+    CModuleProtocol::ModuleStatus status;
+    ASSERT_EQ(protocol->GetModuleStatus(status), 0);
+    EXPECT_EQ(status.mRunState, 1);
     // An image the module cannot identify runs as a pending version.
-    EXPECT_EQ(module.mCncApp.mVersion, CVersion(254, 0));
+    EXPECT_EQ(CVersion(status.mCncAppMajor, status.mCncAppMinor), CVersion(254, 0));
 }
 
 TEST_F(LinkSimTest, InterruptedApplicationLeavesSafeBoot)
@@ -165,10 +165,10 @@ TEST_F(LinkSimTest, InterruptedApplicationLeavesSafeBoot)
     serial->Close();
     ASSERT_TRUE(sim->WaitPlugCount(kPort, 2, 10s));
     ASSERT_TRUE(serial->Open(kPort));
-    CModuleInfo module;
-    ASSERT_EQ(protocol->GetModuleStatus(module), 0);
-    EXPECT_NE(module.mRunState, 1);
-    EXPECT_TRUE(module.mCncApp.mVersion.IsNone());
+    CModuleProtocol::ModuleStatus status;
+    ASSERT_EQ(protocol->GetModuleStatus(status), 0);
+    EXPECT_NE(status.mRunState, 1);
+    EXPECT_TRUE(CVersion(status.mCncAppMajor, status.mCncAppMinor).IsNone());
 }
 
 TEST_F(LinkSimTest, ModuleFaultsGiveTheirResults)
@@ -198,8 +198,8 @@ TEST_F(LinkSimTest, ModuleFaultsGiveTheirResults)
 TEST_F(LinkSimTest, BusyStormIsRiddenOut)
 {
     sim->AddFault(kPort, Fault::Busy(20, 0x81));
-    CModuleInfo module;
-    EXPECT_EQ(protocol->GetModuleStatus(module), 0);
+    CModuleProtocol::ModuleStatus status;
+    EXPECT_EQ(protocol->GetModuleStatus(status), 0);
     EXPECT_EQ(protocol->BusyTicks(), 40u);
 }
 

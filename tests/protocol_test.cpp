@@ -27,6 +27,14 @@ QByteArray Bytes(std::initializer_list<int> values)
     return out;
 }
 
+// The configuration header image of a module description.
+QByteArray HeaderImage(const CModuleInfo& module)
+{
+    QByteArray image;
+    module.AppendDescription(image);
+    return image;
+}
+
 QByteArray Filled(int size, int seed = 0)
 {
     QByteArray out(size, Qt::Uninitialized);
@@ -70,7 +78,7 @@ TEST_F(ProtocolTest, RequestsAreFramedExactly)
         QByteArray reply;
         QByteArray request;
     };
-    CModuleInfo module;
+    P::ModuleStatus status;
     const unsigned char data3[3] = {0xAA, 0xBB, 0xCC};
     unsigned char out[4];
     unsigned char major = 0, minor = 0, version = 0;
@@ -78,7 +86,7 @@ TEST_F(ProtocolTest, RequestsAreFramedExactly)
     QString text;
     const Case cases[] = {
         {"GetProtocolVersion", [&](P& p) { return p.GetProtocolVersion(version); }, FakeSerial::Reply(0xC0, 0, Bytes({1})), Bytes({0x80, 0, 3})},
-        {"GetModuleStatus", [&](P& p) { return p.GetModuleStatus(module); }, FakeSerial::Reply(0xC1, 0, Bytes({1, 2, 3, 4, 0x81})), Bytes({0x81, 0, 3})},
+        {"GetModuleStatus", [&](P& p) { return p.GetModuleStatus(status); }, FakeSerial::Reply(0xC1, 0, Bytes({1, 2, 3, 4, 0x81})), Bytes({0x81, 0, 3})},
         {"GetModuleType", [&](P& p) { return p.GetModuleType(type); }, FakeSerial::Reply(0xC3, 0, Bytes({2})), Bytes({0x83, 0, 3})},
         {"SetModuleType", [&](P& p) { return p.SetModuleType(0x103); }, FakeSerial::Reply(0xDF), Bytes({0x9F, 0, 4, 0x03})},
         {"ReadFpgaRevision", [&](P& p) { return p.ReadFpgaRevision(1, 2, 0x1234, major, minor); }, FakeSerial::Reply(0xC4, 0, Bytes({1, 0})), Bytes({0x84, 0, 7, 1, 2, 0x12, 0x34})},
@@ -123,7 +131,7 @@ TEST_F(ProtocolTest, ConfigHeaderCarriesTheDescription)
     module.mFpgas[0] = fpga;
 
     serial.Script(FakeSerial::Reply(0xC2));
-    EXPECT_EQ(protocol.WriteConfigHeader(module), 0);
+    EXPECT_EQ(protocol.WriteConfigHeader(HeaderImage(module)), 0);
     EXPECT_EQ(serial.mWrites[0].toHex(' '), Bytes({0x82, 0, 13, 1, 0, 1, 0xFF, 7, 2, 0x12, 0x34, 0, 4}).toHex(' '));
 }
 
@@ -138,7 +146,8 @@ TEST_F(ProtocolTest, EveryCommandPurgesFirstExactlyWhereTheCommandSetSaysSo)
         std::vector<QByteArray> replies;
         std::vector<bool> purgedBefore;
     };
-    CModuleInfo module;
+    P::ModuleStatus status;
+    const CModuleInfo module;
     const unsigned char word[4] = {1, 2, 3, 4};
     unsigned char out[4];
     unsigned char major = 0, minor = 0, version = 0;
@@ -150,8 +159,8 @@ TEST_F(ProtocolTest, EveryCommandPurgesFirstExactlyWhereTheCommandSetSaysSo)
     const QByteArray chunk64 = Bytes({0, 64});
     const Case cases[] = {
         {"0x80", [&](P& p) { return p.GetProtocolVersion(version); }, {ok(0xC0, Bytes({1}))}, {true}},
-        {"0x81", [&](P& p) { return p.GetModuleStatus(module); }, {ok(0xC1, Bytes({1, 0, 1, 0, 1}))}, {false}},
-        {"0x82", [&](P& p) { return p.WriteConfigHeader(module); }, {ok(0xC2)}, {false}},
+        {"0x81", [&](P& p) { return p.GetModuleStatus(status); }, {ok(0xC1, Bytes({1, 0, 1, 0, 1}))}, {false}},
+        {"0x82", [&](P& p) { return p.WriteConfigHeader(HeaderImage(module)); }, {ok(0xC2)}, {false}},
         {"0x83", [&](P& p) { return p.GetModuleType(type); }, {ok(0xC3, Bytes({1}))}, {true}},
         {"0x84", [&](P& p) { return p.ReadFpgaRevision(1, 0, 0, major, minor); }, {ok(0xC4, Bytes({1, 0}))}, {true}},
         {"0x86 0x88 0x8A", [&](P& p) { std::istringstream s("abcd"); return p.UpdateCncApp(s, 4); },
@@ -204,10 +213,10 @@ TEST_F(ProtocolTest, PurgeFirstOnlyWhereTheCommandSaysSo)
     EXPECT_EQ(protocol.GetProtocolVersion(version), 0);
     EXPECT_EQ(version, 1);
 
-    CModuleInfo module;
+    P::ModuleStatus status;
     serial.Inject(Bytes({0x55, 0x55, 0x55, 0x55}));
     serial.Script(FakeSerial::Reply(0xC1, 0, Bytes({1, 0, 1, 2, 1})));
-    EXPECT_EQ(protocol.GetModuleStatus(module), P::kWrongReply);
+    EXPECT_EQ(protocol.GetModuleStatus(status), P::kWrongReply);
 }
 
 // ---------------------------------------------------------------------------
@@ -445,7 +454,7 @@ TEST_F(ProtocolTest, ProgressNeverRunsPastCompletion)
 TEST(EngineProgress, FractionIsKeptWithinZeroToOne)
 {
     FakeSerial serial;
-    CCmdEngine engine(&serial, nullptr, nullptr, nullptr, 0);
+    CCmdEngine engine(&serial, nullptr, nullptr, 0);
     const struct { float in; float kept; } cases[] = {
         {0.25f, 0.25f}, {1.0f, 1.0f}, {1.5f, 1.0f}, {-0.5f, 0.0f}, {std::nanf(""), 0.0f},
     };
@@ -477,17 +486,20 @@ TEST_F(ProtocolTest, ProgressTotalRescalesBusyCredit)
 
 TEST_F(ProtocolTest, ModuleStatusRecordIsDecoded)
 {
-    CModuleInfo module;
+    P::ModuleStatus status;
     serial.Script(FakeSerial::Reply(0xC1, 0, Bytes({1, 2, 3, 4, 0x81})));
-    ASSERT_EQ(protocol.GetModuleStatus(module), 0);
-    EXPECT_EQ(module.mSafeBoot.mVersion, CVersion(1, 2));
-    EXPECT_EQ(module.mCncApp.mVersion, CVersion(3, 4));
-    EXPECT_EQ(module.mStatusFlag, 1);
-    EXPECT_EQ(module.mRunState, 1);
+    ASSERT_EQ(protocol.GetModuleStatus(status), 0);
+    EXPECT_EQ(status.mSafeBootMajor, 1);
+    EXPECT_EQ(status.mSafeBootMinor, 2);
+    EXPECT_EQ(status.mCncAppMajor, 3);
+    EXPECT_EQ(status.mCncAppMinor, 4);
+    EXPECT_EQ(status.mStatusFlag, 1);
+    EXPECT_EQ(status.mRunState, 1);
 
     serial.Script(FakeSerial::Reply(0xC1, 0, Bytes({9, 9, 9, 9, 0x7F})).left(6));
-    EXPECT_EQ(protocol.GetModuleStatus(module), P::kTimeout);
-    EXPECT_EQ(module.mSafeBoot.mVersion, CVersion(1, 2)) << "output written on failure";
+    EXPECT_EQ(protocol.GetModuleStatus(status), P::kTimeout);
+    EXPECT_EQ(status.mSafeBootMajor, 1) << "output written on failure";
+    EXPECT_EQ(status.mRunState, 1) << "output written on failure";
 }
 
 TEST_F(ProtocolTest, ModuleTypeFFMeansNoType)
@@ -658,14 +670,14 @@ TEST_F(ProtocolTest, ConfigHeaderTooLargeForOneRequestIsRefused)
     };
     const CModuleInfo fits = describe(51);    // 65,485 bytes
     serial.Script(FakeSerial::Reply(0xC2));
-    EXPECT_EQ(protocol.WriteConfigHeader(fits), 0);
+    EXPECT_EQ(protocol.WriteConfigHeader(HeaderImage(fits)), 0);
     ASSERT_EQ(serial.mWrites.size(), 1);
     EXPECT_EQ(serial.mWrites[0].size(), 3 + 65485);
     EXPECT_EQ(serial.mWrites[0].mid(1, 2).toHex(), QByteArray("ffd0"));
 
     const CModuleInfo tooLarge = describe(52); // 66,769 bytes
     serial.mWrites.clear();
-    EXPECT_EQ(protocol.WriteConfigHeader(tooLarge), P::kImageTooLarge);
+    EXPECT_EQ(protocol.WriteConfigHeader(HeaderImage(tooLarge)), P::kImageTooLarge);
     EXPECT_TRUE(serial.mWrites.isEmpty());
 }
 

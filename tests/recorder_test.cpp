@@ -180,9 +180,11 @@ TEST(Timeline, ReplayComparesTheLengthOfEachRequest)
 
         const calyxsim::Replay::Answer a = replay.Next(c.replayed);
         EXPECT_EQ(a.matches, c.matches) << c.what;
-        EXPECT_EQ(replay.Departed(), !c.matches) << c.what;
         EXPECT_EQ(a.departure.contains("request 1 departs from the recording"), !c.matches)
             << c.what << ": " << a.departure.toStdString();
+        // A departure is reported once; after a match the used-up recording
+        // reports the next request.
+        EXPECT_EQ(replay.Next(c.replayed).departure.isEmpty(), !c.matches) << c.what;
     }
 }
 

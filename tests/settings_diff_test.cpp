@@ -100,13 +100,13 @@ TEST_P(SettingsDiffTest, ModuleAgainstFile)
          },
          1, true, "is outside its list", ""},
     };
-    std::unique_ptr<CConfigBlockIF> module(ConfigBlocks::Create(type, nullptr, 0, 0));
+    std::unique_ptr<CConfigBlockIF> module(ConfigBlocks::Create(type, 0, 0));
     ASSERT_TRUE(module);
     module->SetDefaults();
     const int all = static_cast<int>(module->Layout().mSettings.size());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<CConfigBlockIF> file(ConfigBlocks::Create(type, nullptr, 0, 0));
+        std::unique_ptr<CConfigBlockIF> file(ConfigBlocks::Create(type, 0, 0));
         file->SetDefaults();
         const QByteArray extra = c.edit(*file);
         const SettingsDiff::Result r = SettingsDiff::ModuleAgainstFile(*module, WriteFile(module->GroupName(), *file, extra));
@@ -129,8 +129,7 @@ TEST_P(SettingsDiffTest, ModuleAgainstFile)
 
     // A file of another model is an error that names both models.
     std::unique_ptr<CConfigBlockIF> foreign(ConfigBlocks::Create(CatalogNames::ModuleTypeName(CatalogNames::kTypeMoth2) == other
-                                                                     ? CatalogNames::kTypeMoth2 : CatalogNames::kTypeKite3G,
-                                                                 nullptr, 0, 0));
+                                                                     ? CatalogNames::kTypeMoth2 : CatalogNames::kTypeKite3G, 0, 0));
     foreign->SetDefaults();
     const SettingsDiff::Result wrong = SettingsDiff::ModuleAgainstFile(*module, WriteFile(other, *foreign, QByteArray()));
     EXPECT_FALSE(wrong.ok);
@@ -141,7 +140,7 @@ TEST_P(SettingsDiffTest, ModuleAgainstFile)
 TEST_P(SettingsDiffTest, DefaultsAndFilesAndOrder)
 {
     const int type = GetParam();
-    std::unique_ptr<CConfigBlockIF> module(ConfigBlocks::Create(type, nullptr, 0, 0));
+    std::unique_ptr<CConfigBlockIF> module(ConfigBlocks::Create(type, 0, 0));
     module->SetDefaults();
     EXPECT_EQ(SettingsDiff::ModuleAgainstDefaults(*module).DifferingCount(), 0);
     const CSettingDef& last = module->Layout().mSettings.back();
@@ -154,7 +153,7 @@ TEST_P(SettingsDiffTest, DefaultsAndFilesAndOrder)
     EXPECT_EQ(ordered.front().key, last.mKey);
     EXPECT_EQ(ordered[1].key, module->Layout().mSettings.front().mKey);
 
-    std::unique_ptr<CConfigBlockIF> defaults(ConfigBlocks::Create(type, nullptr, 0, 0));
+    std::unique_ptr<CConfigBlockIF> defaults(ConfigBlocks::Create(type, 0, 0));
     defaults->SetDefaults();
     const SettingsDiff::Result files =
         SettingsDiff::FileAgainstFile(WriteFile(module->GroupName(), *module, {}), WriteFile(module->GroupName(), *defaults, {}));

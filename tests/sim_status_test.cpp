@@ -77,7 +77,7 @@ protected:
 TEST_F(SimStatusTest, KiteInputSignalShowsOnThePage)
 {
     Start(calyxsim::Model::Kite3g);
-    CKite block(nullptr, 0, 0);
+    CKite block(0, 0);
     LabelViews v = Kite(block);
     EXPECT_EQ(v["mImageSdiIn1FormatLabel"].text, QStringLiteral("1080i59.94"));
     EXPECT_EQ(v["mImageHdmiOutFormatLabel"].text, QStringLiteral("1080i59.94"));
@@ -119,7 +119,7 @@ TEST_F(SimStatusTest, KiteInputSignalShowsOnThePage)
 TEST_F(SimStatusTest, KiteOutputFollowsTheConfigurationWord)
 {
     Start(calyxsim::Model::Kite3g);
-    CKite block(nullptr, 0, 0);
+    CKite block(0, 0);
 
     // Fixed settings report themselves.
     block._outputVideoFormat = 3; // 444 YCbCr
@@ -167,7 +167,7 @@ TEST_F(SimStatusTest, PokedRegistersLastUntilTheNextChange)
     EXPECT_EQ(Read(15)[3], 0x77);
 
     ASSERT_TRUE(sim->SetRegister(kPort, 10, 0x55));
-    CKite block(nullptr, 0, 0);
+    CKite block(0, 0);
     ASSERT_EQ(block.WriteToModule(*protocol), 0);
     EXPECT_EQ(Read(15)[10], 0x98);
 }
@@ -175,7 +175,7 @@ TEST_F(SimStatusTest, PokedRegistersLastUntilTheNextChange)
 TEST_F(SimStatusTest, InputOptionAndRefusedAssignments)
 {
     Start(calyxsim::Model::Moth2, {QStringLiteral("format=525i29.97")});
-    CMoth2 block(nullptr, 0, 0);
+    CMoth2 block(0, 0);
     EXPECT_EQ(Moth2(block)["mImageSdiInFormatLabel"].text, QStringLiteral("525i29.97"));
 
     const char* bad[] = {"video", "nosuch=1", "format=1081i50", "format=1080psf25", "rate=16", "video=off 2k=maybe", "linkb=same"};
@@ -201,7 +201,7 @@ TEST_F(SimStatusTest, InputOptionAndRefusedAssignments)
 TEST_F(SimStatusTest, Moth2FollowsInputAndSettings)
 {
     Start(calyxsim::Model::Moth2);
-    CMoth2 block(nullptr, 0, 0);
+    CMoth2 block(0, 0);
     LabelViews v = Moth2(block);
     EXPECT_EQ(v["mImageSdiInFormatLabel"].text, QStringLiteral("1080i59.94"));
     EXPECT_EQ(v["mVideoStandardStatusLabel"].text, QStringLiteral("1080i"));
@@ -239,7 +239,7 @@ TEST_F(SimStatusTest, Moth2FollowsInputAndSettings)
         Input("video=on format=1080i59.94 audio=8");
         if (*c.input)
             Input(c.input);
-        CMoth2 b(nullptr, 0, 0);
+        CMoth2 b(0, 0);
         if (c.set)
             c.set(b);
         ASSERT_EQ(b.WriteToModule(*protocol), 0);
@@ -269,7 +269,7 @@ TEST_F(SimStatusTest, Moth2OutputOkFailsForImpossibleCombinations)
         {"VESA with WUXGA", [](CMoth2& b) { b._outputFormat = 9, b._outputFrameRate = 15; }, true},
     };
     for (const Case& c : cases) {
-        CMoth2 b(nullptr, 0, 0);
+        CMoth2 b(0, 0);
         c.set(b);
         ASSERT_EQ(b.WriteToModule(*protocol), 0);
         const LabelViews v = Moth2(b);

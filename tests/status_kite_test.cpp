@@ -55,7 +55,7 @@ LabelViews Render(const KiteInput& in, const CKite& block)
 
 LabelViews Render(const KiteInput& in)
 {
-    const CKite block(nullptr, 0, 0);
+    const CKite block(0, 0);
     return Render(in, block);
 }
 
@@ -223,9 +223,9 @@ TEST(KiteStatusTest, ColourRules)
         for (bool ok : {true, false}) {
             KiteInput in;
             in.outputOk = ok;
-            CKite autoBlock(nullptr, 0, 0);
+            CKite autoBlock(0, 0);
             EXPECT_EQ(Render(in, autoBlock)[o.label].styleSheet, ok ? kBlue : kDarkRed) << o.label << " ok=" << ok;
-            CKite fixedBlock(nullptr, 0, 0);
+            CKite fixedBlock(0, 0);
             o.fix(fixedBlock);
             EXPECT_EQ(Render(in, fixedBlock)[o.label].styleSheet, kBlack) << o.label << " ok=" << ok;
         }
@@ -246,9 +246,9 @@ TEST(KiteStatusTest, ColourRules)
     for (const Input& i : inputs) {
         KiteInput in;
         in.outputOk = false;
-        CKite autoBlock(nullptr, 0, 0);
+        CKite autoBlock(0, 0);
         EXPECT_EQ(Render(in, autoBlock)[i.label].styleSheet, kBlue) << i.label;
-        CKite fixedBlock(nullptr, 0, 0);
+        CKite fixedBlock(0, 0);
         i.fix(fixedBlock);
         EXPECT_EQ(Render(in, fixedBlock)[i.label].styleSheet, kBlack) << i.label;
     }
@@ -291,7 +291,7 @@ TEST(KiteStatusTest, CropLabel)
         in.mode3gb = c.mode3gb;
         in.line = c.line;
         in.centerCut = c.centerCut;
-        CKite block(nullptr, 0, 0);
+        CKite block(0, 0);
         block._output2xHDChannel = c.channel;
         const LabelView crop = Render(in, block)["mImageHdmi2kCropLabel"];
         EXPECT_EQ(crop.text, QString::fromLatin1(c.text)) << c.mode3gb << "/" << c.line;

@@ -51,7 +51,7 @@ LabelViews Render(const Moth2Input& in, const CMoth2& block)
 
 LabelViews Render(const Moth2Input& in)
 {
-    const CMoth2 block(nullptr, 0, 0);
+    const CMoth2 block(0, 0);
     return Render(in, block);
 }
 
@@ -171,7 +171,7 @@ TEST(Moth2StatusTest, OutputTexts)
     };
     for (const Case& c : cases) {
         Moth2Input in;
-        CMoth2 block(nullptr, 0, 0);
+        CMoth2 block(0, 0);
         c.set(in, block);
         const LabelViews v = Render(in, block);
         ASSERT_TRUE(v.contains(c.label)) << c.label;
@@ -185,7 +185,7 @@ TEST(Moth2StatusTest, DviShowsNoAudioOnThePictureOnly)
     in.protocol = 2;
     in.hdmiAudio = 2;
     in.outputOk = false;
-    CMoth2 block(nullptr, 0, 0);
+    CMoth2 block(0, 0);
     block._outputHDMIAudioChannels = 2;
     const LabelViews v = Render(in, block);
     EXPECT_EQ(v["mImageHdmiOutAudioChLabel"].text, QStringLiteral("No Audio"));
@@ -224,9 +224,9 @@ TEST(Moth2StatusTest, ColourRules)
         for (bool ok : {true, false}) {
             Moth2Input in;
             in.outputOk = ok;
-            const CMoth2 autoBlock(nullptr, 0, 0);
+            const CMoth2 autoBlock(0, 0);
             EXPECT_EQ(Render(in, autoBlock)[c.label].styleSheet, ok ? kBlue : kDarkRed) << c.label << " ok=" << ok;
-            CMoth2 fixedBlock(nullptr, 0, 0);
+            CMoth2 fixedBlock(0, 0);
             c.fix(fixedBlock);
             EXPECT_EQ(Render(in, fixedBlock)[c.label].styleSheet, kBlack) << c.label << " ok=" << ok;
         }
@@ -265,7 +265,7 @@ TEST(Moth2StatusTest, VisibilityAndPlacement)
         Moth2Input in;
         in.present = s.present;
         in.line = s.line;
-        CMoth2 block(nullptr, 0, 0);
+        CMoth2 block(0, 0);
         block._outputSDFormat = s.sdFormat;
         EXPECT_EQ(Render(in, block)["mImageHdmiSdFormatLabel"].visible, s.visible) << s.present << "/" << s.line << "/" << s.sdFormat;
     }

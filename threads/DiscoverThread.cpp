@@ -31,7 +31,7 @@ void DiscoverThread::run()
 
     emit PostAppStatusMessage(tr("Looking for devices"));
 
-    CSerialIF* serial = mEngine->mSerial;
+    CSerialIF* serial = mEngine->Serial();
     PortOpenFailures failures;
     ClaimedPorts claimed;
     PortWalk walk;
@@ -84,9 +84,9 @@ void DiscoverThread::run()
         // The manufacturing run modes expect blank modules: they are not
         // listed as needing recovery.
         bool safeBoot = false;
-        if (!serialRead && !(mEngine->mApp && mEngine->mApp->IsManufacturingMode())) {
-            CModuleInfo status;
-            safeBoot = mEngine->mProtocol.GetModuleStatus(status) == 0
+        if (!serialRead && !(mEngine->App() && mEngine->App()->IsManufacturingMode())) {
+            CModuleProtocol::ModuleStatus status;
+            safeBoot = mEngine->Protocol().GetModuleStatus(status) == 0
                 && status.mRunState != CModuleInfo::kRunApplication;
             if (safeBoot)
                 name = NeedsRecoveryName();

@@ -21,11 +21,11 @@ void StatusReadThread::run()
 {
     if (mLink)
         mLink->SetReadTimeoutCap(mReadTimeoutCapMs);
-    mEngine->mProtocol.SetBusyTimeLimitCap(kBusyTimeLimitMs);
+    mEngine->Protocol().SetBusyTimeLimitCap(kBusyTimeLimitMs);
     mResult = mEngine->ReadDeviceMemory(1, 0, 0, mRegisters.data(), mCount);
     if (mResult == 0 && mReadConfiguration)
         mConfigurationResult = mEngine->ReadConfiguration();
-    mEngine->mProtocol.SetBusyTimeLimitCap(0);
+    mEngine->Protocol().SetBusyTimeLimitCap(0);
     if (mLink)
         mLink->SetReadTimeoutCap(0);
 }

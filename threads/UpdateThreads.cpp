@@ -61,8 +61,8 @@ int UpdateStageThread::TransferFile(const QString& fileName,
     // of the module: it abandons the incomplete image rather than meeting
     // the next request inside the transfer. Its answer changes nothing.
     CCmdEngine& engine = Host().Engine();
-    if (r != 0 && engine.mSerial && engine.mSerial->IsOpen()) {
-        const int ended = engine.mProtocol.EndTransfer();
+    if (r != 0 && engine.Serial() && engine.Serial()->IsOpen()) {
+        const int ended = engine.Protocol().EndTransfer();
         qCDebug(lcThreads) << "failed transfer" << r << "ended:" << ended;
     }
     return r;
@@ -143,7 +143,7 @@ void ReconnectThread::run()
         if (!back) {
             c.EndReconnectWait();
             if (!s.Failed()) {
-                const bool other = c.Engine().mConnected && c.LastConnectedSerialNumber() != c.UpdateSerialNumber();
+                const bool other = c.Engine().IsConnected() && c.LastConnectedSerialNumber() != c.UpdateSerialNumber();
                 s.Fail(other ? EngineStatus::kWrongModule : EngineStatus::kTimeout);
                 const QString busy = c.BusyUpdatePort();
                 if (!busy.isEmpty())
@@ -166,7 +166,7 @@ void SetConfigHeaderThread::run()
 {
     UpdateChainHost& c = Host();
     UpdateState& s = State();
-    if (s.Failed() || StopOnCancel() || c.Engine().mDataConfigEnabled)
+    if (s.Failed() || StopOnCancel() || c.Engine().IsDataConfigEnabled())
         return;
     emit PostUpdateProgressMessage(tr("Configuring the module..."), 0);
     const int r = c.Engine().ConfigureModule(s.IdentifiedModuleType(), c.UpdateRelease().mRelease);
@@ -194,7 +194,7 @@ void UpdateFPGAThread::run()
         if (StopOnCancel())
             return;
         bool force = s.Forced();
-        CFpgaInfo* fpga = engine.mModule.GetFpga(fpgaId);
+        CFpgaInfo* fpga = engine.Module().GetFpga(fpgaId);
         if (!fpga) {
             s.Fail(EngineStatus::kMissingFpga);
             return;
@@ -217,7 +217,7 @@ void UpdateFPGAThread::run()
             }
         }
         // The description may have been replaced meanwhile; look the FPGA up again.
-        fpga = engine.mModule.GetFpga(fpgaId);
+        fpga = engine.Module().GetFpga(fpgaId);
         if (!fpga)
             continue;
         for (auto& [lutId, table] : fpga->mLookupTables) {
@@ -257,18 +257,18 @@ void UpdateCleanupThread::run()
     // its versions are read afresh and compared with the release's first.
     QString mismatch;
     if (!s.Failed() && s.VerifyAtEnd()) {
-        if (!engine.mConnected) {
+        if (!engine.IsConnected()) {
             s.Fail(EngineStatus::kNotConnected);
         } else {
             UpdateVerification::ReadModuleVersions(engine);
-            mismatch = UpdateVerification::ReleaseMismatch(engine.mModule, c.UpdateRelease());
+            mismatch = UpdateVerification::ReleaseMismatch(engine.Module(), c.UpdateRelease());
             if (!mismatch.isEmpty())
                 s.Fail(EngineStatus::kNotVerified);
         }
     }
-    if (!s.Failed() && engine.mConnected && engine.mModule.mRunState == CModuleInfo::kRunApplication) {
+    if (!s.Failed() && engine.IsConnected() && engine.Module().mRunState == CModuleInfo::kRunApplication) {
         const CVersion release = c.UpdateRelease().mRelease;
-        if (!release.IsNone() && engine.mModule.mRelease != release) {
+        if (!release.IsNone() && engine.Module().mRelease != release) {
             const int r = engine.SetReleaseVersion(release.mMajor, release.mMinor);
             if (r != 0)
                 s.Fail(r);

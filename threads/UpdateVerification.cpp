@@ -32,7 +32,7 @@ QString RawVersionText(CVersion version)
 
 int ReadModuleVersions(CCmdEngine& engine)
 {
-    CModuleInfo& module = engine.mModule;
+    CModuleInfo& module = engine.Module();
     std::vector<uint8_t> ids;
     module.GetFpgaIds(ids);
     for (const uint8_t id : ids) {
@@ -41,7 +41,7 @@ int ReadModuleVersions(CCmdEngine& engine)
         for (auto& entry : fpga->mLookupTables)
             entry.second.mInstalledVersion = CVersion::None();
     }
-    const int r = engine.mProtocol.GetModuleStatus(module);
+    const int r = engine.ReadModuleStatus();
     if (r != 0) {
         module.mCncApp.mVersion = CVersion::None();
         return EngineStatus::kNoModuleInformation;

@@ -3,7 +3,6 @@
 #include "app/CDeviceController.h"
 #include "app/DeviceSettingsFile.h"
 #include "app/ModuleHistory.h"
-#include "app/RunMode.h"
 #include "app/SupportReport.h"
 #include "app/UnavailablePorts.h"
 #include "app/WindowPlacement.h"
@@ -11,12 +10,13 @@
 #include "config/GroundStyle.h"
 #include "config/LabelGeometry.h"
 #include "engine/CCmdEngine.h"
+#include "engine/RunMode.h"
+#include "pages/ControllerAccess.h"
 #include "pages/DevicePage.h"
 #include "pages/Kite3dPage.h"
 #include "pages/KitePage.h"
 #include "pages/Moth2Page.h"
 #include "pages/UnknownPage.h"
-#include "pages/ControllerAccess.h"
 #include "ui/PortHintBar.h"
 #include "ui/StatusLine.h"
 
@@ -519,7 +519,7 @@ void MainWindow::OnModuleIdentified()
 {
     if (!mController)
         return;
-    ShowDevicePage(static_cast<int>(mController->Engine().mModule.mTypeId));
+    ShowDevicePage(static_cast<int>(mController->Engine().Module().mTypeId));
     RefreshDevicePage();
 }
 
@@ -643,7 +643,7 @@ bool MainWindow::Save()
         QMessageBox::warning(this, tr("Orvex Calyx"), refusal);
         return false;
     }
-    const int type = static_cast<int>(mController->Engine().mModule.mTypeId);
+    const int type = static_cast<int>(mController->Engine().Module().mTypeId);
     const QString name = QFileDialog::getSaveFileName(this, tr("Save Device Settings to File"),
                                                       DeviceSettingsFile::DefaultFileName(type));
     if (name.isEmpty())

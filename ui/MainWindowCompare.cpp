@@ -38,7 +38,7 @@ void MainWindow::CompareWithSettingsFile()
 void MainWindow::ShowHistory()
 {
     const QString serial = mController && mController->IsConnected()
-        ? mController->Engine().mModule.mSerialNumber : QString();
+        ? mController->Engine().Module().mSerialNumber : QString();
     HistoryDialog dialog(serial, ModuleHistory::FilePath(), this);
     dialog.exec();
 }

@@ -1,5 +1,5 @@
-#include "app/RunMode.h"
 #include "app/Translations.h"
+#include "engine/RunMode.h"
 #include "ui/MainWindow.h"
 
 #include <QApplication>

@@ -5,8 +5,8 @@
 #include "GuiTestSupport.h"
 
 #include "app/CDeviceController.h"
-#include "app/RunMode.h"
 #include "engine/CCmdEngine.h"
+#include "engine/RunMode.h"
 #include "pages/DevicePage.h"
 
 #include <QComboBox>
@@ -137,7 +137,7 @@ TEST_F(InputTest, FailedSetNameShowsTheModulesName)
     EXPECT_EQ(modules.Sim().State(kPort).name, QByteArray("KITE-3G"));
     EXPECT_EQ(name->text(), "KITE-3G");
     EXPECT_EQ(DeviceList(w.get())->itemText(0), "Port:3 (KITE-3G)");
-    EXPECT_EQ(w->Controller().Engine().mModule.mName, "KITE-3G");
+    EXPECT_EQ(w->Controller().Engine().Module().mName, "KITE-3G");
     w->close();
 }
 

@@ -3,12 +3,12 @@
 #include "GuiTestSupport.h"
 
 #include "app/CDeviceController.h"
-#include "app/RunMode.h"
 #include "config/CConfigBlockIF.h"
 #include "config/ConfigBlocks.h"
 #include "engine/CCmdEngine.h"
-#include "pages/DevicePage.h"
+#include "engine/RunMode.h"
 #include "pages/ControllerAccess.h"
+#include "pages/DevicePage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -299,7 +299,7 @@ TEST_F(MainWindowTest, RegisterPanelWritesAndReadsBack)
 
 QByteArray DefaultWord(int type)
 {
-    std::unique_ptr<CConfigBlockIF> block(ConfigBlocks::Create(type, nullptr, 0, 0));
+    std::unique_ptr<CConfigBlockIF> block(ConfigBlocks::Create(type, 0, 0));
     block->SetDefaults();
     return block->PackWord();
 }

@@ -1,6 +1,6 @@
 #include "support/VirtualModules.h"
 
-#include "app/RunMode.h"
+#include "engine/RunMode.h"
 
 namespace
 {

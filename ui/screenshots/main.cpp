@@ -3,11 +3,11 @@
 // real window; meant for the offscreen platform. With --dark the window
 // runs with the dark palette of a dark desktop theme; QT_SCALE_FACTOR scales
 // it as on a high-density screen.
-#include "app/Translations.h"
 #include "app/CDeviceController.h"
-#include "app/RunMode.h"
+#include "app/Translations.h"
 #include "catalog/CatalogNames.h"
 #include "engine/CCmdEngine.h"
+#include "engine/RunMode.h"
 #include "pages/DevicePage.h"
 #include "ui/MainWindow.h"
 
@@ -51,7 +51,7 @@ void Settle(int ms)
 QString FileName(int index, MainWindow& w)
 {
     const QString type = w.Controller().IsConnected()
-        ? CatalogNames::ModuleTypeName(int(w.Controller().Engine().mModule.mTypeId)).toLower()
+        ? CatalogNames::ModuleTypeName(int(w.Controller().Engine().Module().mTypeId)).toLower()
         : QStringLiteral("no-device");
     return QStringLiteral("%1-%2.png").arg(index).arg(type);
 }

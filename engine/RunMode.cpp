@@ -1,4 +1,4 @@
-#include "app/RunMode.h"
+#include "engine/RunMode.h"
 
 #include <cstring>
 

@@ -5,16 +5,17 @@
 
 #include <functional>
 
-// The application services on Linux: owns the program's only serial link and
-// forwards the engine's notifications and device hot-plug events to whoever
-// owns the engine (the main window or the command-line tool).
-class PosixIF : public CAppIF
+// The program's services to the command engine: owns the program's only
+// serial link, creates the catalog readers, answers the run mode and the base
+// directory, and forwards the engine's notifications and device hot-plug
+// events to whoever owns the engine (the main window or the command-line tool).
+class AppServices : public CAppIF
 {
 public:
     using Handler = std::function<void()>;
     using DeviceHandler = std::function<void(const QString& path)>;
 
-    explicit PosixIF(const QString& portPattern = QString());
+    explicit AppServices(const QString& portPattern = QString());
 
     void SetModuleTypeChangedHandler(Handler handler) { mOnModuleTypeChanged = std::move(handler); }
     void SetModuleIdentifiedHandler(Handler handler) { mOnModuleIdentified = std::move(handler); }
@@ -33,14 +34,10 @@ public:
     void ModuleIdentified() override;
     void ModuleDisconnected() override;
     bool IsManufacturingMode() override;
-    bool IsDeveloperMode() override;
     CModuleTypeXMLIF* CreateModuleTypeReader() override;
     CAssembliesXMLIF* CreateAssembliesReader() override;
     CSerialIF* GetSerialIF() override { return &mSerialIF; }
     QString GetBaseDirectory() override;
-    QString GetWindowStyleSheet() override;
-    QString GetApplicationStyleSheet() override;
-    QString GetPageStyleSheet() override;
 
 private:
     CPosixSerialIF mSerialIF;
