@@ -42,7 +42,7 @@ class UpdateStageThread;
 // identity and register operations, whether the module answers, and the
 // firmware update chain (its UpdateState, the stages, the reconnect
 // hand-over). Finding the module is its ModuleLocator's job: the device list
-// of CDeviceController, or a fleet's discovery. Lives on the thread that owns
+// of DeviceListLocator, or a fleet's discovery. Lives on the thread that owns
 // the event loop; the update stages reach it through UpdateChainHost, other
 // workers through queued calls.
 class ModuleSession : public QObject, public UpdateChainHost
@@ -355,9 +355,6 @@ public:
 
     // The update chain's state (threads/UpdateState), read-only.
     const UpdateState& UpdateChainState() const { return mChain; }
-    // Tests: puts the chain's state where a running update would have it,
-    // without running one.
-    UpdateState& UpdateChainStateForTest() { return mChain; }
 
 public slots:
     void PostThreadDone();

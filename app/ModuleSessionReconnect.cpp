@@ -3,7 +3,7 @@
 //  1. The reconnect stage (ReconnectThread, on its own thread) sets the chain
 //     "reconnecting", sends the reboot request, closes the link and calls
 //     ReleaseLinkForReconnect.
-//  2. The locator finds the module: CDeviceController's discovery pass (over
+//  2. The locator finds the module: DeviceListLocator's discovery pass (over
 //     this session's link, started on an arrival through ArrivalMayLocate and
 //     HandLinkToPass) connects the entry PreferredSerial selects with
 //     ConnectFoundModule; a fleet's pass (over a link of its own) hands the

@@ -1,8 +1,9 @@
 #include "app/SupportReport.h"
 
-#include "app/CDeviceController.h"
+#include "app/DeviceListLocator.h"
 #include "app/DeviceSettingsFile.h"
 #include "app/ModuleHistory.h"
+#include "app/ModuleSession.h"
 #include "app/PortDoctorFormat.h"
 #include "catalog/CAssembliesXML.h"
 #include "catalog/CAssemblyCatalog.h"
@@ -48,7 +49,7 @@ QString Plain(CVersion v)
 }
 
 // The settings file text of the connected model, when its settings were read.
-void DescribeSettings(CDeviceController& c, Module& m)
+void DescribeSettings(ModuleSession& c, Module& m)
 {
     const int type = static_cast<int>(c.Engine().Module().mTypeId);
     m.settingsGroup = DeviceSettingsFile::GroupName(type);
@@ -239,8 +240,9 @@ static QByteArray WithoutUserNames(const QByteArray& jsonLines)
     return out;
 }
 
-Contents Gather(CDeviceController& controller, const QString& origin, const QString& portsOption)
+Contents Gather(DeviceListLocator& locator, const QString& origin, const QString& portsOption)
 {
+    const ModuleSession& s = locator.Session();
     Contents c;
     c.origin = origin;
     c.createdAt = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
@@ -250,8 +252,8 @@ Contents Gather(CDeviceController& controller, const QString& origin, const QStr
                .arg(QSysInfo::prettyProductName(), QSysInfo::kernelType(), QSysInfo::kernelVersion(),
                     QSysInfo::currentCpuArchitecture());
     c.runMode = RunModeName(gRunMode.load());
-    ExamineForReport(c, PortDoctor::Environment::Current(portsOption, controller.BaseDirectory()),
-                     controller.Devices().entries, controller.PortFailures());
+    ExamineForReport(c, PortDoctor::Environment::Current(portsOption, s.BaseDirectory()),
+                     locator.Devices().entries, locator.PortFailures());
     c.history = WithoutUserNames(ModuleHistory::LastLines(ModuleHistory::FilePath(), kReportHistoryRecords));
     return c;
 }
@@ -284,63 +286,65 @@ QString ShortenHome(const QString& text, const QString& home)
     return out.replace(path, QStringLiteral("~"));
 }
 
-Module ReadModule(CDeviceController& controller, int index)
+Module ReadModule(DeviceListLocator& locator, int index)
 {
-    const DeviceList& devices = controller.Devices();
+    ModuleSession& s = locator.Session();
+    const DeviceList& devices = locator.Devices();
     Module m;
     m.port = devices.ports.value(index, -1);
     m.entry = devices.entries.value(index);
     m.serial = devices.serials.value(index);
-    m.status = controller.ConnectToPort(m.port);
-    m.code = controller.LastConnectResult();
-    m.identified = controller.IsConnected()
+    m.status = s.ConnectToPort(m.port);
+    m.code = s.LastConnectResult();
+    m.identified = s.IsConnected()
         && (m.code == EngineStatus::kOk || m.code == EngineStatus::kDataConfigDisabled);
     if (!m.identified) {
         m.registersNote = QStringLiteral("not read: the module was not identified");
         m.settingsNote = m.registersNote;
         return m;
     }
-    m.info = ModuleJson(controller.Session());
-    DescribeSettings(controller, m);
-    const int count = CDeviceController::StatusRegisterCountOfPage(static_cast<int>(controller.Engine().Module().mTypeId));
+    m.info = ModuleJson(s);
+    DescribeSettings(s, m);
+    const int count = ModuleSession::StatusRegisterCountOfPage(static_cast<int>(s.Engine().Module().mTypeId));
     if (count == 0) {
         m.registersNote = QStringLiteral("none for this module type");
-    } else if (const int r = controller.ReadStatusRegisters(count); r != 0) {
+    } else if (const int r = s.ReadStatusRegisters(count); r != 0) {
         m.registersNote = QStringLiteral("could not be read: %1 (code %2)").arg(StatusCodeText(r)).arg(r);
     } else {
-        const auto& regs = controller.StatusRegisters();
+        const auto& regs = s.StatusRegisters();
         m.registers = QByteArray(reinterpret_cast<const char*>(regs.data()), count);
     }
     return m;
 }
 
-Module DescribeConnected(CDeviceController& controller)
+Module DescribeConnected(DeviceListLocator& locator)
 {
-    const DeviceList& devices = controller.Devices();
+    ModuleSession& s = locator.Session();
+    const DeviceList& devices = locator.Devices();
     Module m;
     m.port = devices.ports.value(devices.currentIndex, -1);
     m.entry = devices.entries.value(devices.currentIndex);
     m.serial = devices.serials.value(devices.currentIndex);
-    m.status = controller.LastStatusMessage();
-    m.code = controller.LastConnectResult();
+    m.status = s.LastStatusMessage();
+    m.code = s.LastConnectResult();
     QString busy;
-    if (controller.LinkBusy(&busy)) {
+    if (s.LinkBusy(&busy)) {
         m.status = busy;
         m.settingsNote = m.registersNote = QStringLiteral("not read: %1").arg(busy);
         return m;
     }
-    m.identified = controller.IsConnected();
+    m.identified = s.IsConnected();
     if (!m.identified) {
         m.settingsNote = m.registersNote = QStringLiteral("not read: no module is connected");
         return m;
     }
-    m.info = ModuleJson(controller.Session());
-    DescribeSettings(controller, m);
-    const int count = CDeviceController::StatusRegisterCountOfPage(static_cast<int>(controller.Engine().Module().mTypeId));
+    m.info = ModuleJson(s);
+    DescribeSettings(s, m);
+    const int count = ModuleSession::StatusRegisterCountOfPage(static_cast<int>(s.Engine().Module().mTypeId));
     if (count == 0) {
         m.registersNote = QStringLiteral("none for this module type");
     } else {
-        const auto& regs = controller.StatusRegisters();
+        const auto& regs = s.StatusRegisters();
         m.registers = QByteArray(reinterpret_cast<const char*>(regs.data()), count);
         m.registersNote = QStringLiteral("as last read by the status timer");
     }
@@ -518,17 +522,18 @@ bool WriteArchive(const QList<File>& files, const QString& archive, QString* err
     return true;
 }
 
-Outcome WriteWindowReport(CDeviceController& controller, const QString& path, const QString& portsOption)
+Outcome WriteWindowReport(DeviceListLocator& locator, const QString& path, const QString& portsOption)
 {
-    Contents contents = Gather(controller, QStringLiteral("the calyx window"), portsOption);
-    const DeviceList& devices = controller.Devices();
+    ModuleSession& s = locator.Session();
+    Contents contents = Gather(locator, QStringLiteral("the calyx window"), portsOption);
+    const DeviceList& devices = locator.Devices();
     if (devices.currentIndex >= 0 && devices.currentIndex < devices.entries.size())
-        contents.modules.append(DescribeConnected(controller));
+        contents.modules.append(DescribeConnected(locator));
     for (int i = 0; i < devices.entries.size(); ++i)
         if (i != devices.currentIndex)
             contents.otherModules << QStringLiteral("%1 serial %2").arg(devices.entries[i], devices.serials.value(i));
-    contents.timeline = controller.SessionTimeline().Snapshot();
-    contents.lastUpdate = controller.SessionTimeline().LastUpdate();
+    contents.timeline = s.SessionTimeline().Snapshot();
+    contents.lastUpdate = s.SessionTimeline().LastUpdate();
     QString error;
     if (!WriteArchive(Assemble(contents), path, &error))
         return {false, FailedMessage(path, error)};

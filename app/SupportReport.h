@@ -10,7 +10,7 @@
 
 #include <vector>
 
-class CDeviceController;
+class DeviceListLocator;
 class ModuleSession;
 
 // A support report: what the people who help with a module problem need, in
@@ -77,9 +77,9 @@ struct Contents
 // "user", "user (-e)", "manufacturing" or "developer".
 QString RunModeName(int runMode);
 // Calyx, Qt, OS, run mode, port pattern, installation, time and the doctor's
-// findings for the modules and failures of the controller's last discovery
+// findings for the modules and failures of the locator's last discovery
 // pass. Looks only; opens no port.
-Contents Gather(CDeviceController& controller, const QString& origin, const QString& portsOption);
+Contents Gather(DeviceListLocator& locator, const QString& origin, const QString& portsOption);
 
 // The doctor's part of a report for this environment: the user as $USER, no
 // uid or group list, holders by program name, other users' names left out.
@@ -90,10 +90,10 @@ QString ShortenHome(const QString& text, const QString& home);
 
 // Identifies the module on the device list entry and reads its status
 // registers, through requests that only read; leaves the module connected.
-Module ReadModule(CDeviceController& controller, int index);
-// The connected module as the controller holds it, without using the link
+Module ReadModule(DeviceListLocator& locator, int index);
+// The connected module as its session holds it, without using the link
 // (the window's report); a note instead while the link is busy elsewhere.
-Module DescribeConnected(CDeviceController& controller);
+Module DescribeConnected(DeviceListLocator& locator);
 
 // The files of the report, README.txt first.
 QList<File> Assemble(const Contents& contents);
@@ -111,10 +111,10 @@ struct Outcome
     bool ok = false;
     QString message; // for the status line
 };
-// The window's report: the connected module as the controller holds it (no
+// The window's report: the connected module as its session holds it (no
 // request is sent), the other modules of the device list by name, the
 // timeline since the window started; written as an archive to path.
-Outcome WriteWindowReport(CDeviceController& controller, const QString& path, const QString& portsOption);
+Outcome WriteWindowReport(DeviceListLocator& locator, const QString& path, const QString& portsOption);
 
 // "Support report written to %1" and its failure text.
 QString WrittenMessage(const QString& path);

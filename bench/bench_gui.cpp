@@ -38,7 +38,8 @@
 // did not happen).
 //
 // Usage: bench_gui [demo installation folder]
-#include "app/CDeviceController.h"
+#include "app/DeviceListLocator.h"
+#include "app/ModuleSession.h"
 #include "link/CModuleProtocol.h"
 #include "link/CPosixSerialIF.h"
 #include "link/CProgressIF.h"
@@ -425,8 +426,8 @@ QString StatusLineOf(MainWindow& w)
 // The page shows the module live: connected, answering, lists enabled.
 bool ShownLive(MainWindow& w)
 {
-    CDeviceController& c = w.Controller();
-    if (!c.IsConnected() || c.IsDiscovering() || c.AnswerState().NotAnswering())
+    DeviceListLocator& c = w.Locator();
+    if (!c.Session().IsConnected() || c.IsDiscovering() || c.Session().AnswerState().NotAnswering())
         return false;
     auto* combo = w.VisiblePage()->findChild<QComboBox*>(QStringLiteral("mOutputProtocolComboBox"));
     return combo && combo->isEnabled() && w.VisiblePage()->HeaderLabel()->text().startsWith("Version:");
@@ -448,9 +449,9 @@ CaseFigures RunFaultCase(calyxsim::Simulator& sim, const MainWindowOptions& opti
         return f;
     }
     Serve(1500ms);
-    CDeviceController& c = window->Controller();
+    DeviceListLocator& c = window->Locator();
     const auto notAnswering = [&] { return StatusLineOf(*window).contains(QStringLiteral("not answering")); };
-    const auto removalShown = [&] { return !c.IsConnected() && !c.IsDiscovering(); };
+    const auto removalShown = [&] { return !c.Session().IsConnected() && !c.IsDiscovering(); };
 
     dog.Reset();
     const auto start = Clock::now();
@@ -494,9 +495,9 @@ CaseFigures RunFaultCase(calyxsim::Simulator& sim, const MainWindowOptions& opti
     if (fc.apply && !fc.unplug) {
         fc.apply(sim);
         const uint64_t reads = sim.RequestCount(kPort, kStatusReadCode);
-        WaitUntil([&] { return sim.RequestCount(kPort, kStatusReadCode) > reads && c.StatusReadPending(); }, 10s);
+        WaitUntil([&] { return sim.RequestCount(kPort, kStatusReadCode) > reads && c.Session().StatusReadPending(); }, 10s);
         Serve(50ms);
-        std::printf("  closing with a status read %s\n", c.StatusReadPending() ? "pending" : "not pending");
+        std::printf("  closing with a status read %s\n", c.Session().StatusReadPending() ? "pending" : "not pending");
     }
     const auto closing = Clock::now();
     window->close();
@@ -570,15 +571,15 @@ int main(int argc, char* argv[])
     auto firstWindow = std::make_unique<BenchWindow>(windowOptions);
     BenchWindow& window = *firstWindow;
     window.show();
-    CDeviceController& c = window.Controller();
+    DeviceListLocator& c = window.Locator();
     Watchdog dog(app);
 
     const auto shown = [&] {
-        return c.IsConnected() && !c.IsDiscovering() && window.VisiblePage()->HeaderLabel()->text().startsWith("Version:");
+        return c.Session().IsConnected() && !c.IsDiscovering() && window.VisiblePage()->HeaderLabel()->text().startsWith("Version:");
     };
     Phase status{"status"}, setting{"setting"}, identify{"identify"}, update{"update"};
     if (!WaitUntil(shown, 30s)) {
-        std::fprintf(stderr, "the module was not shown: %s\n", qPrintable(c.LastStatusMessage()));
+        std::fprintf(stderr, "the module was not shown: %s\n", qPrintable(c.Session().LastStatusMessage()));
         return 1;
     }
     std::printf("shown: %s, page type %d\n", qPrintable(window.VisiblePage()->HeaderLabel()->text()),
@@ -637,7 +638,7 @@ int main(int argc, char* argv[])
     // Hot-plug: out, and in again until the page shows the module.
     {
         sim.Unplug(kPort);
-        if (!WaitUntil([&] { return !c.IsConnected() && !c.IsDiscovering(); }, 20s))
+        if (!WaitUntil([&] { return !c.Session().IsConnected() && !c.IsDiscovering(); }, 20s))
             std::fprintf(stderr, "the window did not notice the removal\n");
         Serve(200ms);
         sim.ResetCounters(kPort);
@@ -662,8 +663,8 @@ int main(int argc, char* argv[])
         dog.Reset();
         const auto start = Clock::now();
         page->UpdateButton()->click();
-        const bool started = c.UpdateInProgress();
-        const bool done = started && WaitUntil([&] { return !c.UpdateInProgress() && shown(); }, 15min);
+        const bool started = c.Session().UpdateInProgress();
+        const bool done = started && WaitUntil([&] { return !c.Session().UpdateInProgress() && shown(); }, 15min);
         const double took = Ms(Clock::now() - start) / 1000.0;
         const QString message = window.VisiblePage()->UpdateMessageLabel()->text();
         Report("update",
@@ -675,7 +676,7 @@ int main(int argc, char* argv[])
                dog, app, sim, update);
         std::printf("  the update question was asked %d time(s)\n", window.questions);
 
-        if (!started || !done || !c.LastUpdateSucceeded())
+        if (!started || !done || !c.Session().LastUpdateSucceeded())
             update.stallMs = -1;
     }
 

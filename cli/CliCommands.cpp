@@ -1,8 +1,9 @@
 #include "cli/CliCommands.h"
 
-#include "app/CDeviceController.h"
+#include "app/DeviceListLocator.h"
 #include "app/DeviceSettingsFile.h"
 #include "app/InputChecks.h"
+#include "app/ModuleSession.h"
 #include "app/RecoveryRecord.h"
 #include "app/SettingsDiff.h"
 #include "app/SupportReport.h"
@@ -57,12 +58,12 @@ using CliInteraction::WaitUntil;
 
 // Runs the event loop until the signal arrives, the time is up or an
 // interrupt came.
-template <typename Signal>
-bool WaitForSignal(CDeviceController* controller, Signal signal, int timeoutMs)
+template <typename Sender, typename Signal>
+bool WaitForSignal(Sender* sender, Signal signal, int timeoutMs)
 {
     QObject guard;
     bool arrived = false;
-    QObject::connect(controller, signal, &guard, [&] { arrived = true; });
+    QObject::connect(sender, signal, &guard, [&] { arrived = true; });
     return WaitUntil([&] { return arrived; }, timeoutMs);
 }
 
@@ -71,7 +72,8 @@ struct Session
     static constexpr int kDiscoveryTimeoutMs = 120000;
 
     const CliOptions& options;
-    CDeviceController controller;
+    DeviceListLocator locator;
+    ModuleSession& session; // the locator's
     QString status;
     int port = -1;
     // The discovery pass found no module: only its reason was reported.
@@ -79,22 +81,23 @@ struct Session
 
     explicit Session(const CliOptions& o)
         : options(o)
-        , controller(o.ports, o.base)
+        , locator(o.ports, o.base)
+        , session(locator.Session())
         , port(o.port)
     {
         if (!o.model.isEmpty())
-            controller.Session().SetRecoveryModel(ModuleSession::ModuleTypeIdFromText(o.model.toUpper()));
+            session.SetRecoveryModel(ModuleSession::ModuleTypeIdFromText(o.model.toUpper()));
     }
 
-    CCmdEngine& engine() { return controller.Engine(); }
+    CCmdEngine& engine() { return session.Engine(); }
 
-    // One discovery pass; the controller connects to the module it selects.
+    // One discovery pass; the locator connects the session to the module it selects.
     bool Discover()
     {
         if (!options.serial.isEmpty())
-            controller.SetLastConnectedSerialNumber(options.serial);
-        controller.StartDiscovery();
-        if (!WaitForSignal(&controller, &CDeviceController::DiscoveryFinished, kDiscoveryTimeoutMs)) {
+            session.SetLastConnectedSerialNumber(options.serial);
+        locator.StartDiscovery();
+        if (!WaitForSignal(&locator, &DeviceListLocator::DiscoveryFinished, kDiscoveryTimeoutMs)) {
             Err(Text::tr("Discovery did not finish."));
             return false;
         }
@@ -105,8 +108,8 @@ struct Session
     // unreadable, which the settings commands report themselves).
     bool Identified() const
     {
-        const int r = controller.LastConnectResult();
-        return controller.IsConnected() && (r == EngineStatus::kOk || r == EngineStatus::kDataConfigDisabled);
+        const int r = session.LastConnectResult();
+        return session.IsConnected() && (r == EngineStatus::kOk || r == EngineStatus::kDataConfigDisabled);
     }
 
     // Probes every port for the module with the serial number, without
@@ -115,7 +118,7 @@ struct Session
     {
         QStringList busy;
         PortWalk walk;
-        walk.skip = [&](int, const QString& path) { return controller.PortsExcluded().Excludes(path); };
+        walk.skip = [&](int, const QString& path) { return locator.PortsExcluded().Excludes(path); };
         walk.failed = [&](int p, const QString& path, int error) {
             if (error == EBUSY)
                 busy << Text::tr("port %1 (%2)").arg(p).arg(path);
@@ -131,7 +134,7 @@ struct Session
                 port = p;
             return port < 0;
         };
-        WalkPorts(controller.AppIF().SerialLink(), walk);
+        WalkPorts(session.AppIF().SerialLink(), walk);
         if (port >= 0)
             return true;
         QString message = Text::tr("No module with serial number %1 found.").arg(options.serial);
@@ -149,16 +152,16 @@ struct Session
         if (!options.serial.isEmpty() && port < 0) {
             if (!FindPortOfSerial())
                 return false;
-            status = controller.ConnectToPort(port);
+            status = session.ConnectToPort(port);
         } else if (port < 0) {
             if (!Discover())
                 return false;
-            const DeviceList& devices = controller.Devices();
+            const DeviceList& devices = locator.Devices();
             if (devices.entries.isEmpty()) {
                 noModule = true;
-                status = controller.LastStatusMessage();
+                status = session.LastStatusMessage();
                 Err(status);
-                CliDoctor::PrintFailures(controller.PortFailures(), PortDoctor::UserIdentity::Current());
+                CliDoctor::PrintFailures(locator.PortFailures(), PortDoctor::UserIdentity::Current());
                 return false;
             }
             if (!options.serial.isEmpty() && !devices.serials.contains(options.serial)) {
@@ -166,17 +169,17 @@ struct Session
                 return false;
             }
             port = devices.ports.value(devices.currentIndex, -1);
-            status = controller.LastStatusMessage();
+            status = session.LastStatusMessage();
         } else {
-            status = controller.ConnectToPort(port);
+            status = session.ConnectToPort(port);
         }
         if (Identified())
             return true;
-        if (controller.LastConnectResult() == EngineStatus::kTypeSupportNotInstalled)
-            for (const QString& problem : CatalogProblems(controller.BaseDirectory()))
+        if (session.LastConnectResult() == EngineStatus::kTypeSupportNotInstalled)
+            for (const QString& problem : CatalogProblems(session.BaseDirectory()))
                 Err(problem);
-        auto& link = controller.AppIF().SerialLink();
-        if (controller.LastConnectResult() == EngineStatus::kNotConnected && link.LastOpenError() != 0)
+        auto& link = session.AppIF().SerialLink();
+        if (session.LastConnectResult() == EngineStatus::kNotConnected && link.LastOpenError() != 0)
             Err(QStringLiteral("%1: %2: %3").arg(status, link.PortPath(port), DescribeOpenError(link.LastOpenError())));
         else
             Err(Text::tr("%1 (port %2, %3)").arg(status).arg(port).arg(link.PortPath(port)));
@@ -185,8 +188,8 @@ struct Session
 
     QJsonObject InfoJson()
     {
-        QJsonObject o = SupportReport::ModuleJson(controller.Session());
-        const ModuleSession& ms = controller.Session();
+        QJsonObject o = SupportReport::ModuleJson(session);
+        const ModuleSession& ms = session;
         o[QStringLiteral("needsRecovery")] = ms.NeedsRecovery();
         if (ms.NeedsRecovery()) {
             o[QStringLiteral("recoveryReason")] = QStringLiteral("no application");
@@ -194,7 +197,7 @@ struct Session
                 o[QStringLiteral("serialNumber")] = ms.RecoverySerial();
         }
         o[QStringLiteral("status")] = status;
-        o[QStringLiteral("code")] = controller.LastConnectResult();
+        o[QStringLiteral("code")] = session.LastConnectResult();
         o[QStringLiteral("port")] = port;
         return o;
     }
@@ -241,27 +244,27 @@ int CmdInfo(Session& s)
         if (s.options.json)
             CliOutput::Json(QJsonObject{{QStringLiteral("status"), s.status},
                                         {QStringLiteral("unopenablePorts"),
-                                         CliDoctor::FailuresJson(s.controller.PortFailures(),
+                                         CliDoctor::FailuresJson(s.locator.PortFailures(),
                                                                  PortDoctor::UserIdentity::Current())}});
         return kExitFailure;
     }
     if (!connected) {
         if (s.options.json)
             CliOutput::Json(QJsonObject{{QStringLiteral("status"), s.status},
-                                        {QStringLiteral("code"), s.controller.LastConnectResult()},
+                                        {QStringLiteral("code"), s.session.LastConnectResult()},
                                         {QStringLiteral("port"), s.port}});
         return kExitFailure;
     }
     // A module whose type description could not be read is shown, with why.
-    for (const QString& problem : DescriptionProblems(s.controller))
+    for (const QString& problem : DescriptionProblems(s.session))
         Err(problem);
     const QJsonObject info = s.InfoJson();
     if (s.options.json)
         CliOutput::Json(info);
     else
         PrintInfoText(info);
-    if (s.controller.Session().NeedsRecovery()) {
-        Err(RecoveryAdvice(s.controller.Session()));
+    if (s.session.NeedsRecovery()) {
+        Err(RecoveryAdvice(s.session));
         return kExitFailure;
     }
     return kExitOk;
@@ -282,7 +285,7 @@ int CmdSave(Session& s)
         return u;
     if (!s.Connect())
         return kExitFailure;
-    const auto r = s.controller.SaveSettingsFile(s.options.args[0]);
+    const auto r = s.session.SaveSettingsFile(s.options.args[0]);
     if (!r.ok) {
         Err(r.message);
         return kExitFailure;
@@ -301,12 +304,12 @@ int CmdLoad(Session& s)
         return u;
     if (!s.Connect())
         return kExitFailure;
-    const auto r = s.controller.OpenSettingsFile(s.options.args[0]);
+    const auto r = s.session.OpenSettingsFile(s.options.args[0]);
     if (!r.ok) {
         Err(r.message);
         return kExitFailure;
     }
-    return PrintSettings(s.controller, QString(), s.options.json);
+    return PrintSettings(s.session, QString(), s.options.json);
 }
 
 int CmdRevert(Session& s)
@@ -315,12 +318,12 @@ int CmdRevert(Session& s)
         return u;
     if (!s.Connect())
         return kExitFailure;
-    const auto r = s.controller.RevertSettings();
+    const auto r = s.session.RevertSettings();
     if (!r.ok) {
         Err(r.message);
         return kExitFailure;
     }
-    return PrintSettings(s.controller, QString(), s.options.json);
+    return PrintSettings(s.session, QString(), s.options.json);
 }
 
 int CmdGet(Session& s)
@@ -329,7 +332,7 @@ int CmdGet(Session& s)
         return u;
     if (!s.Connect())
         return kExitFailure;
-    return PrintSettings(s.controller, s.options.args.value(0), s.options.json);
+    return PrintSettings(s.session, s.options.args.value(0), s.options.json);
 }
 
 int CmdSet(Session& s)
@@ -338,7 +341,7 @@ int CmdSet(Session& s)
         return u;
     if (!s.Connect())
         return kExitFailure;
-    return ApplySetting(s.controller, s.options.args[0], s.options.args[1], s.options.json);
+    return ApplySetting(s.session, s.options.args[0], s.options.args[1], s.options.json);
 }
 
 int CmdRegs(Session& s)
@@ -349,23 +352,23 @@ int CmdRegs(Session& s)
     if (!s.options.args.isEmpty()) {
         bool ok = false;
         count = s.options.args[0].toInt(&ok, 0);
-        if (!ok || count < 1 || count > CDeviceController::kStatusRegisterCount) {
-            Err(Text::tr("COUNT must be 1 to %1").arg(CDeviceController::kStatusRegisterCount));
+        if (!ok || count < 1 || count > ModuleSession::kStatusRegisterCount) {
+            Err(Text::tr("COUNT must be 1 to %1").arg(ModuleSession::kStatusRegisterCount));
             return kExitUsage;
         }
     }
     if (!s.Connect())
         return kExitFailure;
     if (count < 0)
-        count = s.controller.StatusRegisterCount();
+        count = s.session.StatusRegisterCount();
     if (count == 0)
-        count = CDeviceController::kStatusRegisterCount;
-    const int r = s.controller.ReadStatusRegisters(count);
+        count = ModuleSession::kStatusRegisterCount;
+    const int r = s.session.ReadStatusRegisters(count);
     if (r != 0) {
         Err(Text::tr("Reading the status registers failed: %1.").arg(FailureText(r)));
         return kExitFailure;
     }
-    const auto& regs = s.controller.StatusRegisters();
+    const auto& regs = s.session.StatusRegisters();
     if (s.options.json) {
         QJsonArray values;
         for (int i = 0; i < count; ++i)
@@ -399,10 +402,10 @@ int CmdPoke(Session& s)
     }
     if (!s.Connect())
         return kExitFailure;
-    const int r = s.controller.PokeRegister(s.options.args[0], s.options.args[1]);
+    const int r = s.session.PokeRegister(s.options.args[0], s.options.args[1]);
     if (r != 0) {
-        if (r == CDeviceController::kInvalidRegisterInput)
-            Err(s.controller.PokeRegisterProblem(s.options.args[0], s.options.args[1]));
+        if (r == ModuleSession::kInvalidRegisterInput)
+            Err(s.session.PokeRegisterProblem(s.options.args[0], s.options.args[1]));
         else
             Err(Text::tr("Writing register %1 failed: %2.").arg(s.options.args[0], FailureText(r)));
         return kExitFailure;
@@ -421,7 +424,7 @@ int CmdIdentity(Session& s)
     }
     if (!s.Connect())
         return kExitFailure;
-    if (s.controller.Engine().Module().mRunState != CModuleInfo::kRunApplication && (o.name || o.assembly || o.serialNumber || o.type)) {
+    if (s.session.Engine().Module().mRunState != CModuleInfo::kRunApplication && (o.name || o.assembly || o.serialNumber || o.type)) {
         Err(Text::tr("The module runs its safe-boot firmware; its identity cannot be set until an application is installed."));
         return kExitFailure;
     }
@@ -432,21 +435,21 @@ int CmdIdentity(Session& s)
             failures << message;
     };
     if (o.name)
-        note(s.controller.InfoSetModuleName(*o.name));
+        note(s.session.InfoSetModuleName(*o.name));
     if (o.assembly)
-        note(s.controller.InfoSetAssemblyId(*o.assembly));
+        note(s.session.InfoSetAssemblyId(*o.assembly));
     if (o.serialNumber)
-        note(s.controller.InfoSetSerialId(*o.serialNumber));
+        note(s.session.InfoSetSerialId(*o.serialNumber));
     if (o.type && !InputChecks::ModuleTypeFromText(*o.type, nullptr)) {
         // Refused before anything is sent; the module keeps its type.
-        note(s.controller.InfoSetModuleTypeId(*o.type));
+        note(s.session.InfoSetModuleTypeId(*o.type));
     } else if (o.type) {
-        if (!s.controller.CurrentRelease())
-            s.controller.SelectReleaseOfType(CDeviceController::ModuleTypeIdFromText(*o.type));
-        note(s.controller.InfoSetModuleTypeId(*o.type));
+        if (!s.session.CurrentRelease())
+            s.session.SelectReleaseOfType(ModuleSession::ModuleTypeIdFromText(*o.type));
+        note(s.session.InfoSetModuleTypeId(*o.type));
         // Identify again under the new type, as rediscovery would.
-        s.controller.CloseModuleLink();
-        s.status = s.controller.ConnectToPort(s.port);
+        s.session.CloseModuleLink();
+        s.status = s.session.ConnectToPort(s.port);
     }
     for (const QString& f : failures)
         Err(f);
@@ -456,7 +459,7 @@ int CmdIdentity(Session& s)
         CliOutput::Json(info);
     else
         PrintInfoText(info);
-    return failures.isEmpty() && s.controller.IsConnected() ? kExitOk : kExitFailure;
+    return failures.isEmpty() && s.session.IsConnected() ? kExitOk : kExitFailure;
 }
 
 int CmdList(Session& s)
@@ -465,8 +468,8 @@ int CmdList(Session& s)
         return u;
     if (!s.Discover())
         return kExitFailure;
-    const DeviceList& devices = s.controller.Devices();
-    const PortOpenFailures failures = s.controller.PortFailures();
+    const DeviceList& devices = s.locator.Devices();
+    const PortOpenFailures failures = s.locator.PortFailures();
     const PortDoctor::UserIdentity user = PortDoctor::UserIdentity::Current();
     if (s.options.json) {
         const QString pattern = PortDoctor::Environment::Current(s.options.ports, s.options.base).pattern;
@@ -490,7 +493,7 @@ int CmdList(Session& s)
         for (int i = 0; i < devices.entries.size(); ++i)
             Out(QStringLiteral("%1\t%2").arg(devices.entries[i], devices.serials[i]));
         if (devices.entries.isEmpty())
-            Err(s.controller.LastStatusMessage());
+            Err(s.session.LastStatusMessage());
         CliDoctor::PrintFailures(failures, user);
     }
     return devices.entries.isEmpty() && !failures.isEmpty() ? kExitFailure : kExitOk;
@@ -504,10 +507,10 @@ int CmdDoctor(Session& s)
         return kExitFailure;
     const PortDoctor::Environment env = PortDoctor::Environment::Current(s.options.ports, s.options.base);
     if (s.options.udevRule)
-        return CliDoctor::PrintUdevRule(s.controller.Devices().entries, s.controller.Devices().ports,
-                                        s.controller.PortFailures(), env.pattern);
+        return CliDoctor::PrintUdevRule(s.locator.Devices().entries, s.locator.Devices().ports,
+                                        s.locator.PortFailures(), env.pattern);
     const PortDoctor::Report report =
-        PortDoctor::Examine(env, s.controller.Devices().entries, s.controller.PortFailures());
+        PortDoctor::Examine(env, s.locator.Devices().entries, s.locator.PortFailures());
     if (s.options.json)
         CliOutput::Json(CliDoctor::ReportJson(report, env.user));
     else
@@ -556,7 +559,7 @@ private:
 
 // Seconds the rest of the application transfer and the module's reboot take,
 // at the line's 38400 baud.
-int ApplicationSecondsLeft(CDeviceController& c)
+int ApplicationSecondsLeft(ModuleSession& c)
 {
     constexpr double kBytesPerSecond = 3840.0;
     constexpr int kRebootSeconds = 5;
@@ -568,16 +571,17 @@ int ApplicationSecondsLeft(CDeviceController& c)
 }
 
 // What the module holds after a failed update and what to do next.
-QString AfterFailure(CDeviceController& c, const QString& serial)
+QString AfterFailure(Session& s, const QString& serial)
 {
+    ModuleSession& c = s.session;
     const QString who = serial.isEmpty() ? QStringLiteral("The module") : serial;
-    if (!c.IsConnected() || c.IsDiscovering())
+    if (!c.IsConnected() || s.locator.IsDiscovering())
         return QStringLiteral("%1 did not answer after the update. Plug it in again (or power it off and on) and run "
                               "calyx-cli update again to finish it.").arg(who);
-    if (c.Session().NeedsRecovery())
+    if (c.NeedsRecovery())
         return QStringLiteral("%1 has no application now (the update stopped before its application ran); until "
                               "then it runs its safe-boot firmware. Run calyx-cli update again to finish it.").arg(who);
-    const CDeviceController::UpdateTexts texts = c.ReleaseTexts();
+    const ModuleSession::UpdateTexts texts = c.ReleaseTexts();
     if (texts.installed != texts.desired)
         return QStringLiteral("%1 runs its application but does not carry release %2 (installed release: %3). Run "
                               "calyx-cli update again to finish it.").arg(who, texts.desired, texts.installed);
@@ -597,9 +601,9 @@ int CmdUpdate(Session& s)
     if (!s.Connect())
         return kExitFailure;
 
-    CDeviceController& c = s.controller;
-    c.StartHotPlugWatcher();
-    const CDeviceController::UpdateTexts texts = c.ReleaseTexts();
+    ModuleSession& c = s.session;
+    s.locator.StartHotPlugWatcher();
+    const ModuleSession::UpdateTexts texts = c.ReleaseTexts();
     int pending = 0;
     c.CountPendingUpdates(&pending);
     const auto result = [&](bool ok, const QString& message, int code) {
@@ -614,9 +618,9 @@ int CmdUpdate(Session& s)
             (ok ? Out : Err)(message);
         return ok ? kExitOk : kExitFailure;
     };
-    if (!c.CurrentRelease() && c.Session().NeedsRecovery()) {
-        Err(RecoveryAdvice(c.Session()));
-        return o.json ? result(false, RecoveryAdvice(c.Session()), EngineStatus::kNoReleaseSelected) : kExitFailure;
+    if (!c.CurrentRelease() && c.NeedsRecovery()) {
+        Err(RecoveryAdvice(c));
+        return o.json ? result(false, RecoveryAdvice(c), EngineStatus::kNoReleaseSelected) : kExitFailure;
     }
     if (!c.CurrentRelease()) {
         Err(Text::tr("A Release Version must be selected! No release of this module type fits the module."));
@@ -629,7 +633,7 @@ int CmdUpdate(Session& s)
     // An older release is installed only when the user says so: on the
     // terminal's question, which names it, or with --allow-older.
     QString older;
-    if (c.Session().UpdateIsDowngrade(&older) && !ask && !o.allowOlder) {
+    if (c.UpdateIsDowngrade(&older) && !ask && !o.allowOlder) {
         const QString refusal = Text::tr("Not updating: %1. --yes alone does not install an older "
                                                "release; add --allow-older to do so.").arg(older);
         if (!o.json)
@@ -638,7 +642,7 @@ int CmdUpdate(Session& s)
     }
 
     // Every connection below has this guard as its context, so none of them
-    // outlives the command (the controller lives longer).
+    // outlives the command (the session lives longer).
     QObject guard;
     ProgressBar bar;
     int value = 0;
@@ -653,17 +657,17 @@ int CmdUpdate(Session& s)
         bar.Break();
         Err(text);
     };
-    QObject::connect(&c, &CDeviceController::PostUpdateProgressMessage, &guard, [&](const QString& text, int) {
+    QObject::connect(&c, &ModuleSession::PostUpdateProgressMessage, &guard, [&](const QString& text, int) {
         if (text.isEmpty())
             return;
         stage = text;
         message(QStringLiteral("progress"), text);
     });
-    QObject::connect(&c, &CDeviceController::PostAppStatusMessage, &guard,
+    QObject::connect(&c, &ModuleSession::PostAppStatusMessage, &guard,
                      [&](const QString& text) { message(QStringLiteral("status"), text); });
-    QObject::connect(&c, &CDeviceController::ProgressReset, &guard, [&](int mode) {
+    QObject::connect(&c, &ModuleSession::ProgressReset, &guard, [&](int mode) {
         value = 0;
-        if (mode != CDeviceController::kProgressIdle && !o.json)
+        if (mode != ModuleSession::kProgressIdle && !o.json)
             bar.Reset();
     });
     QTimer progressTimer;
@@ -698,7 +702,7 @@ int CmdUpdate(Session& s)
     progressTimer.start(500);
 
     bool finished = false;
-    QObject::connect(&c, &CDeviceController::UpdateChainFinished, &guard, [&] { finished = true; });
+    QObject::connect(&c, &ModuleSession::UpdateChainFinished, &guard, [&] { finished = true; });
     bool cancelled = false;
     HandleSecondInterrupt(true);
     if (!WaitUntil([&] { return finished; }, 60 * 60 * 1000) && CliInterrupted()) {
@@ -742,17 +746,17 @@ int CmdUpdate(Session& s)
                                         {QStringLiteral("percent"), 100}});
     // The chain ends with a discovery pass that connects to the module again.
     if (!cancelled)
-        WaitUntil([&] { return !c.IsDiscovering() && c.PendingDiscoveries() == 0; }, Session::kDiscoveryTimeoutMs);
+        WaitUntil([&] { return !s.locator.IsDiscovering() && s.locator.PendingDiscoveries() == 0; }, Session::kDiscoveryTimeoutMs);
 
     const bool ok = c.LastUpdateSucceeded();
     const int code = ok ? 0 : c.LastUpdateError();
     if (o.json)
         return result(ok, c.FinalUpdateMessage(), code);
     Out(c.FinalUpdateMessage());
-    if (c.IsConnected() && !c.IsDiscovering())
+    if (c.IsConnected() && !s.locator.IsDiscovering())
         Err(Text::tr("Installed release now: %1").arg(c.ReleaseTexts().installed));
     if (!ok)
-        Err(AfterFailure(c, c.Session().UpdateSerialNumber()));
+        Err(AfterFailure(s, c.UpdateSerialNumber()));
     return ok ? kExitOk : kExitFailure;
 }
 
@@ -766,13 +770,13 @@ int CmdDiff(Session& s)
         return CliDiff::Show(SettingsDiff::FileAgainstFile(o.args[0], o.args[1]), o.args[0], o.args[1], o.json);
     if (!s.Connect())
         return kExitUsage;
-    CConfigBlockIF* block = s.controller.ConfigBlock();
+    CConfigBlockIF* block = s.session.ConfigBlock();
     if (!block)
         return CliDiff::Fail(QStringLiteral("The connected module has no settings (module type %1).")
                                  .arg(s.engine().Module().mTypeId), o.json);
-    if (!s.controller.SettingsReadable())
+    if (!s.session.SettingsReadable())
         return CliDiff::Fail(QStringLiteral("The module's settings could not be read (%1); nothing to compare.")
-                                 .arg(s.controller.SettingsUnreadableCause()), o.json);
+                                 .arg(s.session.SettingsUnreadableCause()), o.json);
     const QString module = QStringLiteral("module %1").arg(s.engine().Module().mSerialNumber);
     if (o.defaults)
         return CliDiff::Show(SettingsDiff::ModuleAgainstDefaults(*block), module, QStringLiteral("factory settings"), o.json);
@@ -783,7 +787,7 @@ int CmdReport(Session& s)
 {
     if (!s.Discover())
         return kExitFailure;
-    return CliReport::Run(s.controller, s.options);
+    return CliReport::Run(s.locator, s.options);
 }
 
 }
@@ -804,7 +808,7 @@ int RunCliCommand(const CliOptions& options)
         if (options.command == QLatin1String(c.name)) {
             Session session(options);
             const int code = c.run(session);
-            if (!options.record.isEmpty() && !CliReport::WriteRecording(session.controller, options.record))
+            if (!options.record.isEmpty() && !CliReport::WriteRecording(session.session, options.record))
                 return code == kExitOk ? kExitFailure : code;
             return code;
         }

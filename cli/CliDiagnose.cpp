@@ -1,6 +1,6 @@
 #include "cli/CliDiagnose.h"
 
-#include "app/CDeviceController.h"
+#include "app/ModuleSession.h"
 #include "catalog/CAssembliesXML.h"
 #include "catalog/CAssemblyCatalog.h"
 #include "catalog/CModuleTypeXML.h"
@@ -48,13 +48,13 @@ QStringList CatalogProblems(const QString& baseDir)
     return problems;
 }
 
-QStringList DescriptionProblems(CDeviceController& controller)
+QStringList DescriptionProblems(ModuleSession& session)
 {
     QStringList problems;
-    const QString base = controller.BaseDirectory();
-    CCmdEngine& engine = controller.Engine();
+    const QString base = session.BaseDirectory();
+    CCmdEngine& engine = session.Engine();
     const int type = static_cast<int>(engine.Module().mTypeId);
-    if (controller.IsConnected() && type != 0 && engine.Module().mFpgas.empty()) {
+    if (session.IsConnected() && type != 0 && engine.Module().mFpgas.empty()) {
         CAssemblyCatalog catalog;
         engine.LoadAssemblyCatalog(type, catalog);
         const CAssemblyInfo* assembly = FindAssemblyByRelease(catalog, engine.Module().mRelease);

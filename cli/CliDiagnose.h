@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-class CDeviceController;
+class ModuleSession;
 
 // Why the installation cannot serve a module, in words, one line per file:
 // the file and the reader's error text; empty when nothing is wrong.
@@ -10,4 +10,4 @@ class CDeviceController;
 QStringList CatalogProblems(const QString& baseDir);
 // The module type description of the connected module's release, when the
 // module has a type but no description could be read.
-QStringList DescriptionProblems(CDeviceController& controller);
+QStringList DescriptionProblems(ModuleSession& session);

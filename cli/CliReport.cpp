@@ -1,6 +1,7 @@
 #include "cli/CliReport.h"
 
-#include "app/CDeviceController.h"
+#include "app/DeviceListLocator.h"
+#include "app/ModuleSession.h"
 #include "app/SupportReport.h"
 #include "cli/CliOutput.h"
 #include "link/SafeFile.h"
@@ -22,22 +23,23 @@ struct Text
 namespace CliReport
 {
 
-int Run(CDeviceController& controller, const CliOptions& o)
+int Run(DeviceListLocator& locator, const CliOptions& o)
 {
     if (o.args.size() > 1 || (!o.dir.isEmpty() && !o.args.isEmpty())) {
         CliOutput::Err(Text::tr("usage: calyx-cli report [FILE] | calyx-cli --dir DIR report"));
         return kExitUsage;
     }
+    ModuleSession& session = locator.Session();
     QList<SupportReport::Module> modules;
-    const int count = int(controller.Devices().entries.size());
+    const int count = int(locator.Devices().entries.size());
     for (int i = 0; i < count; ++i)
-        modules.append(SupportReport::ReadModule(controller, i));
-    controller.CloseModuleLink();
+        modules.append(SupportReport::ReadModule(locator, i));
+    session.CloseModuleLink();
 
-    SupportReport::Contents contents = SupportReport::Gather(controller, QStringLiteral("calyx-cli report"), o.ports);
+    SupportReport::Contents contents = SupportReport::Gather(locator, QStringLiteral("calyx-cli report"), o.ports);
     contents.modules = modules;
-    contents.timeline = controller.SessionTimeline().Snapshot();
-    contents.lastUpdate = controller.SessionTimeline().LastUpdate();
+    contents.timeline = session.SessionTimeline().Snapshot();
+    contents.lastUpdate = session.SessionTimeline().LastUpdate();
     const QList<SupportReport::File> files = SupportReport::Assemble(contents);
 
     const QString path = !o.dir.isEmpty() ? o.dir
@@ -56,9 +58,9 @@ int Run(CDeviceController& controller, const CliOptions& o)
     return kExitOk;
 }
 
-bool WriteRecording(const CDeviceController& controller, const QString& path)
+bool WriteRecording(const ModuleSession& session, const QString& path)
 {
-    const QByteArray json = Timeline::Json(controller.SessionTimeline().Snapshot());
+    const QByteArray json = Timeline::Json(session.SessionTimeline().Snapshot());
     QString reason;
     if (!SafeFile::Write(path, json, &reason)) {
         CliOutput::Err(Text::tr("The recording could not be written to %1: %2").arg(path, reason));

@@ -2,14 +2,15 @@
 
 #include "cli/CliCommands.h"
 
-class CDeviceController;
+class DeviceListLocator;
+class ModuleSession;
 
 namespace CliReport
 {
 // report [FILE] after a discovery pass: reads every module found (only
 // reading requests) and writes the support report to FILE (a .tar.gz), or
 // into the folder of --dir.
-int Run(CDeviceController& controller, const CliOptions& options);
+int Run(DeviceListLocator& locator, const CliOptions& options);
 // --record FILE: the command's timeline in its replay form.
-bool WriteRecording(const CDeviceController& controller, const QString& path);
+bool WriteRecording(const ModuleSession& session, const QString& path);
 }

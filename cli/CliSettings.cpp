@@ -1,6 +1,6 @@
 #include "cli/CliSettings.h"
 
-#include "app/CDeviceController.h"
+#include "app/ModuleSession.h"
 #include "cli/CliOutput.h"
 #include "config/CConfigBlockIF.h"
 #include "config/ConfigBlocks.h"
@@ -42,19 +42,19 @@ QString Choices(const CSettingDef& def)
     return texts.join(QStringLiteral(", "));
 }
 
-QString NoSettings(CDeviceController& controller)
+QString NoSettings(ModuleSession& session)
 {
     return Text::tr("The connected module has no settings (module type %1).")
-        .arg(controller.Engine().Module().mTypeId);
+        .arg(session.Engine().Module().mTypeId);
 }
 
 }
 
-int PrintSettings(CDeviceController& controller, const QString& key, bool json)
+int PrintSettings(ModuleSession& session, const QString& key, bool json)
 {
-    CConfigBlockIF* block = controller.ConfigBlock();
+    CConfigBlockIF* block = session.ConfigBlock();
     if (!block) {
-        Err(NoSettings(controller));
+        Err(NoSettings(session));
         return kExitFailure;
     }
     if (!key.isEmpty() && !block->Layout().Find(key)) {
@@ -62,9 +62,9 @@ int PrintSettings(CDeviceController& controller, const QString& key, bool json)
         return kExitUsage;
     }
     // Only values read from the module are shown as the module's.
-    if (!controller.SettingsReadable()) {
+    if (!session.SettingsReadable()) {
         Err(Text::tr("The module's settings could not be read (%1); no values to show.")
-                .arg(controller.SettingsUnreadableCause()));
+                .arg(session.SettingsUnreadableCause()));
         return kExitFailure;
     }
     QJsonObject settings;
@@ -83,15 +83,15 @@ int PrintSettings(CDeviceController& controller, const QString& key, bool json)
     return kExitOk;
 }
 
-int ApplySetting(CDeviceController& controller, const QString& key, const QString& value, bool json)
+int ApplySetting(ModuleSession& session, const QString& key, const QString& value, bool json)
 {
-    CConfigBlockIF* block = controller.ConfigBlock();
+    CConfigBlockIF* block = session.ConfigBlock();
     if (!block) {
-        Err(NoSettings(controller));
+        Err(NoSettings(session));
         return kExitFailure;
     }
     // The text is turned into the field value on a scratch block; the
-    // controller then changes the module's settings as a page's list does.
+    // session then changes the module's settings as a page's list does.
     std::unique_ptr<CConfigBlockIF> scratch(ConfigBlocks::Create(block->Layout().mTypeId, 0, 0));
     int number = 0;
     switch (scratch ? scratch->SetSetting(key, value) : CConfigBlockIF::SetResult::UnknownKey) {
@@ -107,10 +107,10 @@ int ApplySetting(CDeviceController& controller, const QString& key, const QStrin
         scratch->GetField(key, number);
         break;
     }
-    const CDeviceController::SettingsResult r = controller.WriteSetting(key, number);
+    const ModuleSession::SettingsResult r = session.WriteSetting(key, number);
     if (!r.ok) {
         Err(r.message);
         return kExitFailure;
     }
-    return PrintSettings(controller, key, json);
+    return PrintSettings(session, key, json);
 }

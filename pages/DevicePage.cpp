@@ -1,6 +1,6 @@
 #include "pages/DevicePage.h"
 
-#include "app/CDeviceController.h"
+#include "app/ModuleSession.h"
 #include "app/InputChecks.h"
 #include "app/ModuleAnswerState.h"
 #include "catalog/CatalogNames.h"
@@ -17,6 +17,7 @@
 #include "pages/ControllerAccess.h"
 #include "pages/IdentityFieldInput.h"
 #include "pages/PageContext.h"
+#include "pages/ActionRefusal.h"
 #include "pages/PictureFit.h"
 
 #include "ui_InfoTab.h"
@@ -243,15 +244,15 @@ void DevicePage::FillCommon()
 
 void DevicePage::FillUpdateTab()
 {
-    CDeviceController& c = mContext.Controller();
-    const CDeviceController::UpdateTexts texts = c.FillUpdateTab();
+    ModuleSession& c = mContext.Session();
+    const ModuleSession::UpdateTexts texts = c.FillUpdateTab();
     SetTextIfDifferent(DesiredVersionEdit(), texts.desired);
     SetTextIfDifferent(InstalledVersionEdit(), c.IsConnected() ? texts.installed : QString());
 }
 
 void DevicePage::FillInfoTab()
 {
-    CDeviceController& c = mContext.Controller();
+    ModuleSession& c = mContext.Session();
     if (!c.IsConnected()) {
         for (QLineEdit* e : {InfoNameEdit(), InfoTypeEdit(), InfoAssemblyEdit(), InfoSerialEdit()})
             SetTextIfDifferent(e, QString());
@@ -267,7 +268,7 @@ void DevicePage::FillInfoTab()
 
 void DevicePage::UpdateDeviceHeader()
 {
-    SetTextIfDifferent(mHeaderLabel, mContext.Controller().DeviceHeader());
+    SetTextIfDifferent(mHeaderLabel, mContext.Session().DeviceHeader());
 }
 
 // ---------------------------------------------------------------------------
@@ -275,15 +276,15 @@ void DevicePage::UpdateDeviceHeader()
 
 void DevicePage::UpdatePushButtonChanged()
 {
-    mContext.Controller().StartFirmwareUpdate(InstalledVersionEdit()->text(), DesiredVersionEdit()->text(),
-                                              [this](const QString& q) { return mContext.ConfirmUpdate(q); });
+    mContext.Session().StartFirmwareUpdate(InstalledVersionEdit()->text(), DesiredVersionEdit()->text(),
+                                           [this](const QString& q) { return mContext.ConfirmUpdate(q); });
 }
 
 void DevicePage::InfoSetPushButtonChanged()
 {
-    CDeviceController& c = mContext.Controller();
+    ModuleSession& c = mContext.Session();
     QString reason;
-    if (ControllerAccess::ActionRefused(c, &reason)) {
+    if (ActionRefusal::Refused(c, &reason)) {
         mContext.PostAppStatusMessage(reason);
         return;
     }
@@ -308,11 +309,8 @@ void DevicePage::InfoSetPushButtonChanged()
         // A refused text sent nothing: its message stays. Otherwise the
         // module is identified again under its new type, and a failure is
         // shown again once that pass has connected.
-        if (valid) {
-            if (!message.isEmpty())
-                c.ShowAfterNextDiscovery(message);
-            mContext.StartDiscovery();
-        }
+        if (valid)
+            mContext.StartDiscovery(message);
     } else if (button == mInfoUi->mInfoSetAssemblyPushButton) {
         const QString text = InfoAssemblyEdit()->text();
         recall.assembly = text;
@@ -354,7 +352,7 @@ void DevicePage::FillSettingLists()
     const CConfigLayout* layout = ConfigBlocks::LayoutFor(PageType());
     if (!layout)
         return;
-    const CConfigBlockIF* block = mContext.Controller().ConfigBlock();
+    const CConfigBlockIF* block = mContext.Session().ConfigBlock();
     const bool ownBlock = block && block->Layout().mTypeId == PageType();
     for (const CSettingDef& def : layout->mSettings) {
         auto* combo = findChild<QComboBox*>(def.mComboBox);
@@ -387,7 +385,7 @@ void DevicePage::FillSettingLists()
 
 void DevicePage::ApplySetting(const QString& key, int index)
 {
-    CDeviceController& c = mContext.Controller();
+    ModuleSession& c = mContext.Session();
     if (!c.IsConnected())
         return;
     const CConfigLayout* layout = ConfigBlocks::LayoutFor(PageType());
@@ -403,7 +401,7 @@ void DevicePage::ApplySetting(const QString& key, int index)
     } else if (def->mMapping == CListMapping::Switch) {
         value = index != 0 ? 1 : 0;
     }
-    const ControllerAccess::Result result = ControllerAccess::WriteSetting(c, def->mKey, value);
+    const ModuleSession::SettingsResult result = c.WriteSetting(def->mKey, value);
     if (!result.ok && !result.message.isEmpty())
         mContext.PostAppStatusMessage(result.message);
     mContext.RefreshDevicePage();

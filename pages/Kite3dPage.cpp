@@ -1,6 +1,6 @@
 #include "pages/Kite3dPage.h"
 
-#include "app/CDeviceController.h"
+#include "app/ModuleSession.h"
 #include "config/CConfigBlockIF.h"
 #include "config/CKite3d.h"
 #include "pages/PageContext.h"
@@ -41,7 +41,7 @@ Kite3dPage::~Kite3dPage() = default;
 
 Kite3dStatus::Settings Kite3dPage::CurrentSettings()
 {
-    const auto* block = dynamic_cast<const CKite3d*>(Context().Controller().ConfigBlock());
+    const auto* block = dynamic_cast<const CKite3d*>(Context().Session().ConfigBlock());
     return block ? Kite3dStatus::Settings::FromBlock(*block) : Kite3dStatus::Settings();
 }
 
@@ -50,7 +50,7 @@ void Kite3dPage::FillPage(bool controlEnabled)
     mControlEnabled = controlEnabled;
     FillCommon();
     const Kite3dStatus::FillView view =
-        Kite3dStatus::Fill(CurrentSettings(), Context().Controller().IsConnected(), controlEnabled);
+        Kite3dStatus::Fill(CurrentSettings(), Context().Session().IsConnected(), controlEnabled);
     // The lists show the block's values; a value a list does not offer
     // shows as "Code N".
     if (!view.comboIndexes.isEmpty())
@@ -79,7 +79,7 @@ void Kite3dPage::ApplyEnableVisibility(bool enable, bool show)
 void Kite3dPage::RenderStatus(const StatusRegisters& registers)
 {
     const Kite3dStatus::RenderView view = Kite3dStatus::Render(
-        registers, CurrentSettings(), mIconRects, Context().Controller().IsConnected(), mControlEnabled);
+        registers, CurrentSettings(), mIconRects, Context().Session().IsConnected(), mControlEnabled);
     if (!view.render)
         return;
     ApplyEnableVisibility(view.combosEnabled, true);

@@ -1,6 +1,6 @@
 #include "pages/KitePage.h"
 
-#include "app/CDeviceController.h"
+#include "app/ModuleSession.h"
 #include "config/CKite.h"
 #include "config/ConfigBlocks.h"
 #include "config/KiteStatus.h"
@@ -52,7 +52,7 @@ void KitePage::FillPage(bool controlEnabled)
 {
     mControlEnabled = controlEnabled;
     FillCommon();
-    if (Context().Controller().IsConnected() && controlEnabled)
+    if (Context().Session().IsConnected() && controlEnabled)
         FillSettingLists();
 
     if (ui->mInputColorSpaceComboBox->isEnabled() != controlEnabled) {
@@ -70,7 +70,7 @@ void KitePage::FillPage(bool controlEnabled)
 
 void KitePage::RenderStatus(const StatusRegisters& registers)
 {
-    CDeviceController& c = Context().Controller();
+    ModuleSession& c = Context().Session();
     if (!mControlEnabled || !c.IsConnected())
         return;
     const auto* block = dynamic_cast<const CKite*>(c.ConfigBlock());

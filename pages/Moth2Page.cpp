@@ -1,6 +1,6 @@
 #include "pages/Moth2Page.h"
 
-#include "app/CDeviceController.h"
+#include "app/ModuleSession.h"
 #include "config/CMoth2.h"
 #include "config/ConfigBlocks.h"
 #include "config/Moth2Status.h"
@@ -59,7 +59,7 @@ void Moth2Page::FillPage(bool controlEnabled)
     mControlEnabled = controlEnabled;
     FillCommon();
     // The lists show the block's values even while the settings are disabled.
-    if (Context().Controller().IsConnected())
+    if (Context().Session().IsConnected())
         FillSettingLists();
 
     if (ui->mVideoColorSpaceComboBox->isEnabled() != controlEnabled) {
@@ -77,7 +77,7 @@ void Moth2Page::FillPage(bool controlEnabled)
 
 void Moth2Page::RenderStatus(const StatusRegisters& registers)
 {
-    CDeviceController& c = Context().Controller();
+    ModuleSession& c = Context().Session();
     if (!mControlEnabled || !c.IsConnected())
         return;
     const auto* block = dynamic_cast<const CMoth2*>(c.ConfigBlock());

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-class CDeviceController;
+class ModuleSession;
 class QAction;
 
 // The Info tab recall values: the texts last submitted with each Set button.
@@ -20,7 +20,8 @@ class PageContext
 public:
     virtual ~PageContext() = default;
 
-    virtual CDeviceController& Controller() = 0;
+    // The session of the module the page shows.
+    virtual ModuleSession& Session() = 0;
     // The full refresh cycle of the visible page.
     virtual void RefreshDevicePage() = 0;
     // The global status line.
@@ -37,8 +38,9 @@ public:
     virtual void SetOfflineLineVisible(bool visible) = 0;
     // Asks the update question; true to go ahead.
     virtual bool ConfirmUpdate(const QString& question) = 0;
-    // Starts a discovery pass (after the module type was set).
-    virtual void StartDiscovery() = 0;
+    // Starts a discovery pass (after the module type was set); a non-empty
+    // message is shown on the status line once the pass has ended.
+    virtual void StartDiscovery(const QString& messageAfterPass = QString()) = 0;
 
     enum class EditAction
     {

@@ -1,8 +1,10 @@
-// The settings operations of the device controller against a virtual module:
+// The settings operations of the module session against a virtual module:
 // what the module receives and what the file system holds afterwards.
-#include "app/CDeviceController.h"
+#include "app/DeviceListLocator.h"
+#include "app/ModuleSession.h"
 #include "config/CConfigBlockIF.h"
 #include "engine/CCmdEngine.h"
+#include "support/ChainState.h"
 #include "support/EventLoop.h"
 #include "support/FullFolder.h"
 #include "support/QtPrinters.h"
@@ -54,10 +56,10 @@ protected:
     // identification.
     void Connect()
     {
-        c = std::make_unique<CDeviceController>(modules.Pattern(), VirtualModules::DemoDir());
-        QObject::connect(c.get(), &CDeviceController::PostAppStatusMessage, [this](const QString& m) { status << m; });
-        c->ConnectToPort(kPort);
-        ASSERT_TRUE(c->IsConnected());
+        c = std::make_unique<DeviceListLocator>(modules.Pattern(), VirtualModules::DemoDir());
+        QObject::connect(&c->Session(), &ModuleSession::PostAppStatusMessage, [this](const QString& m) { status << m; });
+        c->Session().ConnectToPort(kPort);
+        ASSERT_TRUE(c->Session().IsConnected());
         modules.Sim().ResetCounters(kPort);
     }
 
@@ -66,26 +68,26 @@ protected:
     int Field(const char* key)
     {
         int value = -1;
-        c->ConfigBlock()->GetField(QLatin1String(key), value);
+        c->Session().ConfigBlock()->GetField(QLatin1String(key), value);
         return value;
     }
 
     VirtualModules modules;
     QTemporaryDir scratch;
-    std::unique_ptr<CDeviceController> c;
+    std::unique_ptr<DeviceListLocator> c;
     QStringList status;
 };
 
 TEST_F(ControllerSettingsTest, WriteSettingSendsTheWholeWord)
 {
     Connect();
-    ASSERT_TRUE(c->SettingsReadable());
-    const auto r = c->WriteSetting(QStringLiteral("_inputVideoFormat"), 2);
+    ASSERT_TRUE(c->Session().SettingsReadable());
+    const auto r = c->Session().WriteSetting(QStringLiteral("_inputVideoFormat"), 2);
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(Writes(), 1u);
     EXPECT_EQ(static_cast<unsigned char>(Word()[0]) & 0x03, 2);
 
-    EXPECT_FALSE(c->WriteSetting(QStringLiteral("noSuchKey"), 1).ok);
+    EXPECT_FALSE(c->Session().WriteSetting(QStringLiteral("noSuchKey"), 1).ok);
     EXPECT_EQ(Writes(), 1u);
 }
 
@@ -95,8 +97,8 @@ TEST_F(ControllerSettingsTest, NothingIsWrittenOrSavedWhenTheSettingsCouldNotBeR
     modules.Sim().UpdateState(kPort, [](calyxsim::ModuleState& s) { s.blocks[{0, 0}].data[0] = 0x02; });
     modules.Sim().AddFault(kPort, Fault::Reject(kBeginBlockRead));
     Connect();
-    ASSERT_FALSE(c->SettingsReadable());
-    EXPECT_EQ(c->RefreshConfiguration(), -9);
+    ASSERT_FALSE(c->Session().SettingsReadable());
+    EXPECT_EQ(c->Session().RefreshConfiguration(), -9);
     const QByteArray before = Word();
 
     const QString kept = scratch.filePath("kept.ini");
@@ -106,14 +108,14 @@ TEST_F(ControllerSettingsTest, NothingIsWrittenOrSavedWhenTheSettingsCouldNotBeR
     struct Case
     {
         const char* name;
-        std::function<CDeviceController::SettingsResult()> run;
+        std::function<ModuleSession::SettingsResult()> run;
     };
     const Case cases[] = {
-        {"set", [&] { return c->WriteSetting(QStringLiteral("inputVideoFormat"), 1); }},
-        {"open", [&] { return c->OpenSettingsFile(kept); }},
-        {"revert", [&] { return c->RevertSettings(); }},
-        {"save new", [&] { return c->SaveSettingsFile(fresh); }},
-        {"save over", [&] { return c->SaveSettingsFile(kept); }},
+        {"set", [&] { return c->Session().WriteSetting(QStringLiteral("inputVideoFormat"), 1); }},
+        {"open", [&] { return c->Session().OpenSettingsFile(kept); }},
+        {"revert", [&] { return c->Session().RevertSettings(); }},
+        {"save new", [&] { return c->Session().SaveSettingsFile(fresh); }},
+        {"save over", [&] { return c->Session().SaveSettingsFile(kept); }},
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.name);
@@ -130,17 +132,17 @@ TEST_F(ControllerSettingsTest, NothingIsWrittenOrSavedWhenTheSettingsCouldNotBeR
 
     // Once the word can be read, the same operations go through.
     modules.Sim().ClearFaults(kPort);
-    EXPECT_EQ(c->RefreshConfiguration(), 0);
-    EXPECT_TRUE(c->SettingsReadable());
+    EXPECT_EQ(c->Session().RefreshConfiguration(), 0);
+    EXPECT_TRUE(c->Session().SettingsReadable());
     EXPECT_EQ(Field("inputVideoFormat"), 2);
-    EXPECT_TRUE(c->SaveSettingsFile(fresh).ok);
+    EXPECT_TRUE(c->Session().SaveSettingsFile(fresh).ok);
     EXPECT_TRUE(ReadAll(fresh).contains("_inputVideoFormat=2"));
 }
 
 TEST_F(ControllerSettingsTest, FilesWithoutTheModelsGroupAreRefused)
 {
     Connect();
-    ASSERT_TRUE(c->WriteSetting(QStringLiteral("outputAnalogAudio"), 2).ok);
+    ASSERT_TRUE(c->Session().WriteSetting(QStringLiteral("outputAnalogAudio"), 2).ok);
     modules.Sim().ResetCounters(kPort);
     const QByteArray before = Word();
 
@@ -183,7 +185,7 @@ TEST_F(ControllerSettingsTest, FilesWithoutTheModelsGroupAreRefused)
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.path.toStdString());
-        const auto r = c->OpenSettingsFile(t.path);
+        const auto r = c->Session().OpenSettingsFile(t.path);
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.message.contains(QLatin1String(t.expected))) << r.message;
     }
@@ -195,7 +197,7 @@ TEST_F(ControllerSettingsTest, FilesWithoutTheModelsGroupAreRefused)
     // defaults, out-of-range values are masked.
     const QString partial = scratch.filePath("partial.ini");
     ASSERT_TRUE(WriteAll(partial, "[MOTH2]\n_x=1\n[KITE-3G]\n_inputVideoFormat=7\n"));
-    const auto r = c->OpenSettingsFile(partial);
+    const auto r = c->Session().OpenSettingsFile(partial);
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(Writes(), 1u);
     EXPECT_EQ(static_cast<unsigned char>(Word()[0]) & 0x03, 3);
@@ -213,16 +215,16 @@ TEST_F(ControllerSettingsTest, FailedWritesAreReportedWithTheirCause)
     struct Case
     {
         const char* name;
-        std::function<CDeviceController::SettingsResult()> run;
+        std::function<ModuleSession::SettingsResult()> run;
     };
     const Case cases[] = {
-        {"set", [&] { return c->WriteSetting(QStringLiteral("inputVideoFormat"), 1); }},
-        {"open", [&] { return c->OpenSettingsFile(file); }},
-        {"revert", [&] { return c->RevertSettings(); }},
+        {"set", [&] { return c->Session().WriteSetting(QStringLiteral("inputVideoFormat"), 1); }},
+        {"open", [&] { return c->Session().OpenSettingsFile(file); }},
+        {"revert", [&] { return c->Session().RevertSettings(); }},
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.name);
-        const auto r = c->WriteSetting(QStringLiteral("outputAnalogAudio"), 1);
+        const auto r = c->Session().WriteSetting(QStringLiteral("outputAnalogAudio"), 1);
         (void)r;
         status.clear();
         const auto result = t.run();
@@ -231,8 +233,8 @@ TEST_F(ControllerSettingsTest, FailedWritesAreReportedWithTheirCause)
             << result.message;
         EXPECT_EQ(status.value(0), result.message);
         // The block shows what the module holds again.
-        EXPECT_EQ(c->ConfigBlock()->PackWord(), before);
-        EXPECT_TRUE(c->SettingsReadable());
+        EXPECT_EQ(c->Session().ConfigBlock()->PackWord(), before);
+        EXPECT_TRUE(c->Session().SettingsReadable());
     }
     EXPECT_EQ(Word(), before);
 }
@@ -242,13 +244,13 @@ TEST_F(ControllerSettingsTest, OperationsAreRefusedWhileAnotherOwnerHasTheLink)
     Connect();
     const QString file = scratch.filePath("kite.ini");
     ASSERT_TRUE(WriteAll(file, "[KITE-3G]\n_inputVideoFormat=2\n"));
-    c->UpdateChainStateForTest().SetInProgress(true);
-    const auto set = c->WriteSetting(QStringLiteral("inputVideoFormat"), 1);
-    const auto open = c->OpenSettingsFile(file);
-    const auto revert = c->RevertSettings();
-    const auto save = c->SaveSettingsFile(scratch.filePath("saved.ini"));
-    const int refresh = c->RefreshConfiguration();
-    c->UpdateChainStateForTest().SetInProgress(false);
+    ChainStateOf(c->Session()).SetInProgress(true);
+    const auto set = c->Session().WriteSetting(QStringLiteral("inputVideoFormat"), 1);
+    const auto open = c->Session().OpenSettingsFile(file);
+    const auto revert = c->Session().RevertSettings();
+    const auto save = c->Session().SaveSettingsFile(scratch.filePath("saved.ini"));
+    const int refresh = c->Session().RefreshConfiguration();
+    ChainStateOf(c->Session()).SetInProgress(false);
     for (const auto& r : {set, open, revert, save}) {
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.message, "Changing Module data disabled during firmware update.");
@@ -266,14 +268,14 @@ TEST_F(ControllerSettingsTest, SaveOntoAFullFileSystemKeepsTheOldFile)
     ASSERT_TRUE(folder.IsValid());
     Connect();
     const QString old = folder.FilePath("kite.ini");
-    ASSERT_TRUE(c->SaveSettingsFile(old).ok);
+    ASSERT_TRUE(c->Session().SaveSettingsFile(old).ok);
     const QByteArray oldContent = ReadAll(old);
     ASSERT_TRUE(oldContent.contains("[KITE-3G]"));
-    ASSERT_TRUE(c->WriteSetting(QStringLiteral("inputVideoFormat"), 2).ok);
+    ASSERT_TRUE(c->Session().WriteSetting(QStringLiteral("inputVideoFormat"), 2).ok);
 
     ASSERT_TRUE(folder.Fill());
-    const auto over = c->SaveSettingsFile(old);
-    const auto fresh = c->SaveSettingsFile(folder.FilePath("fresh.ini"));
+    const auto over = c->Session().SaveSettingsFile(old);
+    const auto fresh = c->Session().SaveSettingsFile(folder.FilePath("fresh.ini"));
     for (const auto& r : {over, fresh}) {
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.message.startsWith("Cannot open file")) << r.message;
@@ -288,19 +290,19 @@ TEST_F(ControllerSettingsTest, SaveReplacesOnlyRegularFiles)
     Connect();
     const QString fifo = scratch.filePath("fifo");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const auto r = c->SaveSettingsFile(fifo);
+    const auto r = c->Session().SaveSettingsFile(fifo);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.message.contains("not a regular file")) << r.message;
-    EXPECT_FALSE(c->SaveSettingsFile(scratch.path()).ok);
+    EXPECT_FALSE(c->Session().SaveSettingsFile(scratch.path()).ok);
 
     // Without a module there is nothing to save: refused, and neither a new
     // file appears nor an existing one changes (it used to be created empty).
-    c->CloseModuleLink();
+    c->Session().CloseModuleLink();
     const QString fresh = scratch.filePath("fresh.ini");
     const QString kept = scratch.filePath("kept.ini");
     ASSERT_TRUE(WriteAll(kept, "[KITE-3G]\n_inputVideoFormat=2\n"));
     for (const QString& path : {fresh, kept}) {
-        const auto none = c->SaveSettingsFile(path);
+        const auto none = c->Session().SaveSettingsFile(path);
         EXPECT_FALSE(none.ok);
         EXPECT_EQ(none.message, "No module is connected: there are no settings to save. No file was written.");
         EXPECT_EQ(status.last(), none.message);

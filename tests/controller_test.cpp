@@ -1,10 +1,13 @@
 // Discovery, hot-plug and the firmware update chain of the device controller,
 // against virtual modules, with a real event loop and worker threads.
-#include "app/CDeviceController.h"
+#include "app/DeviceListLocator.h"
+#include "app/ModuleSession.h"
+#include "engine/RunMode.h"
 #include "config/CConfigBlockIF.h"
 #include "engine/CCmdEngine.h"
 #include "engine/RunMode.h"
 #include "engine/StatusCodes.h"
+#include "support/ChainState.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
 #include "support/VirtualModules.h"
@@ -34,18 +37,18 @@ using calyxsim::Version;
 namespace ImageKey = calyxsim::ImageKey;
 using namespace std::chrono_literals;
 
-// Records what the controller reports.
+// Records what the locator and its session report.
 struct Recorder
 {
-    explicit Recorder(CDeviceController& c)
+    explicit Recorder(DeviceListLocator& c)
     {
-        QObject::connect(&c, &CDeviceController::PostAppStatusMessage, [this](const QString& m) { status << m; });
-        QObject::connect(&c, &CDeviceController::PostUpdateProgressMessage, [this](const QString& m, int) {
+        QObject::connect(&c.Session(), &ModuleSession::PostAppStatusMessage, [this](const QString& m) { status << m; });
+        QObject::connect(&c.Session(), &ModuleSession::PostUpdateProgressMessage, [this](const QString& m, int) {
             if (!m.isEmpty())
                 progress << m;
         });
-        QObject::connect(&c, &CDeviceController::DiscoveryFinished, [this] { ++discoveries; });
-        QObject::connect(&c, &CDeviceController::UpdateChainFinished, [this](bool ok, const QString& m) {
+        QObject::connect(&c, &DeviceListLocator::DiscoveryFinished, [this] { ++discoveries; });
+        QObject::connect(&c.Session(), &ModuleSession::UpdateChainFinished, [this](bool ok, const QString& m) {
             finished = true;
             succeeded = ok;
             final = m;
@@ -64,15 +67,15 @@ class ControllerTest : public ::testing::Test
 protected:
     static void SetUpTestSuite() { EnsureCoreApplication(); }
 
-    std::unique_ptr<CDeviceController> Make(const QString& base = VirtualModules::DemoDir())
+    std::unique_ptr<DeviceListLocator> Make(const QString& base = VirtualModules::DemoDir())
     {
-        auto c = std::make_unique<CDeviceController>(modules.Pattern(), base);
-        c->SetReconnectWait(150, 100);
+        auto c = std::make_unique<DeviceListLocator>(modules.Pattern(), base);
+        c->Session().SetReconnectWait(150, 100);
         return c;
     }
 
     // One discovery pass to its end.
-    static bool Discover(CDeviceController& c, Recorder& r)
+    static bool Discover(DeviceListLocator& c, Recorder& r)
     {
         const int before = r.discoveries;
         c.StartDiscovery();
@@ -80,11 +83,11 @@ protected:
     }
 
     // Runs the update chain to its end and the discovery pass that follows it.
-    static bool Update(CDeviceController& c, Recorder& r)
+    static bool Update(DeviceListLocator& c, Recorder& r)
     {
-        const auto texts = c.FillUpdateTab();
-        c.StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
-        if (!c.UpdateInProgress())
+        const auto texts = c.Session().FillUpdateTab();
+        c.Session().StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
+        if (!c.Session().UpdateInProgress())
             return false;
         return PumpUntil([&] { return r.finished && !c.IsDiscovering(); }, 120s);
     }
@@ -112,18 +115,18 @@ TEST_F(ControllerTest, DiscoveryPrefersTheLastConnectedModule)
 
     auto c = Make();
     Recorder r(*c);
-    c->SetLastConnectedSerialNumber(QStringLiteral("MO000007"));
+    c->Session().SetLastConnectedSerialNumber(QStringLiteral("MO000007"));
     ASSERT_TRUE(Discover(*c, r));
     EXPECT_EQ(c->Devices().entries, (QStringList{"Port:3 (KITE-3G)", "Port:7 (MOTH2)"}));
     EXPECT_EQ(c->Devices().serials, (QStringList{"KG000003", "MO000007"}));
     EXPECT_EQ(c->Devices().currentIndex, 1);
-    EXPECT_TRUE(c->IsConnected());
-    EXPECT_EQ(c->Engine().Module().mSerialNumber, "MO000007");
+    EXPECT_TRUE(c->Session().IsConnected());
+    EXPECT_EQ(c->Session().Engine().Module().mSerialNumber, "MO000007");
     EXPECT_TRUE(r.status.contains("Looking for devices"));
     EXPECT_TRUE(r.status.contains("Found 2 Orvex converter devices"));
 
     // Without a known serial number the previously selected port wins.
-    c->SetLastConnectedSerialNumber(QStringLiteral("nobody"));
+    c->Session().SetLastConnectedSerialNumber(QStringLiteral("nobody"));
     ASSERT_TRUE(Discover(*c, r));
     EXPECT_EQ(c->Devices().currentIndex, 1);
 }
@@ -153,12 +156,12 @@ TEST_F(ControllerTest, RequestsDuringAPassGiveOneMorePass)
     ASSERT_TRUE(c->IsDiscovering());
     for (int i = 0; i < 3; ++i)
         c->StartDiscovery();
-    EXPECT_EQ(r.status.count("Cannot discover while currently connected!"), 3);
+    EXPECT_EQ(r.status.count("A search for modules is already running."), 3);
     EXPECT_EQ(c->PendingDiscoveries(), 3);
     ASSERT_TRUE(PumpUntil([&] { return r.discoveries == 2 && !c->IsDiscovering(); }));
     EXPECT_EQ(c->PendingDiscoveries(), 0);
     EXPECT_EQ(r.discoveries, 2);
-    EXPECT_TRUE(c->IsConnected());
+    EXPECT_TRUE(c->Session().IsConnected());
 }
 
 TEST_F(ControllerTest, HotPlugRediscovers)
@@ -168,15 +171,15 @@ TEST_F(ControllerTest, HotPlugRediscovers)
     Recorder r(*c);
     c->StartHotPlugWatcher();
     ASSERT_TRUE(Discover(*c, r));
-    ASSERT_TRUE(c->IsConnected());
+    ASSERT_TRUE(c->Session().IsConnected());
 
     const int before = r.discoveries;
     ASSERT_TRUE(modules.Sim().Unplug(3));
-    ASSERT_TRUE(PumpUntil([&] { return r.discoveries > before && !c->IsDiscovering() && !c->IsConnected(); }));
+    ASSERT_TRUE(PumpUntil([&] { return r.discoveries > before && !c->IsDiscovering() && !c->Session().IsConnected(); }));
     EXPECT_TRUE(c->Devices().entries.isEmpty());
 
     ASSERT_TRUE(modules.Sim().Plug(3));
-    ASSERT_TRUE(PumpUntil([&] { return c->IsConnected() && !c->IsDiscovering(); }));
+    ASSERT_TRUE(PumpUntil([&] { return c->Session().IsConnected() && !c->IsDiscovering(); }));
     EXPECT_EQ(c->Devices().entries, QStringList{"Port:3 (KITE-3G)"});
 }
 
@@ -187,13 +190,13 @@ TEST_F(ControllerTest, DeviceSelectionIsRefusedDuringAnUpdate)
     Recorder r(*c);
     ASSERT_TRUE(Discover(*c, r));
     modules.Sim().ResetCounters(3);
-    c->UpdateChainStateForTest().SetInProgress(true);
-    c->MainWindowDeviceSelect(-1);
-    EXPECT_TRUE(c->IsConnected());
+    ChainStateOf(c->Session()).SetInProgress(true);
+    c->SelectDeviceByUser(-1);
+    EXPECT_TRUE(c->Session().IsConnected());
     EXPECT_EQ(modules.Sim().RequestCount(3, 0x80), 0u);
-    c->UpdateChainStateForTest().SetInProgress(false);
-    c->MainWindowDeviceSelect(-1);
-    EXPECT_FALSE(c->IsConnected());
+    ChainStateOf(c->Session()).SetInProgress(false);
+    c->SelectDeviceByUser(-1);
+    EXPECT_FALSE(c->Session().IsConnected());
 }
 
 TEST_F(ControllerTest, UpdatesAKite3gOneReleaseBehind)
@@ -203,7 +206,7 @@ TEST_F(ControllerTest, UpdatesAKite3gOneReleaseBehind)
     Recorder r(*c);
     c->StartHotPlugWatcher();
     ASSERT_TRUE(Discover(*c, r));
-    ASSERT_EQ(c->FillUpdateTab().installed, "1.0");
+    ASSERT_EQ(c->Session().FillUpdateTab().installed, "1.0");
     modules.Sim().ResetCounters(3);
 
     ASSERT_TRUE(Update(*c, r));
@@ -224,11 +227,11 @@ TEST_F(ControllerTest, UpdatesAKite3gOneReleaseBehind)
     EXPECT_EQ(state.release, Version(1, 1));
 
     // The clean-up stage's discovery pass connected again; all flags are clear.
-    EXPECT_TRUE(c->IsConnected());
+    EXPECT_TRUE(c->Session().IsConnected());
     EXPECT_TRUE(c->Devices().enabled);
-    EXPECT_FALSE(c->UpdateInProgress());
-    EXPECT_FALSE(c->UpdateChainState().Forced());
-    EXPECT_EQ(c->FillUpdateTab().installed, "1.1");
+    EXPECT_FALSE(c->Session().UpdateInProgress());
+    EXPECT_FALSE(c->Session().UpdateChainState().Forced());
+    EXPECT_EQ(c->Session().FillUpdateTab().installed, "1.1");
 }
 
 TEST_F(ControllerTest, BlankModuleGetsItsApplicationInManufacturing)
@@ -239,13 +242,13 @@ TEST_F(ControllerTest, BlankModuleGetsItsApplicationInManufacturing)
     auto c = Make();
     Recorder r(*c);
     // A Kite-3G seen first leaves its releases in the catalog for the blank module.
-    c->SetLastConnectedSerialNumber(QStringLiteral("KG000001"));
+    c->Session().SetLastConnectedSerialNumber(QStringLiteral("KG000001"));
     ASSERT_TRUE(Discover(*c, r));
     c->SelectDevice(1);
-    ASSERT_TRUE(c->IsConnected());
-    ASSERT_EQ(c->Engine().Module().mTypeId, 0u);
-    ASSERT_NE(c->CurrentRelease(), nullptr);
-    c->FillUpdateTab();
+    ASSERT_TRUE(c->Session().IsConnected());
+    ASSERT_EQ(c->Session().Engine().Module().mTypeId, 0u);
+    ASSERT_NE(c->Session().CurrentRelease(), nullptr);
+    c->Session().FillUpdateTab();
     EXPECT_TRUE(r.progress.contains("Manufacturing - First Birthday Update"));
 
     ASSERT_TRUE(Update(*c, r));
@@ -290,7 +293,7 @@ TEST_F(ControllerTest, AFailedTransferIsEndedBeforeAnyOtherRequest)
 
     ASSERT_TRUE(Update(*c, r));
     EXPECT_FALSE(r.succeeded);
-    ASSERT_TRUE(PumpUntil([&] { return c->IsConnected() && !c->IsDiscovering(); }));
+    ASSERT_TRUE(PumpUntil([&] { return c->Session().IsConnected() && !c->IsDiscovering(); }));
     const auto n = [&](int code) { return modules.Sim().RequestCount(3, code); };
     EXPECT_EQ(n(0x88), 3u) << "no chunk after the refused one";
     // Every block transfer ends with its own end request; the failed
@@ -314,9 +317,9 @@ TEST_F(ControllerTest, UnplugMidTransferFailsAndASecondUpdateRecovers)
     EXPECT_FALSE(r.succeeded);
     EXPECT_TRUE(r.final.startsWith("Update Failed: Error=")) << r.final;
     // The module came back in its safe-boot firmware and was found again.
-    ASSERT_TRUE(PumpUntil([&] { return c->IsConnected() && !c->IsDiscovering(); }))
+    ASSERT_TRUE(PumpUntil([&] { return c->Session().IsConnected() && !c->IsDiscovering(); }))
         << r.status.join(" | ").toStdString() << " || " << r.progress.join(" | ").toStdString();
-    EXPECT_NE(c->Engine().Module().mRunState, 1);
+    EXPECT_NE(c->Session().Engine().Module().mRunState, 1);
 
     r.finished = false;
     modules.Sim().ClearFaults(3);
@@ -326,9 +329,9 @@ TEST_F(ControllerTest, UnplugMidTransferFailsAndASecondUpdateRecovers)
     // After a power cycle the module runs its new application again.
     ASSERT_TRUE(modules.Sim().Unplug(3));
     ASSERT_TRUE(modules.Sim().Plug(3));
-    ASSERT_TRUE(PumpUntil([&] { return c->IsConnected() && !c->IsDiscovering() && c->Engine().Module().mRunState == 1; }))
+    ASSERT_TRUE(PumpUntil([&] { return c->Session().IsConnected() && !c->IsDiscovering() && c->Session().Engine().Module().mRunState == 1; }))
         << r.status.join(" | ").toStdString() << " || " << r.progress.join(" | ").toStdString();
-    EXPECT_EQ(c->Engine().Module().mTypeId, 1u);
+    EXPECT_EQ(c->Session().Engine().Module().mTypeId, 1u);
 }
 
 TEST_F(ControllerTest, MissingFirmwareFileSendsNothing)
@@ -347,8 +350,8 @@ TEST_F(ControllerTest, MissingFirmwareFileSendsNothing)
     modules.Sim().ResetCounters(3);
     // The update is refused at its start, naming the file.
     EXPECT_FALSE(Update(*c, r));
-    EXPECT_TRUE(c->UpdateFailed());
-    EXPECT_EQ(c->LastUpdateError(), -12);
+    EXPECT_TRUE(c->Session().UpdateFailed());
+    EXPECT_EQ(c->Session().LastUpdateError(), -12);
     EXPECT_EQ(modules.Sim().RequestCount(3, 0x86), 0u);
     EXPECT_EQ(modules.Sim().RequestCount(3, 0x88), 0u);
     EXPECT_TRUE(r.status.filter("cncapp-1.1.bin").size() == 1) << r.status.join(" | ");
@@ -359,33 +362,33 @@ TEST_F(ControllerTest, RefusedStarts)
 {
     auto c = Make();
     Recorder r(*c);
-    c->StartFirmwareUpdate("", "", [](const QString&) { return true; });
-    EXPECT_TRUE(c->UpdateFailed());
-    EXPECT_EQ(c->LastUpdateError(), -7);
+    c->Session().StartFirmwareUpdate("", "", [](const QString&) { return true; });
+    EXPECT_TRUE(c->Session().UpdateFailed());
+    EXPECT_EQ(c->Session().LastUpdateError(), -7);
     EXPECT_EQ(r.status.last(), "Not Connected");
 
     ASSERT_TRUE(modules.Add(3, Model::Kite3g));
     ASSERT_TRUE(Discover(*c, r));
     bool asked = false;
-    c->StartFirmwareUpdate("1.0", "1.1", [&](const QString& q) {
+    c->Session().StartFirmwareUpdate("1.0", "1.1", [&](const QString& q) {
         asked = true;
         EXPECT_TRUE(q.contains("up to 7 minutes"));
         EXPECT_FALSE(q.contains("older than")) << "1.0 -> 1.1 is no downgrade";
         return false;
     });
     EXPECT_TRUE(asked);
-    EXPECT_FALSE(c->UpdateInProgress());
+    EXPECT_FALSE(c->Session().UpdateInProgress());
 
     // A module at a release newer than the installation's: the question names the downgrade.
     ASSERT_TRUE(modules.Sim().UpdateState(3, [](calyxsim::ModuleState& s) { s.release = Version(1, 2); }));
     ASSERT_TRUE(Discover(*c, r));
     QString question;
-    c->StartFirmwareUpdate("1.2", "1.1", [&](const QString& q) {
+    c->Session().StartFirmwareUpdate("1.2", "1.1", [&](const QString& q) {
         question = q;
         return false;
     });
     EXPECT_TRUE(question.contains("1.2 -> 1.1 (older than the module's)")) << question.toStdString();
-    EXPECT_FALSE(c->UpdateInProgress());
+    EXPECT_FALSE(c->Session().UpdateInProgress());
 }
 
 TEST_F(ControllerTest, ClosingDuringDiscoveryOrAnUpdateWaitsForTheWorkers)
@@ -400,13 +403,13 @@ TEST_F(ControllerTest, ClosingDuringDiscoveryOrAnUpdateWaitsForTheWorkers)
         auto c = Make();
         Recorder r(*c);
         ASSERT_TRUE(Discover(*c, r));
-        const auto texts = c->FillUpdateTab();
-        c->StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
-        ASSERT_TRUE(c->UpdateInProgress());
+        const auto texts = c->Session().FillUpdateTab();
+        c->Session().StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
+        ASSERT_TRUE(c->Session().UpdateInProgress());
     } // destroyed while the application transfer runs
     // The module is still usable afterwards.
     auto c = Make();
-    EXPECT_TRUE(c->ConnectToPort(3).startsWith("Connected to module"));
+    EXPECT_TRUE(c->Session().ConnectToPort(3).startsWith("Connected to module"));
 }
 
 TEST_F(ControllerTest, PendingItemsAreCounted)
@@ -416,12 +419,12 @@ TEST_F(ControllerTest, PendingItemsAreCounted)
     Recorder r(*c);
     ASSERT_TRUE(Discover(*c, r));
     int count = -1;
-    EXPECT_EQ(c->CountPendingUpdates(&count), 0);
+    EXPECT_EQ(c->Session().CountPendingUpdates(&count), 0);
     EXPECT_EQ(count, 3); // application, FPGA 0, its lookup table
-    c->UpdateChainStateForTest().SetForced(true);
-    EXPECT_EQ(c->CountPendingUpdates(&count), 0);
+    ChainStateOf(c->Session()).SetForced(true);
+    EXPECT_EQ(c->Session().CountPendingUpdates(&count), 0);
     EXPECT_EQ(count, 3);
-    c->UpdateChainStateForTest().SetForced(false);
+    ChainStateOf(c->Session()).SetForced(false);
 }
 
 
@@ -434,13 +437,13 @@ TEST_F(ControllerTest, OperationsAreRefusedWhileAnUpdateOwnsTheLink)
     auto c = Make();
     Recorder r(*c);
     ASSERT_TRUE(Discover(*c, r));
-    ASSERT_TRUE(c->IsConnected());
+    ASSERT_TRUE(c->Session().IsConnected());
     QString reason;
-    EXPECT_FALSE(c->LinkBusy(&reason));
+    EXPECT_FALSE(c->Session().LinkBusy(&reason));
     EXPECT_TRUE(reason.isEmpty());
 
-    c->UpdateChainStateForTest().SetInProgress(true);
-    ASSERT_TRUE(c->LinkBusy(&reason));
+    ChainStateOf(c->Session()).SetInProgress(true);
+    ASSERT_TRUE(c->Session().LinkBusy(&reason));
     const QString busy = "Changing Module data disabled during firmware update.";
     EXPECT_EQ(reason, busy);
     modules.Sim().ResetCounters(3);
@@ -448,18 +451,18 @@ TEST_F(ControllerTest, OperationsAreRefusedWhileAnUpdateOwnsTheLink)
     const struct
     {
         const char* what;
-        std::function<bool(CDeviceController&)> refused;
+        std::function<bool(DeviceListLocator&)> refused;
     } operations[] = {
-        {"select", [](CDeviceController& d) { return !d.SelectDevice(0); }},
-        {"main window select", [](CDeviceController& d) { d.MainWindowDeviceSelect(-1); return d.IsConnected(); }},
-        {"connect", [&](CDeviceController& d) { return d.ConnectToPort(3) == busy; }},
-        {"name", [&](CDeviceController& d) { return d.InfoSetModuleName("x") == busy; }},
-        {"assembly", [&](CDeviceController& d) { return d.InfoSetAssemblyId("x") == busy; }},
-        {"serial", [&](CDeviceController& d) { return d.InfoSetSerialId("x") == busy; }},
-        {"type", [&](CDeviceController& d) { return d.InfoSetModuleTypeId("1") == busy; }},
-        {"registers", [](CDeviceController& d) { return d.ReadStatusRegisters(15) != 0; }},
-        {"poke", [](CDeviceController& d) { return d.PokeRegister("1", "2") != 0; }},
-        {"status tick", [](CDeviceController& d) { return !d.StatusTick(1); }},
+        {"select", [](DeviceListLocator& d) { return !d.SelectDevice(0); }},
+        {"user's choice", [](DeviceListLocator& d) { d.SelectDeviceByUser(-1); return d.Session().IsConnected(); }},
+        {"connect", [&](DeviceListLocator& d) { return d.Session().ConnectToPort(3) == busy; }},
+        {"name", [&](DeviceListLocator& d) { return d.Session().InfoSetModuleName("x") == busy; }},
+        {"assembly", [&](DeviceListLocator& d) { return d.Session().InfoSetAssemblyId("x") == busy; }},
+        {"serial", [&](DeviceListLocator& d) { return d.Session().InfoSetSerialId("x") == busy; }},
+        {"type", [&](DeviceListLocator& d) { return d.Session().InfoSetModuleTypeId("1") == busy; }},
+        {"registers", [](DeviceListLocator& d) { return d.Session().ReadStatusRegisters(15) != 0; }},
+        {"poke", [](DeviceListLocator& d) { return d.Session().PokeRegister("1", "2") != 0; }},
+        {"status tick", [](DeviceListLocator& d) { return !d.Session().StatusTick(1); }},
     };
     for (const auto& op : operations) {
         r.status.clear();
@@ -469,10 +472,10 @@ TEST_F(ControllerTest, OperationsAreRefusedWhileAnUpdateOwnsTheLink)
         }
     }
     EXPECT_EQ(AllRequests(3), 0u);
-    EXPECT_TRUE(c->IsConnected());
-    c->UpdateChainStateForTest().SetInProgress(false);
+    EXPECT_TRUE(c->Session().IsConnected());
+    ChainStateOf(c->Session()).SetInProgress(false);
     EXPECT_TRUE(c->SelectDevice(0));
-    EXPECT_TRUE(c->IsConnected());
+    EXPECT_TRUE(c->Session().IsConnected());
 }
 
 TEST_F(ControllerTest, OperationsAreRefusedDuringADiscoveryPass)
@@ -481,20 +484,20 @@ TEST_F(ControllerTest, OperationsAreRefusedDuringADiscoveryPass)
     auto c = Make();
     Recorder r(*c);
     int started = 0;
-    QObject::connect(c.get(), &CDeviceController::DiscoveryStarted, [&] { ++started; });
+    QObject::connect(c.get(), &DeviceListLocator::DiscoveryStarted, [&] { ++started; });
     c->StartDiscovery();
     ASSERT_TRUE(c->IsDiscovering());
     EXPECT_EQ(started, 1);
     QString reason;
-    EXPECT_TRUE(c->LinkBusy(&reason));
+    EXPECT_TRUE(c->Session().LinkBusy(&reason));
     EXPECT_FALSE(reason.isEmpty());
     r.status.clear();
     EXPECT_FALSE(c->SelectDevice(0));
-    EXPECT_EQ(c->ConnectToPort(3), reason);
-    EXPECT_FALSE(c->StatusTick(1));
+    EXPECT_EQ(c->Session().ConnectToPort(3), reason);
+    EXPECT_FALSE(c->Session().StatusTick(1));
     EXPECT_EQ(r.status, (QStringList{reason, reason}));
     ASSERT_TRUE(PumpUntil([&] { return r.discoveries == 1 && !c->IsDiscovering(); }));
-    EXPECT_FALSE(c->LinkBusy());
+    EXPECT_FALSE(c->Session().LinkBusy());
 }
 
 TEST_F(ControllerTest, StatusTickReadsTheRegistersOfThePageType)
@@ -502,12 +505,12 @@ TEST_F(ControllerTest, StatusTickReadsTheRegistersOfThePageType)
     ASSERT_TRUE(modules.Add(3, Model::Kite3g));
     auto c = Make();
     Recorder r(*c);
-    EXPECT_FALSE(c->StatusTick(1)) << "not connected";
+    EXPECT_FALSE(c->Session().StatusTick(1)) << "not connected";
     ASSERT_TRUE(Discover(*c, r));
     for (int i = 0; i < 64; ++i)
         ASSERT_TRUE(modules.Sim().SetRegister(3, i, static_cast<uint8_t>(0x40 + i)));
     int reads = 0;
-    QObject::connect(c.get(), &CDeviceController::StatusRegistersRead, [&] { ++reads; });
+    QObject::connect(&c->Session(), &ModuleSession::StatusRegistersRead, [&] { ++reads; });
 
     const struct
     {
@@ -518,14 +521,14 @@ TEST_F(ControllerTest, StatusTickReadsTheRegistersOfThePageType)
     int readSoFar = 0;
     for (const auto& t : cases) {
         modules.Sim().ResetCounters(3);
-        EXPECT_TRUE(c->StatusTick(t.pageType)) << t.pageType;
+        EXPECT_TRUE(c->Session().StatusTick(t.pageType)) << t.pageType;
         EXPECT_EQ(reads, ++expectedReads) << t.pageType;
         EXPECT_EQ(modules.Sim().RequestCount(3, 0x9E), t.count > 0 ? 1u : 0u) << t.pageType;
         EXPECT_EQ(AllRequests(3), t.count > 0 ? 1u : 0u) << t.pageType;
         // The mirror keeps what earlier ticks read beyond this count.
         readSoFar = std::max(readSoFar, t.count);
         for (int i = 0; i < 64; ++i)
-            EXPECT_EQ(c->StatusRegisters()[size_t(i)], i < readSoFar ? 0x40 + i : 0) << t.pageType << " register " << i;
+            EXPECT_EQ(c->Session().StatusRegisters()[size_t(i)], i < readSoFar ? 0x40 + i : 0) << t.pageType << " register " << i;
     }
 }
 
@@ -537,23 +540,23 @@ TEST_F(ControllerTest, ReleaseTextsHaveNoSideEffects)
     auto c = Make();
     Recorder r(*c);
     int replaced = 0;
-    QObject::connect(c.get(), &CDeviceController::ConfigBlockReplaced, [&] { ++replaced; });
-    c->SetLastConnectedSerialNumber(QStringLiteral("KG000001"));
+    QObject::connect(&c->Session(), &ModuleSession::ConfigBlockReplaced, [&] { ++replaced; });
+    c->Session().SetLastConnectedSerialNumber(QStringLiteral("KG000001"));
     ASSERT_TRUE(Discover(*c, r));
     EXPECT_GE(replaced, 1);
     EXPECT_EQ(c->Devices().names, (QStringList{"KITE-3G", "untitled"}));
     ASSERT_TRUE(c->SelectDevice(1));
     r.progress.clear();
-    c->UpdateChainStateForTest().SetManufacturingStep(3);
-    const auto texts = c->ReleaseTexts();
+    ChainStateOf(c->Session()).SetManufacturingStep(3);
+    const auto texts = c->Session().ReleaseTexts();
     EXPECT_EQ(texts.desired, "1.1");
     EXPECT_TRUE(r.progress.isEmpty());
-    EXPECT_EQ(c->UpdateChainState().ManufacturingStep(), 3);
-    const auto filled = c->FillUpdateTab();
+    EXPECT_EQ(c->Session().UpdateChainState().ManufacturingStep(), 3);
+    const auto filled = c->Session().FillUpdateTab();
     EXPECT_EQ(filled.desired, texts.desired);
     EXPECT_EQ(filled.installed, texts.installed);
     EXPECT_EQ(r.progress, QStringList{"Manufacturing - First Birthday Update"});
-    EXPECT_EQ(c->UpdateChainState().ManufacturingStep(), 0);
+    EXPECT_EQ(c->Session().UpdateChainState().ManufacturingStep(), 0);
 }
 
 }
@@ -576,15 +579,15 @@ TEST_F(ControllerTest, ModuleWithoutTypeKeepsNothingOfThePreviousModel)
     ASSERT_EQ(c->Devices().ports, (PortList{1, 2, 4}));
 
     const auto expectKite = [&] {
-        EXPECT_EQ(c->Engine().Module().mTypeId, 1u);
-        EXPECT_FALSE(c->Engine().Module().mFpgas.empty());
-        ASSERT_NE(c->ConfigBlock(), nullptr);
-        EXPECT_EQ(c->ConfigBlock()->GroupName(), "KITE-3G");
+        EXPECT_EQ(c->Session().Engine().Module().mTypeId, 1u);
+        EXPECT_FALSE(c->Session().Engine().Module().mFpgas.empty());
+        ASSERT_NE(c->Session().ConfigBlock(), nullptr);
+        EXPECT_EQ(c->Session().ConfigBlock()->GroupName(), "KITE-3G");
     };
     const auto expectNoModel = [&](const char* what) {
-        EXPECT_EQ(c->Engine().Module().mTypeId, 0u) << what;
-        EXPECT_TRUE(c->Engine().Module().mFpgas.empty()) << what;
-        EXPECT_EQ(c->ConfigBlock(), nullptr) << what;
+        EXPECT_EQ(c->Session().Engine().Module().mTypeId, 0u) << what;
+        EXPECT_TRUE(c->Session().Engine().Module().mFpgas.empty()) << what;
+        EXPECT_EQ(c->Session().ConfigBlock(), nullptr) << what;
     };
     const struct
     {
@@ -594,11 +597,11 @@ TEST_F(ControllerTest, ModuleWithoutTypeKeepsNothingOfThePreviousModel)
     for (const auto& o : orders) {
         int replaced = 0;
         const auto connection =
-            QObject::connect(c.get(), &CDeviceController::ConfigBlockReplaced, [&] { ++replaced; });
+            QObject::connect(&c->Session(), &ModuleSession::ConfigBlockReplaced, [&] { ++replaced; });
         for (const int index : {o.first, o.second}) {
             replaced = 0;
             ASSERT_TRUE(c->SelectDevice(index));
-            ASSERT_TRUE(c->IsConnected()) << index;
+            ASSERT_TRUE(c->Session().IsConnected()) << index;
             EXPECT_GE(replaced, 1) << "the owner is told of the new type";
             if (index == 0)
                 expectKite();
@@ -636,14 +639,14 @@ TEST_F(ControllerTest, ReconnectWaitsForTheModuleUnderUpdate)
         a.serial = QStringLiteral("KG000003");
         a.rebootDelayMs = t.rebootDelayMs;
         ASSERT_TRUE(local.Add(a));
-        auto c = std::make_unique<CDeviceController>(local.Pattern(), VirtualModules::DemoDir());
-        c->SetReconnectWait(25, 100);
+        auto c = std::make_unique<DeviceListLocator>(local.Pattern(), VirtualModules::DemoDir());
+        c->Session().SetReconnectWait(25, 100);
         Recorder r(*c);
         c->StartHotPlugWatcher();
         ASSERT_TRUE(Discover(*c, r));
-        const auto texts = c->ReleaseTexts();
-        c->StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
-        ASSERT_TRUE(c->UpdateInProgress()) << t.what;
+        const auto texts = c->Session().ReleaseTexts();
+        c->Session().StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
+        ASSERT_TRUE(c->Session().UpdateInProgress()) << t.what;
         ASSERT_TRUE(PumpUntil([&] { return r.progress.contains("Reconnecting..."); }, 60s)) << t.what;
         ASSERT_TRUE(local.Sim().WaitUnplugged(3, 10s)) << t.what;
         calyxsim::ModuleState before;
@@ -679,11 +682,11 @@ TEST_F(ControllerTest, CancelledUpdateIsReportedAsFailed)
     Recorder r(*c);
     c->StartHotPlugWatcher();
     ASSERT_TRUE(Discover(*c, r));
-    const auto texts = c->ReleaseTexts();
-    c->StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
-    ASSERT_TRUE(c->UpdateInProgress());
+    const auto texts = c->Session().ReleaseTexts();
+    c->Session().StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
+    ASSERT_TRUE(c->Session().UpdateInProgress());
     ASSERT_TRUE(PumpUntil([&] { return r.progress.contains("Updating FPGA 1..."); }, 60s));
-    c->CancelUpdate();
+    c->Session().CancelUpdate();
     ASSERT_TRUE(PumpUntil([&] { return r.finished && !c->IsDiscovering(); }, 60s));
     EXPECT_FALSE(r.succeeded);
     EXPECT_EQ(r.final, "Update Failed: Error=-43");
@@ -702,14 +705,14 @@ TEST_F(ControllerTest, CancelOrTeardownDuringTheReconnectWaitEndsPromptly)
         auto options = local.Options(3, Model::Kite3g);
         options.rebootDelayMs = 600000;
         ASSERT_TRUE(local.Add(options));
-        auto c = std::make_unique<CDeviceController>(local.Pattern(), VirtualModules::DemoDir());
-        c->SetReconnectWait(1200, 100);
+        auto c = std::make_unique<DeviceListLocator>(local.Pattern(), VirtualModules::DemoDir());
+        c->Session().SetReconnectWait(1200, 100);
         Recorder r(*c);
         c->StartHotPlugWatcher();
         ASSERT_TRUE(Discover(*c, r));
-        const auto texts = c->ReleaseTexts();
-        c->StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
-        ASSERT_TRUE(c->UpdateInProgress());
+        const auto texts = c->Session().ReleaseTexts();
+        c->Session().StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
+        ASSERT_TRUE(c->Session().UpdateInProgress());
         ASSERT_TRUE(PumpUntil([&] { return r.progress.contains("Reconnecting..."); }, 60s));
         ASSERT_TRUE(local.Sim().WaitUnplugged(3, 10s));
         // Bounds far below the two minutes of the wait, far above a prompt end.
@@ -719,12 +722,12 @@ TEST_F(ControllerTest, CancelOrTeardownDuringTheReconnectWaitEndsPromptly)
             EXPECT_LT(std::chrono::steady_clock::now() - start, 30s) << "the teardown sat out the wait";
             continue;
         }
-        c->CancelUpdate();
+        c->Session().CancelUpdate();
         ASSERT_TRUE(PumpUntil([&] { return r.finished; }, 30s)) << "the cancel sat out the wait";
         EXPECT_FALSE(r.succeeded);
         EXPECT_EQ(r.final, "Update Failed: Error=-43") << r.progress.join(" | ").toStdString();
         EXPECT_FALSE(r.progress.contains("Connected to the module."));
-        EXPECT_FALSE(c->UpdateInProgress());
+        EXPECT_FALSE(c->Session().UpdateInProgress());
     }
 }
 
@@ -735,26 +738,27 @@ TEST_F(ControllerTest, TeardownDeliversNothingToTheOwner)
     for (const char* during : {"Updating CNC Application...", "Reconnecting...", "Updating FPGA 1..."}) {
         VirtualModules local;
         ASSERT_TRUE(local.Add(3, Model::Kite3g));
-        auto c = std::make_unique<CDeviceController>(local.Pattern(), VirtualModules::DemoDir());
+        auto c = std::make_unique<DeviceListLocator>(local.Pattern(), VirtualModules::DemoDir());
         Recorder r(*c);
         c->StartHotPlugWatcher();
         ASSERT_TRUE(Discover(*c, r));
-        const auto texts = c->ReleaseTexts();
-        c->StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
+        const auto texts = c->Session().ReleaseTexts();
+        c->Session().StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
         ASSERT_TRUE(PumpUntil([&] { return r.progress.contains(during); }, 60s)) << during;
         bool destroying = false;
         int late = 0;
-        for (auto signal : {&CDeviceController::DeviceListChanged, &CDeviceController::DiscoveryFinished,
-                            &CDeviceController::StopUpdateTimer, &CDeviceController::DiscoveryStarted})
+        for (auto signal : {&DeviceListLocator::DeviceListChanged, &DeviceListLocator::DiscoveryFinished,
+                            &DeviceListLocator::DiscoveryStarted})
             QObject::connect(c.get(), signal, [&] { late += destroying; });
-        QObject::connect(c.get(), &CDeviceController::PostUpdateProgressMessage,
+        QObject::connect(&c->Session(), &ModuleSession::StopUpdateTimer, [&] { late += destroying; });
+        QObject::connect(&c->Session(), &ModuleSession::PostUpdateProgressMessage,
                          [&](const QString&, int) { late += destroying; });
         destroying = true;
         c.reset();
         EXPECT_EQ(late, 0) << during;
         // The module is usable afterwards (after its reboot, if it had one).
-        auto again = std::make_unique<CDeviceController>(local.Pattern(), VirtualModules::DemoDir());
-        ASSERT_TRUE(PumpUntil([&] { return again->ConnectToPort(3).startsWith("Connected to module"); }, 30s)) << during;
+        auto again = std::make_unique<DeviceListLocator>(local.Pattern(), VirtualModules::DemoDir());
+        ASSERT_TRUE(PumpUntil([&] { return again->Session().ConnectToPort(3).startsWith("Connected to module"); }, 30s)) << during;
     }
 }
 
@@ -781,12 +785,12 @@ TEST_F(ControllerTest, LookupTablesFollowTheForceFlagAndANewFpgaImage)
             s.fpgaVersions[0] = t.fpga;
             s.lutVersions[{0, 1}] = Version(1, 1);
         }));
-        auto c = std::make_unique<CDeviceController>(local.Pattern(), VirtualModules::DemoDir());
-        c->SetReconnectWait(150, 100);
+        auto c = std::make_unique<DeviceListLocator>(local.Pattern(), VirtualModules::DemoDir());
+        c->Session().SetReconnectWait(150, 100);
         Recorder r(*c);
         c->StartHotPlugWatcher();
         ASSERT_TRUE(Discover(*c, r));
-        ASSERT_EQ(c->Engine().Module().GetFpga(0)->mLookupTables.at(1).mInstalledVersion, CVersion(1, 1)) << t.what;
+        ASSERT_EQ(c->Session().Engine().Module().GetFpga(0)->mLookupTables.at(1).mInstalledVersion, CVersion(1, 1)) << t.what;
         ASSERT_TRUE(Update(*c, r)) << t.what;
         EXPECT_TRUE(r.succeeded) << t.what << ": " << r.final.toStdString();
         EXPECT_TRUE(r.progress.contains("Updating Lookup Table 1...")) << t.what;
@@ -807,14 +811,14 @@ TEST_F(ControllerTest, LastConnectedModuleWinsAsFirstEntry)
     ASSERT_TRUE(modules.Add(o7));
     auto c = Make();
     Recorder r(*c);
-    c->SetLastConnectedSerialNumber(QStringLiteral("MO000007"));
+    c->Session().SetLastConnectedSerialNumber(QStringLiteral("MO000007"));
     ASSERT_TRUE(Discover(*c, r));
     ASSERT_EQ(c->Devices().currentIndex, 1);
     // The previously selected port is 7; the serial number rule wins.
-    c->SetLastConnectedSerialNumber(QStringLiteral("KG000003"));
+    c->Session().SetLastConnectedSerialNumber(QStringLiteral("KG000003"));
     ASSERT_TRUE(Discover(*c, r));
     EXPECT_EQ(c->Devices().currentIndex, 0);
-    EXPECT_EQ(c->Engine().Module().mSerialNumber, "KG000003");
+    EXPECT_EQ(c->Session().Engine().Module().mSerialNumber, "KG000003");
 }
 
 // The progress bar never moves backwards within a phase, stands still while
@@ -823,8 +827,8 @@ TEST_F(ControllerTest, UpdateTimerTargetNeverMovesBackwards)
 {
     ASSERT_TRUE(modules.Add(3, Model::Kite3g));
     auto c = Make();
-    ASSERT_TRUE(c->ConnectToPort(3).startsWith("Connected to module"));
-    c->SetLastConnectedSerialNumber(c->UpdateSerialNumber()); // the module under update
+    ASSERT_TRUE(c->Session().ConnectToPort(3).startsWith("Connected to module"));
+    c->Session().SetLastConnectedSerialNumber(c->Session().UpdateSerialNumber()); // the module under update
     const struct
     {
         int mode;
@@ -832,23 +836,23 @@ TEST_F(ControllerTest, UpdateTimerTargetNeverMovesBackwards)
         int current;
         int expected;
     } ticks[] = {
-        {CDeviceController::kProgressIdle, 0.5f, 37, 37},
-        {CDeviceController::kProgressEngine, 0.5f, 0, 160},
-        {CDeviceController::kProgressEngine, 0.25f, 160, 160},
-        {CDeviceController::kProgressEngine, 0.25f, 200, 200},
-        {CDeviceController::kProgressEngine, 0.75f, 200, 240},
+        {ModuleSession::kProgressIdle, 0.5f, 37, 37},
+        {ModuleSession::kProgressEngine, 0.5f, 0, 160},
+        {ModuleSession::kProgressEngine, 0.25f, 160, 160},
+        {ModuleSession::kProgressEngine, 0.25f, 200, 200},
+        {ModuleSession::kProgressEngine, 0.75f, 200, 240},
     };
     int lastMode = -1;
     for (const auto& t : ticks) {
         if (t.mode != lastMode)
-            c->ResetUpdateProgress(t.mode);
+            c->Session().ResetUpdateProgress(t.mode);
         lastMode = t.mode;
-        c->Engine().SetProgress(t.fraction);
-        EXPECT_EQ(c->UpdateTimerTarget(t.current, 320), t.expected) << t.mode << " " << t.fraction << " " << t.current;
+        c->Session().Engine().SetProgress(t.fraction);
+        EXPECT_EQ(c->Session().UpdateTimerTarget(t.current, 320), t.expected) << t.mode << " " << t.fraction << " " << t.current;
     }
-    c->SetLastConnectedSerialNumber(QStringLiteral("someone else"));
-    c->Engine().SetProgress(1.0f);
-    EXPECT_EQ(c->UpdateTimerTarget(10, 320), 10);
+    c->Session().SetLastConnectedSerialNumber(QStringLiteral("someone else"));
+    c->Session().Engine().SetProgress(1.0f);
+    EXPECT_EQ(c->Session().UpdateTimerTarget(10, 320), 10);
 }
 
 }
@@ -864,14 +868,14 @@ TEST_F(ControllerTest, BusyPortAtReconnectIsTriedAgain)
     for (const bool released : {true, false}) {
         VirtualModules local;
         ASSERT_TRUE(local.Add(3, Model::Kite3g));
-        auto c = std::make_unique<CDeviceController>(local.Pattern(), VirtualModules::DemoDir());
-        c->SetReconnectWait(40, 100);
+        auto c = std::make_unique<DeviceListLocator>(local.Pattern(), VirtualModules::DemoDir());
+        c->Session().SetReconnectWait(40, 100);
         Recorder r(*c);
         c->StartHotPlugWatcher();
         ASSERT_TRUE(Discover(*c, r));
         const int plugs = local.Sim().PlugCount(3);
-        const auto texts = c->ReleaseTexts();
-        c->StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
+        const auto texts = c->Session().ReleaseTexts();
+        c->Session().StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
         ASSERT_TRUE(PumpUntil([&] { return r.progress.contains("Reconnecting..."); }, 60s));
         // The controller sees the port come back only when its events are
         // served: take the port first, as a polling program would.
@@ -881,7 +885,7 @@ TEST_F(ControllerTest, BusyPortAtReconnectIsTriedAgain)
         ASSERT_GE(fd, 0);
         ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
         if (released) {
-            EXPECT_TRUE(PumpUntil([&] { return !c->BusyUpdatePort().isEmpty(); }, 10s));
+            EXPECT_TRUE(PumpUntil([&] { return !c->Session().BusyUpdatePort().isEmpty(); }, 10s));
             ::close(fd);
         }
         ASSERT_TRUE(PumpUntil([&] { return r.finished && !c->IsDiscovering(); }, 60s));
@@ -910,8 +914,8 @@ TEST_F(ControllerTest, FailedConfigurationReportsItsCode)
     Recorder r(*c);
     c->StartHotPlugWatcher();
     ASSERT_TRUE(Discover(*c, r));
-    ASSERT_TRUE(c->IsConnected());
-    ASSERT_FALSE(c->Engine().IsDataConfigEnabled());
+    ASSERT_TRUE(c->Session().IsConnected());
+    ASSERT_FALSE(c->Session().Engine().IsDataConfigEnabled());
     ASSERT_TRUE(Update(*c, r));
     EXPECT_TRUE(r.progress.contains("Module configure FAILED!")) << r.progress.join(" | ");
     EXPECT_EQ(r.final, "Update Failed: Error=-13") << "the code of the refused module type request";
@@ -996,37 +1000,37 @@ TEST_F(ControllerTest, ASilentModuleIsReportedRefusedAndFoundAnsweringAgain)
     auto c = Make();
     Recorder r(*c);
     ASSERT_TRUE(Discover(*c, r));
-    ASSERT_TRUE(c->IsConnected());
+    ASSERT_TRUE(c->Session().IsConnected());
     QList<bool> changes;
     int finished = 0;
-    QObject::connect(c.get(), &CDeviceController::ModuleAnsweringChanged, [&](bool a) { changes << a; });
-    QObject::connect(c.get(), &CDeviceController::StatusReadFinished, [&] { ++finished; });
+    QObject::connect(&c->Session(), &ModuleSession::ModuleAnsweringChanged, [&](bool a) { changes << a; });
+    QObject::connect(&c->Session(), &ModuleSession::StatusReadFinished, [&] { ++finished; });
 
     // A read of a healthy module ends with its registers; no second read while one is pending.
-    ASSERT_TRUE(c->StartStatusRead(1));
-    EXPECT_FALSE(c->StartStatusRead(1));
-    ASSERT_TRUE(PumpUntil([&] { return finished == 1 && !c->StatusReadPending(); }));
+    ASSERT_TRUE(c->Session().StartStatusRead(1));
+    EXPECT_FALSE(c->Session().StartStatusRead(1));
+    ASSERT_TRUE(PumpUntil([&] { return finished == 1 && !c->Session().StatusReadPending(); }));
     EXPECT_TRUE(changes.isEmpty());
 
     modules.Sim().AddFault(3, Fault::Silence());
-    ASSERT_TRUE(c->StartStatusRead(1));
+    ASSERT_TRUE(c->Session().StartStatusRead(1));
     ASSERT_TRUE(PumpUntil([&] { return !changes.isEmpty(); }));
     EXPECT_EQ(changes, QList<bool>{false});
     EXPECT_EQ(r.status.last(), "The module on port 3 is not answering.");
-    EXPECT_TRUE(c->IsConnected()) << "the link stays, so that it is found answering again";
+    EXPECT_TRUE(c->Session().IsConnected()) << "the link stays, so that it is found answering again";
 
     // Every action is refused at once, with the same text, and nothing is sent.
-    ASSERT_TRUE(PumpUntil([&] { return !c->StatusReadPending(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !c->Session().StatusReadPending(); }));
     modules.Sim().ResetCounters(3);
     const QString refusal = "The module on port 3 is not answering.";
-    EXPECT_EQ(c->WriteSetting("_outputVideoMode", 1).message, refusal);
-    EXPECT_EQ(c->RevertSettings().message, refusal);
-    EXPECT_EQ(c->InfoSetModuleName("X"), refusal);
-    EXPECT_EQ(c->PokeRegister("3", "1"), EngineStatus::kNotConnected);
-    EXPECT_NE(c->RefreshConfiguration(), 0);
+    EXPECT_EQ(c->Session().WriteSetting("_outputVideoMode", 1).message, refusal);
+    EXPECT_EQ(c->Session().RevertSettings().message, refusal);
+    EXPECT_EQ(c->Session().InfoSetModuleName("X"), refusal);
+    EXPECT_EQ(c->Session().PokeRegister("3", "1"), EngineStatus::kNotConnected);
+    EXPECT_NE(c->Session().RefreshConfiguration(), 0);
     EXPECT_EQ(r.status.last(), refusal);
-    c->StartFirmwareUpdate("1.0", "1.1", [](const QString&) { return true; });
-    EXPECT_FALSE(c->UpdateInProgress());
+    c->Session().StartFirmwareUpdate("1.0", "1.1", [](const QString&) { return true; });
+    EXPECT_FALSE(c->Session().UpdateInProgress());
     for (const int code : {0x8B, 0x8C, 0x98, 0x9D, 0x86})
         EXPECT_EQ(modules.Sim().RequestCount(3, code), 0u) << std::hex << code;
 
@@ -1035,7 +1039,7 @@ TEST_F(ControllerTest, ASilentModuleIsReportedRefusedAndFoundAnsweringAgain)
     ASSERT_TRUE(PumpUntil([&] { return changes.size() == 2; }));
     EXPECT_EQ(changes.last(), true);
     EXPECT_EQ(r.status.last(), "The module on port 3 is answering again.");
-    EXPECT_TRUE(c->WriteSetting("_outputVideoMode", 1).ok);
+    EXPECT_TRUE(c->Session().WriteSetting("_outputVideoMode", 1).ok);
 }
 
 TEST_F(ControllerTest, AStatusReadStuckInBusyRepliesIsBounded)
@@ -1055,11 +1059,11 @@ TEST_F(ControllerTest, AStatusReadStuckInBusyRepliesIsBounded)
     modules.Sim().AddFault(3, Fault::Busy(100000, 0x9E));
     QList<bool> changes;
     int64_t busyMs = 0; // from the first busy reply to giving up
-    QObject::connect(c.get(), &CDeviceController::ModuleAnsweringChanged, [&](bool a) {
+    QObject::connect(&c->Session(), &ModuleSession::ModuleAnsweringChanged, [&](bool a) {
         changes << a;
         busyMs = (looks - 1) * kStepMs;
     });
-    ASSERT_TRUE(c->StartStatusRead(1));
+    ASSERT_TRUE(c->Session().StartStatusRead(1));
     ASSERT_TRUE(PumpUntil([&] { return !changes.isEmpty(); }, 30s));
     EXPECT_EQ(r.status.last(), "The module on port 3 is not answering: it stays busy.");
     // Given up at the status read's own bound, not at that of other requests.
@@ -1068,8 +1072,8 @@ TEST_F(ControllerTest, AStatusReadStuckInBusyRepliesIsBounded)
     EXPECT_LE(busyMs, StatusReadThread::kBusyTimeLimitMs + kStepMs);
     // The module is asked again meanwhile; an action takes the link back
     // from that read and is refused.
-    ASSERT_TRUE(PumpUntil([&] { return c->StatusReadPending(); }));
-    EXPECT_EQ(c->InfoSetModuleName("X"), "The module on port 3 is not answering: it stays busy.");
+    ASSERT_TRUE(PumpUntil([&] { return c->Session().StatusReadPending(); }));
+    EXPECT_EQ(c->Session().InfoSetModuleName("X"), "The module on port 3 is not answering: it stays busy.");
     EXPECT_EQ(modules.Sim().RequestCount(3, 0x98), 0u);
 }
 
@@ -1119,7 +1123,7 @@ TEST_F(ControllerTest, ANotAnsweringModuleIsAskedAgainSoonUnlessTheLinkIsHeld)
             if (t.holder == Holder::Pass)
                 locator.reason = "Looking for devices - please wait.";
             else if (t.holder == Holder::Update)
-                s.UpdateChainStateForTest().SetInProgress(true);
+                ChainStateOf(s).SetInProgress(true);
             requestsAtFailure = link.Total();
             // Timers of one thread fire in the order they fall due, however
             // late: this one after a re-ask at the retry interval and before
@@ -1137,7 +1141,7 @@ TEST_F(ControllerTest, ANotAnsweringModuleIsAskedAgainSoonUnlessTheLinkIsHeld)
             EXPECT_FALSE(s.StartStatusRead(1)) << t.what;
             EXPECT_EQ(link.Total(), requestsAtFailure) << t.what;
         }
-        s.UpdateChainStateForTest().SetInProgress(false);
+        ChainStateOf(s).SetInProgress(false);
     }
 }
 

@@ -1,6 +1,7 @@
 // The port doctor: why ports cannot be opened, checked over temporary folders,
 // pseudo-terminals and a fake /proc; and what a discovery pass records.
-#include "app/CDeviceController.h"
+#include "app/DeviceListLocator.h"
+#include "app/ModuleSession.h"
 #include "app/PortDoctor.h"
 #include "link/CPosixSerialIF.h"
 #include "support/EventLoop.h"
@@ -323,13 +324,13 @@ TEST(DiscoveryFailuresTest, PassRecordsUnopenablePorts)
     CPosixSerialIF holder(modules.Pattern());
     ASSERT_TRUE(holder.Open(5));
 
-    CDeviceController c(modules.Pattern(), VirtualModules::DemoDir());
+    DeviceListLocator c(modules.Pattern(), VirtualModules::DemoDir());
     int passes = 0;
-    QObject::connect(&c, &CDeviceController::DiscoveryFinished, [&] { ++passes; });
+    QObject::connect(&c, &DeviceListLocator::DiscoveryFinished, [&] { ++passes; });
     c.StartDiscovery();
     ASSERT_TRUE(PumpUntil([&] { return passes == 1 && !c.IsDiscovering(); }));
     EXPECT_EQ(c.Devices().entries, QStringList{"Port:3 (KITE-3G)"});
-    EXPECT_TRUE(c.IsConnected());
+    EXPECT_TRUE(c.Session().IsConnected());
     const PortOpenFailures expected{{1, dir + "/ttyACM1", ENOENT}, {2, dir + "/ttyACM2", ENOTTY},
                                     {5, dir + "/ttyACM5", EBUSY}};
     EXPECT_EQ(c.PortFailures(), expected);

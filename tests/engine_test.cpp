@@ -1,6 +1,8 @@
 // The command engine and the connection logic against virtual modules.
-#include "app/CDeviceController.h"
+#include "app/DeviceListLocator.h"
+#include "app/ModuleSession.h"
 #include "catalog/CModuleTypes.h"
+#include "engine/RunMode.h"
 #include "config/CConfigBlockIF.h"
 #include "config/ConfigBlocks.h"
 #include "engine/AppServices.h"
@@ -47,9 +49,9 @@ private:
 class EngineTest : public ::testing::Test
 {
 protected:
-    std::unique_ptr<CDeviceController> Controller(const QString& base = VirtualModules::DemoDir())
+    std::unique_ptr<DeviceListLocator> Locator(const QString& base = VirtualModules::DemoDir())
     {
-        return std::make_unique<CDeviceController>(modules.Pattern(), base);
+        return std::make_unique<DeviceListLocator>(modules.Pattern(), base);
     }
 
     VirtualModules modules;
@@ -65,9 +67,9 @@ TEST_F(EngineTest, IdentifiesEachModel)
     int port = 1;
     for (const auto& c : cases) {
         ASSERT_TRUE(modules.Add(port, c.model));
-        auto controller = Controller();
-        EXPECT_EQ(controller->ConnectToPort(port), "Connected to module") << c.name;
-        const CCmdEngine& engine = controller->Engine();
+        auto locator = Locator();
+        EXPECT_EQ(locator->Session().ConnectToPort(port), "Connected to module") << c.name;
+        const CCmdEngine& engine = locator->Session().Engine();
         EXPECT_TRUE(engine.IsConnected());
         EXPECT_TRUE(engine.IsDataConfigEnabled());
         EXPECT_EQ(engine.Module().mTypeId, static_cast<uint32_t>(c.type));
@@ -75,11 +77,11 @@ TEST_F(EngineTest, IdentifiesEachModel)
         EXPECT_EQ(static_cast<int>(engine.Module().mFpgas.size()), c.fpgas);
         for (const auto& [id, fpga] : engine.Module().mFpgas)
             EXPECT_FALSE(fpga.mInstalledVersion.IsNone()) << c.name << " FPGA " << int(id);
-        ASSERT_NE(controller->ConfigBlock(), nullptr);
-        EXPECT_EQ(controller->ConfigBlock()->WordSize(), c.words);
+        ASSERT_NE(locator->Session().ConfigBlock(), nullptr);
+        EXPECT_EQ(locator->Session().ConfigBlock()->WordSize(), c.words);
         // The oldest demo release is what a factory-fresh module carries.
-        EXPECT_FALSE(controller->FillUpdateTab().installed.isEmpty());
-        EXPECT_NE(controller->CurrentRelease(), nullptr);
+        EXPECT_FALSE(locator->Session().FillUpdateTab().installed.isEmpty());
+        EXPECT_NE(locator->Session().CurrentRelease(), nullptr);
         ++port;
     }
 }
@@ -87,16 +89,16 @@ TEST_F(EngineTest, IdentifiesEachModel)
 TEST_F(EngineTest, SafeBootModuleIsIdentifiedWithoutIdentity)
 {
     ASSERT_TRUE(modules.Add(kPort, Model::Blank));
-    auto controller = Controller();
-    EXPECT_EQ(controller->ConnectToPort(kPort), "Connected to module");
-    const CModuleInfo& m = controller->Engine().Module();
+    auto locator = Locator();
+    EXPECT_EQ(locator->Session().ConnectToPort(kPort), "Connected to module");
+    const CModuleInfo& m = locator->Session().Engine().Module();
     EXPECT_EQ(m.mTypeId, 0u);
     EXPECT_TRUE(m.mName.isEmpty());
     EXPECT_TRUE(m.mSerialNumber.isEmpty());
     EXPECT_TRUE(m.mBoardAssembly.isEmpty());
     EXPECT_EQ(m.mRelease, CVersion(0, 0));
     EXPECT_NE(m.mRunState, 1);
-    EXPECT_EQ(controller->ConfigBlock(), nullptr);
+    EXPECT_EQ(locator->Session().ConfigBlock(), nullptr);
 }
 
 TEST_F(EngineTest, ProtocolVersionTwoIsRefused)
@@ -104,10 +106,10 @@ TEST_F(EngineTest, ProtocolVersionTwoIsRefused)
     auto options = modules.Options(kPort, Model::Kite3g);
     options.protocolVersion = 2;
     ASSERT_TRUE(modules.Add(options));
-    auto controller = Controller();
-    EXPECT_EQ(controller->ConnectToPort(kPort), "Connection to module failed: (Protocol mismatch)");
-    EXPECT_FALSE(controller->Engine().IsConnected());
-    EXPECT_FALSE(controller->AppIF().GetSerialIF()->IsOpen());
+    auto locator = Locator();
+    EXPECT_EQ(locator->Session().ConnectToPort(kPort), "Connection to module failed: (Protocol mismatch)");
+    EXPECT_FALSE(locator->Session().Engine().IsConnected());
+    EXPECT_FALSE(locator->Session().AppIF().GetSerialIF()->IsOpen());
 }
 
 TEST_F(EngineTest, ModuleTypesWithoutSupportByRunMode)
@@ -137,15 +139,15 @@ TEST_F(EngineTest, ModuleTypesWithoutSupportByRunMode)
     };
     for (const auto& c : cases) {
         RunModeGuard mode(c.mode);
-        auto controller = Controller(base.Path());
+        auto locator = Locator(base.Path());
         const QString text = QString::fromLatin1(c.text).replace(QLatin1String("%1"), base.Path() + "/types");
-        EXPECT_EQ(controller->ConnectToPort(c.port), text) << "port " << c.port << " mode " << c.mode;
-        EXPECT_EQ(controller->LastConnectResult(), c.result);
+        EXPECT_EQ(locator->Session().ConnectToPort(c.port), text) << "port " << c.port << " mode " << c.mode;
+        EXPECT_EQ(locator->Session().LastConnectResult(), c.result);
         if (c.mode >= 2) {
-            EXPECT_TRUE(controller->Engine().IsConnected());
-            EXPECT_EQ(controller->Engine().Module().mTypeId, 0u) << "foreign type not handled as unknown";
+            EXPECT_TRUE(locator->Session().Engine().IsConnected());
+            EXPECT_EQ(locator->Session().Engine().Module().mTypeId, 0u) << "foreign type not handled as unknown";
         } else {
-            EXPECT_FALSE(controller->Engine().IsConnected());
+            EXPECT_FALSE(locator->Session().Engine().IsConnected());
         }
     }
 }
@@ -153,9 +155,9 @@ TEST_F(EngineTest, ModuleTypesWithoutSupportByRunMode)
 TEST_F(EngineTest, InstalledVersionsStopAtAFailedFpgaRead)
 {
     ASSERT_TRUE(modules.Add(kPort, Model::Moth2));
-    auto controller = Controller();
-    ASSERT_EQ(controller->ConnectToPort(kPort), "Connected to module");
-    CCmdEngine& engine = controller->Engine();
+    auto locator = Locator();
+    ASSERT_EQ(locator->Session().ConnectToPort(kPort), "Connected to module");
+    CCmdEngine& engine = locator->Session().Engine();
     for (auto& [id, fpga] : engine.Module().mFpgas)
         fpga.mInstalledVersion = CVersion(9, 9);
 
@@ -194,10 +196,10 @@ TEST(EngineBlocksTest, ReplacingTheDescriptionDropsTheKeptBlocks)
 TEST_F(EngineTest, ConfigureModuleRefusesSafeBoot)
 {
     ASSERT_TRUE(modules.Add(kPort, Model::Blank));
-    auto controller = Controller();
-    ASSERT_EQ(controller->ConnectToPort(kPort), "Connected to module");
+    auto locator = Locator();
+    ASSERT_EQ(locator->Session().ConnectToPort(kPort), "Connected to module");
     modules.Sim().ResetCounters(kPort);
-    EXPECT_EQ(controller->Engine().ConfigureModule(1, CVersion(1, 1)), EngineStatus::kNotRunningApplication);
+    EXPECT_EQ(locator->Session().Engine().ConfigureModule(1, CVersion(1, 1)), EngineStatus::kNotRunningApplication);
     for (int code = 0x80; code <= 0xA2; ++code)
         EXPECT_EQ(modules.Sim().RequestCount(kPort, code), 0u) << std::hex << code;
 }
@@ -205,21 +207,21 @@ TEST_F(EngineTest, ConfigureModuleRefusesSafeBoot)
 TEST_F(EngineTest, LookupTableOfUnknownFpgaSendsNothing)
 {
     ASSERT_TRUE(modules.Add(kPort, Model::Kite3g));
-    auto controller = Controller();
-    ASSERT_EQ(controller->ConnectToPort(kPort), "Connected to module");
+    auto locator = Locator();
+    ASSERT_EQ(locator->Session().ConnectToPort(kPort), "Connected to module");
     modules.Sim().ResetCounters(kPort);
     std::istringstream stream("table");
-    EXPECT_EQ(controller->Engine().UpdateLut(5, 1, stream, 5), 0);
-    EXPECT_EQ(controller->Engine().UpdateLut(0, 9, stream, 5), 0);
+    EXPECT_EQ(locator->Session().Engine().UpdateLut(5, 1, stream, 5), 0);
+    EXPECT_EQ(locator->Session().Engine().UpdateLut(0, 9, stream, 5), 0);
     EXPECT_EQ(modules.Sim().RequestCount(kPort, 0xA1), 0u);
 }
 
 TEST_F(EngineTest, TransferResultsAreTranslated)
 {
     ASSERT_TRUE(modules.Add(kPort, Model::Kite3g));
-    auto controller = Controller();
-    ASSERT_EQ(controller->ConnectToPort(kPort), "Connected to module");
-    CCmdEngine& engine = controller->Engine();
+    auto locator = Locator();
+    ASSERT_EQ(locator->Session().ConnectToPort(kPort), "Connected to module");
+    CCmdEngine& engine = locator->Session().Engine();
 
     modules.Sim().AddFault(kPort, Fault::Status(0xFA, 0x87));
     std::istringstream fpga(std::string(300, 'f'));
@@ -249,14 +251,14 @@ TEST_F(EngineTest, TransferResultsAreTranslated)
 TEST_F(EngineTest, FpgaUpdateReadsTheRevisionBack)
 {
     ASSERT_TRUE(modules.Add(kPort, Model::Kite3g));
-    auto controller = Controller();
-    ASSERT_EQ(controller->ConnectToPort(kPort), "Connected to module");
+    auto locator = Locator();
+    ASSERT_EQ(locator->Session().ConnectToPort(kPort), "Connected to module");
     QFile file(VirtualModules::DemoDir() + "/types/kite3g/fpga0-1.1.bin");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray image = file.readAll();
     std::istringstream stream(image.toStdString());
-    EXPECT_EQ(controller->Engine().UpdateFpga(0, stream, static_cast<unsigned>(image.size())), 0);
-    EXPECT_EQ(controller->Engine().Module().GetFpga(0)->mInstalledVersion, CVersion(1, 1));
+    EXPECT_EQ(locator->Session().Engine().UpdateFpga(0, stream, static_cast<unsigned>(image.size())), 0);
+    EXPECT_EQ(locator->Session().Engine().Module().GetFpga(0)->mInstalledVersion, CVersion(1, 1));
 }
 
 }

@@ -2,7 +2,8 @@
 // survive a probe, they are probed once per plug-in, excluded ports are never
 // opened, and a port another program holds right after its arrival is waited
 // for rather than reported.
-#include "app/CDeviceController.h"
+#include "app/DeviceListLocator.h"
+#include "app/ModuleSession.h"
 #include "app/Preferences.h"
 #include "link/CPosixSerialIF.h"
 #include "link/PortExclusion.h"
@@ -103,15 +104,15 @@ class OtherDevicesTest : public ::testing::Test
 protected:
     static void SetUpTestSuite() { EnsureCoreApplication(); }
 
-    static std::unique_ptr<CDeviceController> Make(const QString& pattern)
+    static std::unique_ptr<DeviceListLocator> Make(const QString& pattern)
     {
-        auto c = std::make_unique<CDeviceController>(pattern, VirtualModules::DemoDir());
+        auto c = std::make_unique<DeviceListLocator>(pattern, VirtualModules::DemoDir());
         c->SetPortsExcluded(PortExclusion());
-        QObject::connect(c.get(), &CDeviceController::DiscoveryFinished, c.get(), [n = &sPasses] { ++*n; });
+        QObject::connect(c.get(), &DeviceListLocator::DiscoveryFinished, c.get(), [n = &sPasses] { ++*n; });
         return c;
     }
     // One pass asked for (or started by an event) to its end.
-    static bool Pass(CDeviceController& c, bool start = true)
+    static bool Pass(DeviceListLocator& c, bool start = true)
     {
         const int before = sPasses;
         if (start)
@@ -204,14 +205,14 @@ TEST_F(OtherDevicesTest, AModuleThatFallsSilentIsStillLookedFor)
     ASSERT_TRUE(modules.Add(3, Model::Kite3g));
     auto c = Make(modules.Pattern());
     ASSERT_TRUE(Pass(*c));
-    ASSERT_TRUE(c->IsConnected());
+    ASSERT_TRUE(c->Session().IsConnected());
     modules.Sim().AddFault(3, calyxsim::Fault::Silence());
     ASSERT_TRUE(Pass(*c));
-    EXPECT_FALSE(c->IsConnected());
+    EXPECT_FALSE(c->Session().IsConnected());
     EXPECT_EQ(c->NonModulePortCount(), 0);
     modules.Sim().ClearFaults(3);
     ASSERT_TRUE(Pass(*c));
-    EXPECT_TRUE(c->IsConnected());
+    EXPECT_TRUE(c->Session().IsConnected());
 }
 
 // --- Excluded ports -------------------------------------------------------------
@@ -272,9 +273,9 @@ TEST_F(OtherDevicesTest, AnExcludedPortIsNeverOpened)
     ASSERT_TRUE(modules.Add(3, Model::Kite3g));
     ASSERT_TRUE(modules.Add(5, Model::Moth2));
     qputenv(PortExclusion::kEnvironmentVariable, "ttyACM3");
-    auto c = std::make_unique<CDeviceController>(modules.Pattern(), VirtualModules::DemoDir());
+    auto c = std::make_unique<DeviceListLocator>(modules.Pattern(), VirtualModules::DemoDir());
     qunsetenv(PortExclusion::kEnvironmentVariable);
-    QObject::connect(c.get(), &CDeviceController::DiscoveryFinished, c.get(), [] { ++sPasses; });
+    QObject::connect(c.get(), &DeviceListLocator::DiscoveryFinished, c.get(), [] { ++sPasses; });
     EXPECT_EQ(c->PortsExcluded().Entries(), QStringList{"ttyACM3"});
     ASSERT_TRUE(Pass(*c, true));
     EXPECT_EQ(c->Devices().ports, PortList{5});
@@ -311,15 +312,15 @@ class ArrivalTest : public OtherDevicesTest
 {
 protected:
     // The module on port 3 unplugged, then plugged in and held at once by
-    // another program (before the arrival reaches the controller).
-    void PlugHeld(CDeviceController& c, std::unique_ptr<Holder>& holder)
+    // another program (before the arrival reaches the locator).
+    void PlugHeld(DeviceListLocator& c, std::unique_ptr<Holder>& holder)
     {
         ASSERT_TRUE(modules.Add(3, Model::Kite3g));
         c.StartHotPlugWatcher();
         ASSERT_TRUE(Pass(c));
-        ASSERT_TRUE(c.IsConnected());
+        ASSERT_TRUE(c.Session().IsConnected());
         ASSERT_TRUE(modules.Sim().Unplug(3));
-        ASSERT_TRUE(PumpUntil([&] { return !c.IsConnected() && !c.IsDiscovering(); }));
+        ASSERT_TRUE(PumpUntil([&] { return !c.Session().IsConnected() && !c.IsDiscovering(); }));
         ASSERT_TRUE(modules.Sim().Plug(3));
         holder = std::make_unique<Holder>(modules.Sim().PortPath(3));
         ASSERT_TRUE(holder->Holds());
@@ -338,10 +339,10 @@ TEST_F(ArrivalTest, APortHeldForAMomentAfterItsArrivalIsConnectedOnceFree)
     const QString path = modules.Sim().PortPath(3);
     ASSERT_TRUE(PumpUntil([&] { return c->PortsAwaited() == QStringList{path} && !c->IsDiscovering(); }));
     EXPECT_TRUE(c->PortFailures().isEmpty()) << "not named busy while it is waited for";
-    EXPECT_FALSE(c->IsConnected());
+    EXPECT_FALSE(c->Session().IsConnected());
 
     holder->Release();
-    ASSERT_TRUE(PumpUntil([&] { return c->IsConnected() && !c->IsDiscovering(); }));
+    ASSERT_TRUE(PumpUntil([&] { return c->Session().IsConnected() && !c->IsDiscovering(); }));
     EXPECT_EQ(c->Devices().entries, QStringList{"Port:3 (KITE-3G)"});
     EXPECT_TRUE(c->PortsAwaited().isEmpty());
     EXPECT_TRUE(c->PortFailures().isEmpty());
@@ -359,12 +360,12 @@ TEST_F(ArrivalTest, APortThatStaysHeldIsReportedBusyAfterTheWait)
         return !c->IsDiscovering() && f.size() == 1 && f[0].path == path && f[0].Kind() == PortFailureKind::Busy;
     }));
     EXPECT_TRUE(c->PortsAwaited().isEmpty()) << c->PortsAwaited().join(",").toStdString() << " " << path.toStdString();
-    EXPECT_FALSE(c->IsConnected());
+    EXPECT_FALSE(c->Session().IsConnected());
     // Still found once the other program lets go and the module comes again.
     holder->Release();
     ASSERT_TRUE(modules.Sim().Unplug(3));
     ASSERT_TRUE(modules.Sim().Plug(3));
-    ASSERT_TRUE(PumpUntil([&] { return c->IsConnected() && !c->IsDiscovering(); }));
+    ASSERT_TRUE(PumpUntil([&] { return c->Session().IsConnected() && !c->IsDiscovering(); }));
 }
 
 }

@@ -1,7 +1,8 @@
 // Two Calyx processes and one module: a module under update by one process
 // is left alone by another, across its reboot; a claim held by another
 // process keeps discovery and direct connections off the module.
-#include "app/CDeviceController.h"
+#include "app/DeviceListLocator.h"
+#include "app/ModuleSession.h"
 #include "link/UpdateClaim.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
@@ -70,19 +71,19 @@ protected:
             qputenv("XDG_RUNTIME_DIR", saved);
     }
 
-    std::unique_ptr<CDeviceController> Controller()
+    std::unique_ptr<DeviceListLocator> Locator()
     {
-        auto c = std::make_unique<CDeviceController>(modules.Pattern(), VirtualModules::DemoDir());
-        QObject::connect(c.get(), &CDeviceController::PostAppStatusMessage, [this](const QString& m) { status << m; });
+        auto c = std::make_unique<DeviceListLocator>(modules.Pattern(), VirtualModules::DemoDir());
+        QObject::connect(&c->Session(), &ModuleSession::PostAppStatusMessage, [this](const QString& m) { status << m; });
         return c;
     }
 
     // One discovery pass of c, to its end.
-    static bool Discover(CDeviceController& c)
+    static bool Discover(DeviceListLocator& c)
     {
         bool finished = false;
         QObject guard;
-        QObject::connect(&c, &CDeviceController::DiscoveryFinished, &guard, [&] { finished = true; });
+        QObject::connect(&c, &DeviceListLocator::DiscoveryFinished, &guard, [&] { finished = true; });
         c.StartDiscovery();
         return PumpUntil([&] { return finished; }, 30s);
     }
@@ -193,9 +194,9 @@ TEST_F(UpdateClaimProcessTest, ClaimOfAnotherProcessKeepsDiscoveryAndConnectionO
     }
     ASSERT_EQ(UpdateClaim::HolderOf(kSerial), child.processId());
 
-    auto c = Controller();
+    auto c = Locator();
     ASSERT_TRUE(Discover(*c));
-    EXPECT_FALSE(c->IsConnected());
+    EXPECT_FALSE(c->Session().IsConnected());
     EXPECT_TRUE(c->Devices().entries.isEmpty());
     const ClaimedPorts claimed = c->PortsUnderOtherUpdate();
     ASSERT_EQ(claimed.size(), 1);
@@ -203,14 +204,14 @@ TEST_F(UpdateClaimProcessTest, ClaimOfAnotherProcessKeepsDiscoveryAndConnectionO
     EXPECT_EQ(claimed[0].serial, kSerial);
     EXPECT_EQ(claimed[0].pid, child.processId());
     const QString text = UnavailableText(child.processId());
-    EXPECT_EQ(c->LastStatusMessage(), text);
+    EXPECT_EQ(c->Session().LastStatusMessage(), text);
     // The port was closed at once: the module sees no identification.
     EXPECT_EQ(modules.Sim().RequestCount(kPort, 0x81), 0u);
 
     // A direct connection is refused the same way, before identification.
-    EXPECT_EQ(c->ConnectToPort(kPort), text);
-    EXPECT_FALSE(c->IsConnected());
-    EXPECT_FALSE(c->AppIF().GetSerialIF()->IsOpen());
+    EXPECT_EQ(c->Session().ConnectToPort(kPort), text);
+    EXPECT_FALSE(c->Session().IsConnected());
+    EXPECT_FALSE(c->Session().AppIF().GetSerialIF()->IsOpen());
     EXPECT_EQ(modules.Sim().RequestCount(kPort, 0x81), 0u);
 
     // The claim ends with its process: the module is taken again.
@@ -219,9 +220,9 @@ TEST_F(UpdateClaimProcessTest, ClaimOfAnotherProcessKeepsDiscoveryAndConnectionO
     ASSERT_TRUE(child.waitForFinished(10000));
     ASSERT_TRUE(PumpUntil([&] { return UpdateClaim::HolderOf(kSerial) == 0; }, 20s));
     ASSERT_TRUE(Discover(*c));
-    EXPECT_TRUE(c->IsConnected());
+    EXPECT_TRUE(c->Session().IsConnected());
     EXPECT_TRUE(c->PortsUnderOtherUpdate().isEmpty());
-    EXPECT_EQ(c->LastConnectedSerialNumber(), kSerial);
+    EXPECT_EQ(c->Session().LastConnectedSerialNumber(), kSerial);
 }
 
 // Without XDG_RUNTIME_DIR the claims go to <temp>/calyx-<uid>; when another
@@ -278,14 +279,14 @@ TEST_F(UpdateClaimProcessTest, UpdateIsRefusedWhenTheClaimCannotBeTaken)
         "it during the update. WHY Set XDG_RUNTIME_DIR to a folder of your own"));
 
     // The update itself stops before anything is written to the module.
-    auto c = Controller();
-    c->ConnectToPort(kPort);
-    ASSERT_TRUE(c->IsConnected());
+    auto c = Locator();
+    c->Session().ConnectToPort(kPort);
+    ASSERT_TRUE(c->Session().IsConnected());
     modules.Sim().ResetCounters(kPort);
-    const auto texts = c->FillUpdateTab();
-    c->StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
-    EXPECT_FALSE(c->UpdateInProgress());
-    EXPECT_TRUE(c->UpdateFailed());
+    const auto texts = c->Session().FillUpdateTab();
+    c->Session().StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
+    EXPECT_FALSE(c->Session().UpdateInProgress());
+    EXPECT_TRUE(c->Session().UpdateFailed());
     ASSERT_FALSE(status.isEmpty());
     // What the last case left planted.
     EXPECT_EQ(status.last(), UpdateClaim::UnavailableText(::geteuid() == 0 ? cases[2].why : cases[1].why));
@@ -337,16 +338,16 @@ TEST_F(UpdateClaimProcessTest, AClaimNamingItsPortKeepsThePortUnopened)
         return n;
     };
 
-    auto c = Controller();
+    auto c = Locator();
     ASSERT_TRUE(Discover(*c));
     const ClaimedPorts claimed = c->PortsUnderOtherUpdate();
     ASSERT_EQ(claimed.size(), 1);
     EXPECT_EQ(claimed[0].port, kPort);
     EXPECT_EQ(claimed[0].serial, kSerial);
     EXPECT_EQ(claimed[0].pid, child.processId());
-    EXPECT_EQ(c->LastStatusMessage(), UnavailableText(child.processId()));
-    EXPECT_EQ(c->ConnectToPort(kPort), UnavailableText(child.processId()));
-    EXPECT_FALSE(c->IsConnected());
+    EXPECT_EQ(c->Session().LastStatusMessage(), UnavailableText(child.processId()));
+    EXPECT_EQ(c->Session().ConnectToPort(kPort), UnavailableText(child.processId()));
+    EXPECT_FALSE(c->Session().IsConnected());
     EXPECT_EQ(opens(), 0) << "the claimed port was opened";
     ::close(watch);
 }
@@ -369,13 +370,13 @@ TEST_F(UpdateClaimProcessTest, SecondProcessLeavesAModuleUnderUpdateAcrossItsReb
     // window does. While the module reboots the updating process is held
     // (SIGSTOP), so that the second process surely finds the module back
     // first; then it goes on.
-    auto c = Controller();
+    auto c = Locator();
     int passes = 0;
     int takenDuringUpdate = 0;
     QObject guard;
-    QObject::connect(c.get(), &CDeviceController::DiscoveryFinished, &guard, [&] {
+    QObject::connect(c.get(), &DeviceListLocator::DiscoveryFinished, &guard, [&] {
         ++passes;
-        if (c->IsConnected() && c->LastConnectedSerialNumber() == kSerial && child.state() != QProcess::NotRunning)
+        if (c->Session().IsConnected() && c->Session().LastConnectedSerialNumber() == kSerial && child.state() != QProcess::NotRunning)
             ++takenDuringUpdate;
     });
     c->StartHotPlugWatcher();
@@ -389,11 +390,11 @@ TEST_F(UpdateClaimProcessTest, SecondProcessLeavesAModuleUnderUpdateAcrossItsReb
         ASSERT_TRUE(PumpUntil([&] { return !c->IsDiscovering(); }, 30s));
         ASSERT_TRUE(Discover(*c));
         // The module is back and free, but its serial number is claimed.
-        EXPECT_FALSE(c->IsConnected());
+        EXPECT_FALSE(c->Session().IsConnected());
         const ClaimedPorts claimed = c->PortsUnderOtherUpdate();
         ASSERT_EQ(claimed.size(), 1);
         EXPECT_EQ(claimed[0].pid, child.processId());
-        EXPECT_EQ(c->LastStatusMessage(), UnavailableText(child.processId()));
+        EXPECT_EQ(c->Session().LastStatusMessage(), UnavailableText(child.processId()));
         ::kill(pid_t(child.processId()), SIGCONT);
     }
     ASSERT_TRUE(PumpUntil([&] { return !running(); }, 240s));
@@ -412,8 +413,8 @@ TEST_F(UpdateClaimProcessTest, SecondProcessLeavesAModuleUnderUpdateAcrossItsReb
     // Once the update has ended the module is free for the second process.
     ASSERT_TRUE(PumpUntil([&] { return !c->IsDiscovering(); }, 30s));
     ASSERT_TRUE(Discover(*c));
-    EXPECT_TRUE(c->IsConnected());
-    EXPECT_EQ(c->LastConnectedSerialNumber(), kSerial);
+    EXPECT_TRUE(c->Session().IsConnected());
+    EXPECT_EQ(c->Session().LastConnectedSerialNumber(), kSerial);
 }
 
 }

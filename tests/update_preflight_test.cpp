@@ -1,7 +1,8 @@
 // Firmware updates from a damaged copy of the demo installation: every file
 // of the release and its module type description are checked before anything
 // reaches the module.
-#include "app/CDeviceController.h"
+#include "app/DeviceListLocator.h"
+#include "app/ModuleSession.h"
 #include "app/UpdatePreflight.h"
 #include "engine/CCmdEngine.h"
 #include "support/EventLoop.h"
@@ -81,21 +82,21 @@ TEST_P(UpdatePreflightTest, DamagedReleaseIsRefusedBeforeAnythingIsSent)
     const QDir kite3g(base.filePath("types/kite3g"));
     ASSERT_TRUE(GetParam().apply(kite3g));
 
-    CDeviceController c(modules.Pattern(), base.path());
+    DeviceListLocator c(modules.Pattern(), base.path());
     QStringList status;
-    QObject::connect(&c, &CDeviceController::PostAppStatusMessage, [&](const QString& m) { status << m; });
-    c.ConnectToPort(kPort);
-    ASSERT_TRUE(c.IsConnected());
-    ASSERT_NE(c.CurrentRelease(), nullptr);
-    ASSERT_EQ(c.CurrentRelease()->mRelease, CVersion(1, 1));
+    QObject::connect(&c.Session(), &ModuleSession::PostAppStatusMessage, [&](const QString& m) { status << m; });
+    c.Session().ConnectToPort(kPort);
+    ASSERT_TRUE(c.Session().IsConnected());
+    ASSERT_NE(c.Session().CurrentRelease(), nullptr);
+    ASSERT_EQ(c.Session().CurrentRelease()->mRelease, CVersion(1, 1));
     modules.Sim().ResetCounters(kPort);
 
     bool asked = false;
-    const auto texts = c.FillUpdateTab();
-    c.StartFirmwareUpdate(texts.installed, texts.desired, [&](const QString&) { return asked = true; });
+    const auto texts = c.Session().FillUpdateTab();
+    c.Session().StartFirmwareUpdate(texts.installed, texts.desired, [&](const QString&) { return asked = true; });
     EXPECT_FALSE(asked) << "the user is not asked to confirm an update that cannot be made";
-    EXPECT_FALSE(c.UpdateInProgress());
-    EXPECT_TRUE(c.UpdateFailed());
+    EXPECT_FALSE(c.Session().UpdateInProgress());
+    EXPECT_TRUE(c.Session().UpdateFailed());
     ASSERT_FALSE(status.isEmpty());
     EXPECT_TRUE(status.last().startsWith("Update refused: ")) << status.last();
     EXPECT_TRUE(status.last().contains(QLatin1String(GetParam().expected))) << status.last();
@@ -116,13 +117,13 @@ class UpdatePreflightBoundaryTest : public UpdatePreflightTest
 TEST_F(UpdatePreflightBoundaryTest, TheLimitIsAcceptedOneByteMoreIsRefused)
 {
     const QDir kite3g(base.filePath("types/kite3g"));
-    CDeviceController c(modules.Pattern(), base.path());
+    DeviceListLocator c(modules.Pattern(), base.path());
     QStringList status;
-    QObject::connect(&c, &CDeviceController::PostAppStatusMessage, [&](const QString& m) { status << m; });
-    c.ConnectToPort(kPort);
-    ASSERT_TRUE(c.IsConnected());
-    ASSERT_NE(c.CurrentRelease(), nullptr);
-    ASSERT_EQ(c.CurrentRelease()->mRelease, CVersion(1, 1));
+    QObject::connect(&c.Session(), &ModuleSession::PostAppStatusMessage, [&](const QString& m) { status << m; });
+    c.Session().ConnectToPort(kPort);
+    ASSERT_TRUE(c.Session().IsConnected());
+    ASSERT_NE(c.Session().CurrentRelease(), nullptr);
+    ASSERT_EQ(c.Session().CurrentRelease()->mRelease, CVersion(1, 1));
     modules.Sim().ResetCounters(kPort);
 
     const struct
@@ -145,12 +146,12 @@ TEST_F(UpdatePreflightBoundaryTest, TheLimitIsAcceptedOneByteMoreIsRefused)
         ASSERT_TRUE(Resize(path, t.size)); // sparse: no disk space is used
         status.clear();
         bool asked = false;
-        const auto texts = c.FillUpdateTab();
-        c.StartFirmwareUpdate(texts.installed, texts.desired, [&](const QString&) {
+        const auto texts = c.Session().FillUpdateTab();
+        c.Session().StartFirmwareUpdate(texts.installed, texts.desired, [&](const QString&) {
             asked = true;
             return false;
         });
-        EXPECT_FALSE(c.UpdateInProgress());
+        EXPECT_FALSE(c.Session().UpdateInProgress());
         EXPECT_EQ(asked, t.accepted) << status.join(" | ");
         const bool refused = !status.isEmpty() && status.last().startsWith("Update refused: ");
         EXPECT_EQ(refused, !t.accepted) << status.join(" | ");

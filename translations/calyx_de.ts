@@ -2,17 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
-    <name>CDeviceController</name>
-    <message>
-        <source>Looking for devices - please wait.</source>
-        <translation>Suche nach Geräten – bitte warten.</translation>
-    </message>
-    <message>
-        <source>Cannot discover while currently connected!</source>
-        <translation>Suche nicht möglich, solange eine Verbindung besteht!</translation>
-    </message>
-</context>
-<context>
     <name>CatalogFiles</name>
     <message>
         <source>it is an absolute path; catalogs name files inside the installation</source>
@@ -595,6 +584,17 @@ für calyx-sim --replay FILE.
     <message>
         <source>The module&apos;s settings could not be read.</source>
         <translation>Die Einstellungen des Moduls konnten nicht gelesen werden.</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceListLocator</name>
+    <message>
+        <source>Looking for devices - please wait.</source>
+        <translation>Suche nach Geräten – bitte warten.</translation>
+    </message>
+    <message>
+        <source>A search for modules is already running.</source>
+        <translation>Eine Suche nach Modulen läuft bereits.</translation>
     </message>
 </context>
 <context>

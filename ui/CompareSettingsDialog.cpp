@@ -1,6 +1,6 @@
 #include "ui/CompareSettingsDialog.h"
 
-#include "app/CDeviceController.h"
+#include "app/ModuleSession.h"
 #include "app/DeviceSettingsFile.h"
 #include "config/CConfigBlockIF.h"
 
@@ -24,9 +24,9 @@ enum Column
 };
 }
 
-CompareSettingsDialog::CompareSettingsDialog(CDeviceController& controller, const QString& fileName, QWidget* parent)
+CompareSettingsDialog::CompareSettingsDialog(ModuleSession& session, const QString& fileName, QWidget* parent)
     : QDialog(parent)
-    , mController(controller)
+    , mSession(session)
     , mFileName(fileName)
 {
     setObjectName(QStringLiteral("mCompareSettingsDialog"));
@@ -76,12 +76,12 @@ CompareSettingsDialog::CompareSettingsDialog(CDeviceController& controller, cons
 
 void CompareSettingsDialog::Compare()
 {
-    const CConfigBlockIF* block = mController.ConfigBlock();
-    if (!block || !mController.SettingsReadable()) {
+    const CConfigBlockIF* block = mSession.ConfigBlock();
+    if (!block || !mSession.SettingsReadable()) {
         mResult = SettingsDiff::Result();
         mResult.ok = false;
         mResult.error = block ? tr("The module's settings could not be read (%1); there is nothing to compare.")
-                                    .arg(mController.SettingsUnreadableCause())
+                                    .arg(mSession.SettingsUnreadableCause())
                               : tr("The connected module has no settings to compare.");
     } else {
         mResult = SettingsDiff::ModuleAgainstFile(*block, mFileName);
@@ -142,7 +142,7 @@ void CompareSettingsDialog::Apply()
     const QList<QPair<QString, int>> values = CompareSettingsText::CheckedValues(mRows, checked);
     if (values.isEmpty())
         return;
-    const ModuleSession::SettingsResult r = mController.Session().WriteSettings(values, mFileName);
+    const ModuleSession::SettingsResult r = mSession.WriteSettings(values, mFileName);
     if (r.ok) {
         mWritten += values.size();
         mLastMessage = r.message.isEmpty() ? CompareSettingsText::AppliedMessage(values.size(), mFileName) : r.message;

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-class CDeviceController;
+class ModuleSession;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -19,7 +19,7 @@ class CompareSettingsDialog : public QDialog
     Q_OBJECT
 
 public:
-    CompareSettingsDialog(CDeviceController& controller, const QString& fileName, QWidget* parent = nullptr);
+    CompareSettingsDialog(ModuleSession& session, const QString& fileName, QWidget* parent = nullptr);
 
     // Settings written by Apply while the dialog was open.
     int WrittenCount() const { return mWritten; }
@@ -32,7 +32,7 @@ private:
     void Apply();
     void UpdateApplyButton();
 
-    CDeviceController& mController;
+    ModuleSession& mSession;
     QString mFileName;
     SettingsDiff::Result mResult;
     QList<CompareSettingsText::RowView> mRows;

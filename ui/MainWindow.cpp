@@ -1,8 +1,10 @@
 #include "ui/MainWindow.h"
 
-#include "app/CDeviceController.h"
+#include "app/DeviceListLocator.h"
 #include "app/DeviceSettingsFile.h"
 #include "app/ModuleHistory.h"
+#include "app/ModuleSession.h"
+#include "engine/RunMode.h"
 #include "app/SupportReport.h"
 #include "app/UnavailablePorts.h"
 #include "app/WindowPlacement.h"
@@ -62,7 +64,8 @@ MainWindow::MainWindow(const MainWindowOptions& options, QWidget* parent)
 
     ui->setupUi(this);
     mStatusLine = new StatusLine(ui->mGlobalStatusLabel);
-    connect(ui->mGlobalDeviceComboBox, &QComboBox::activated, this, &MainWindow::MainWindowDeviceSelect);
+    connect(ui->mGlobalDeviceComboBox, &QComboBox::activated, this,
+            [this](int index) { mLocator->SelectDeviceByUser(index); });
     mHelpMenu->addAction(ui->mSaveSupportReportAction);
     connect(ui->mSaveSupportReportAction, &QAction::triggered, this, &MainWindow::SaveSupportReport);
     FitDeviceListPopup();
@@ -114,13 +117,15 @@ MainWindow::MainWindow(const MainWindowOptions& options, QWidget* parent)
     if (!icon.isNull())
         setWindowIcon(icon);
 
-    mController = std::make_unique<CDeviceController>(mOptions.portPattern, mOptions.baseDir);
-    mController->SetLastConnectedSerialNumber(mPrefs.lastConnectedSerialNumber);
-    WireController();
-    mController->WatchUnavailablePorts();
+    mLocator = std::make_unique<DeviceListLocator>(mOptions.portPattern, mOptions.baseDir);
+    mSession = &mLocator->Session();
+    mSession->SetLastConnectedSerialNumber(mPrefs.lastConnectedSerialNumber);
+    WireSession();
+    WireLocator();
+    mLocator->WatchUnavailablePorts();
     if (mOptions.watchHotPlug)
-        mController->StartHotPlugWatcher();
-    mController->StartDiscovery();
+        mLocator->StartHotPlugWatcher();
+    mLocator->StartDiscovery();
 
     mStatusTimer = new QTimer(this);
     connect(mStatusTimer, &QTimer::timeout, this, &MainWindow::StatusTimer);
@@ -132,10 +137,14 @@ MainWindow::MainWindow(const MainWindowOptions& options, QWidget* parent)
 MainWindow::~MainWindow()
 {
     ModuleHistory::SetNoticeSink({});
-    // The controller waits for its workers; nothing may reach the pages then.
-    if (mController)
-        mController->disconnect(this);
-    mController.reset();
+    // The locator and its session wait for their workers; nothing may reach
+    // the pages then.
+    if (mLocator) {
+        mLocator->disconnect(this);
+        mSession->disconnect(this);
+    }
+    mSession = nullptr;
+    mLocator.reset();
 }
 
 // ---------------------------------------------------------------------------
@@ -249,23 +258,38 @@ void MainWindow::RegisterPage(DevicePage* page)
     mPages[page->PageType()] = page;
 }
 
-void MainWindow::WireController()
+void MainWindow::WireSession()
 {
-    CDeviceController* c = mController.get();
-    connect(c, &CDeviceController::PostAppStatusMessage, this, &MainWindow::PostAppStatusMessage);
-    connect(c, &CDeviceController::PostUpdateProgressMessage, this, &MainWindow::PostUpdateProgressMessage);
-    connect(c, &CDeviceController::ProgressReset, this, &MainWindow::ResetUpdateProgress);
-    connect(c, &CDeviceController::StopUpdateTimer, this, &MainWindow::StopUpdateTimer);
-    connect(c, &CDeviceController::StartStatusTimer, this, &MainWindow::StartStatusTimer);
-    connect(c, &CDeviceController::DeviceListChanged, this, &MainWindow::FillDeviceList);
-    connect(c, &CDeviceController::DiscoveryFinished, this, [this] {
-        const int modules = int(mController->Devices().entries.size());
-        mHintLatch.AfterPass(PortDoctor::HintForPass(modules, mController->PortFailures(),
+    ModuleSession* s = mSession;
+    connect(s, &ModuleSession::PostAppStatusMessage, this, &MainWindow::PostAppStatusMessage);
+    connect(s, &ModuleSession::PostUpdateProgressMessage, this, &MainWindow::PostUpdateProgressMessage);
+    connect(s, &ModuleSession::ProgressReset, this, &MainWindow::ResetUpdateProgress);
+    connect(s, &ModuleSession::StopUpdateTimer, this, &MainWindow::StopUpdateTimer);
+    connect(s, &ModuleSession::StartStatusTimer, this, &MainWindow::StartStatusTimer);
+    connect(s, &ModuleSession::ModuleIdentified, this, &MainWindow::OnModuleIdentified);
+    // A status read off the GUI thread ended; the page draws the registers.
+    connect(s, &ModuleSession::StatusReadFinished, this, [this] { ShowDeviceStatus(); });
+    // The module stopped answering (the page shows no live state and takes no
+    // changes) or answers again (read again as after identification).
+    connect(s, &ModuleSession::ModuleAnsweringChanged, this, [this] { RefreshDevicePage(); }, Qt::QueuedConnection);
+    connect(s, &ModuleSession::UpdateStarted, this, [this] {
+        mUpdateTimer->start(kUpdateIntervalMs);
+        mStatusTimer->stop();
+    });
+    connect(s, &ModuleSession::UpdateChainFinished, this, [this] { RefreshDevicePage(); });
+}
+
+void MainWindow::WireLocator()
+{
+    DeviceListLocator* l = mLocator.get();
+    connect(l, &DeviceListLocator::DeviceListChanged, this, &MainWindow::FillDeviceList);
+    connect(l, &DeviceListLocator::DiscoveryFinished, this, [this] {
+        const int modules = int(mLocator->Devices().entries.size());
+        mHintLatch.AfterPass(PortDoctor::HintForPass(modules, mLocator->PortFailures(),
                                                      PortDoctor::UserIdentity::Current()));
         ApplyPortHint();
     });
-    connect(c, &CDeviceController::ModuleIdentified, this, &MainWindow::OnModuleIdentified);
-    connect(c, &CDeviceController::DeviceSelected, this, [this](int index) {
+    connect(l, &DeviceListLocator::DeviceSelected, this, [this](int index) {
         if (index < 0 && mCurrentPageType != 4) {
             DevicePage* before = VisiblePage();
             ui->mUnknownWidget->show();
@@ -277,16 +301,6 @@ void MainWindow::WireController()
         }
         RefreshDevicePage();
     });
-    // A status read off the GUI thread ended; the page draws the registers.
-    connect(c, &CDeviceController::StatusReadFinished, this, [this] { ShowDeviceStatus(); });
-    // The module stopped answering (the page shows no live state and takes no
-    // changes) or answers again (read again as after identification).
-    connect(c, &CDeviceController::ModuleAnsweringChanged, this, [this] { RefreshDevicePage(); }, Qt::QueuedConnection);
-    connect(c, &CDeviceController::UpdateStarted, this, [this] {
-        mUpdateTimer->start(kUpdateIntervalMs);
-        mStatusTimer->stop();
-    });
-    connect(c, &CDeviceController::UpdateChainFinished, this, [this] { RefreshDevicePage(); });
 }
 
 void MainWindow::WireRegisterPanel()
@@ -361,8 +375,8 @@ void MainWindow::WritePreferences()
                     QStringLiteral("Orvex Calyx"));
     mPrefs.position = WindowPlacement::PositionToStore(QGuiApplication::platformName(), pos(), mPrefs.position);
     mPrefs.currentTabIndex = mCurrentTabIndex;
-    if (mController)
-        mPrefs.lastConnectedSerialNumber = mController->LastConnectedSerialNumber();
+    if (mSession)
+        mPrefs.lastConnectedSerialNumber = mSession->LastConnectedSerialNumber();
     if (gRunMode == 3) {
         const QLineEdit* addresses[] = {ui->mAddressLineEdit0, ui->mAddressLineEdit1, ui->mAddressLineEdit2,
                                         ui->mAddressLineEdit3, ui->mAddressLineEdit4, ui->mAddressLineEdit5};
@@ -385,7 +399,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     // The update stages own the module until the chain has ended; leaving now
     // could leave it without firmware.
-    if (mController && mController->UpdateInProgress()) {
+    if (mSession && mSession->UpdateInProgress()) {
         event->ignore();
         const QString why = tr("Calyx cannot close while a firmware update is running. "
                                "Wait until the update has finished.");
@@ -399,10 +413,10 @@ void MainWindow::closeEvent(QCloseEvent* event)
     mUpdateTimer->stop();
     mStatusTimer->stop();
     WritePreferences();
-    // A discovery pass still running owns the link: the controller waits for
-    // it when it goes away and closes the link then.
-    if (mController && !mController->LinkBusy())
-        mController->CloseModuleLink();
+    // A discovery pass still running owns the link: the locator waits for
+    // it when it goes away and the session closes the link then.
+    if (mSession && !mSession->LinkBusy())
+        mSession->CloseModuleLink();
     QMainWindow::closeEvent(event);
 }
 
@@ -417,12 +431,12 @@ void MainWindow::PostAppStatusMessage(const QString& message)
 
 void MainWindow::FillDeviceList()
 {
-    const DeviceList& list = mController->Devices();
+    const DeviceList& list = mLocator->Devices();
     QComboBox* combo = ui->mGlobalDeviceComboBox;
     const QSignalBlocker blocker(combo);
     // After the modules: ports the user cannot use now, not selectable.
     const QList<UnavailablePorts::Entry> unavailable = UnavailablePorts::Entries(
-        mController->PortFailures(), mController->PortsUnderOtherUpdate(), QStringLiteral("/proc"),
+        mLocator->PortFailures(), mLocator->PortsUnderOtherUpdate(), QStringLiteral("/proc"),
         QCoreApplication::applicationPid());
     bool same = combo->count() == list.entries.size() + unavailable.size();
     for (int i = 0; same && i < list.entries.size(); ++i)
@@ -444,14 +458,9 @@ void MainWindow::FillDeviceList()
     combo->setEnabled(list.enabled);
 }
 
-void MainWindow::MainWindowDeviceSelect(int index)
-{
-    mController->MainWindowDeviceSelect(index);
-}
-
 bool MainWindow::HasDevices() const
 {
-    return mController && !mController->Devices().entries.isEmpty();
+    return mLocator && !mLocator->Devices().entries.isEmpty();
 }
 
 void MainWindow::RetitleCurrentDevice(const QString& name)
@@ -469,9 +478,11 @@ void MainWindow::SetOfflineLineVisible(bool visible)
         ui->mGlobalOfflineStatusLabel->setVisible(visible);
 }
 
-void MainWindow::StartDiscovery()
+void MainWindow::StartDiscovery(const QString& messageAfterPass)
 {
-    mController->StartDiscovery();
+    if (!messageAfterPass.isEmpty())
+        mLocator->ShowAfterNextDiscovery(messageAfterPass);
+    mLocator->StartDiscovery();
 }
 
 QAction* MainWindow::EditMenuAction(EditAction which)
@@ -517,36 +528,34 @@ void MainWindow::CarryUpdateMessage(DevicePage* before)
 
 void MainWindow::OnModuleIdentified()
 {
-    if (!mController)
+    if (!mSession)
         return;
-    ShowDevicePage(static_cast<int>(mController->Engine().Module().mTypeId));
+    ShowDevicePage(static_cast<int>(mSession->Engine().Module().mTypeId));
     RefreshDevicePage();
 }
 
 void MainWindow::RefreshDevicePage()
 {
     // While another thread owns the link the page is drawn from what is known.
-    const bool controlEnabled = mController && mController->IsConnected() &&
-                                !ControllerAccess::LinkBusy(*mController) &&
-                                ControllerAccess::RefreshConfiguration(*mController) == 0 &&
-                                mController->SettingsReadable();
+    const bool controlEnabled = mSession && mSession->IsConnected() && !mSession->LinkBusy() &&
+                                mSession->RefreshConfiguration() == 0 && mSession->SettingsReadable();
     VisiblePage()->FillPage(controlEnabled);
-    VisiblePage()->SetModuleAnswering(!mController || !mController->AnswerState().NotAnswering());
+    VisiblePage()->SetModuleAnswering(!mSession || !mSession->AnswerState().NotAnswering());
     RefreshDeviceStatus();
 }
 
 void MainWindow::RefreshDeviceStatus()
 {
     // Refused without touching the link while it is owned elsewhere.
-    if (mController)
-        ControllerAccess::StatusTick(*mController, mCurrentPageType);
+    if (mSession)
+        mSession->StatusTick(mCurrentPageType);
     ShowDeviceStatus();
 }
 
 void MainWindow::ShowDeviceStatus()
 {
-    if (mController)
-        VisiblePage()->RenderStatus(ControllerAccess::Registers(*mController));
+    if (mSession)
+        VisiblePage()->RenderStatus(mSession->StatusRegisters());
     if (gRunMode == 3 && ui->mAutoUpdateCheckBox->isChecked())
         ShowAllRegisters();
 }
@@ -556,8 +565,8 @@ void MainWindow::StatusTimer()
     // The registers are read off the GUI thread (a module that does not
     // answer must not freeze the window); the page draws them when they
     // arrive. Nothing happens while a read is still pending.
-    if (mController && mController->IsConnected() && !ControllerAccess::LinkBusy(*mController))
-        ControllerAccess::StartStatusRead(*mController, mCurrentPageType);
+    if (mSession && mSession->IsConnected() && !mSession->LinkBusy())
+        mSession->StartStatusRead(mCurrentPageType);
 }
 
 void MainWindow::StartStatusTimer()
@@ -600,10 +609,10 @@ void MainWindow::ResetUpdateProgress(int)
 
 void MainWindow::UpdateTimer()
 {
-    if (!mController)
+    if (!mSession)
         return;
     QProgressBar* bar = VisiblePage()->UpdateProgressBar();
-    const int target = mController->UpdateTimerTarget(bar->value(), bar->maximum());
+    const int target = mSession->UpdateTimerTarget(bar->value(), bar->maximum());
     if (target > bar->value())
         bar->setValue(target);
 }
@@ -614,7 +623,7 @@ void MainWindow::UpdateTimer()
 bool MainWindow::RefusedWhileBusy()
 {
     QString reason;
-    if (mController && mController->UpdateInProgress() && ControllerAccess::LinkBusy(*mController, &reason)) {
+    if (mSession && mSession->UpdateInProgress() && mSession->LinkBusy(&reason)) {
         PostAppStatusMessage(reason);
         return true;
     }
@@ -628,7 +637,7 @@ bool MainWindow::SaveSupportReport()
                                                       tr("Support reports (*.tar.gz)"));
     if (name.isEmpty())
         return false;
-    const SupportReport::Outcome outcome = SupportReport::WriteWindowReport(*mController, name, mOptions.portPattern);
+    const SupportReport::Outcome outcome = SupportReport::WriteWindowReport(*mLocator, name, mOptions.portPattern);
     PostAppStatusMessage(outcome.message);
     return outcome.ok;
 }
@@ -638,17 +647,17 @@ bool MainWindow::Save()
     if (RefusedWhileBusy())
         return false;
     // Nothing to save: refused before a file is chosen, so no file changes.
-    if (const QString refusal = mController->SaveRefusal(); !refusal.isEmpty()) {
+    if (const QString refusal = mSession->SaveRefusal(); !refusal.isEmpty()) {
         PostAppStatusMessage(refusal);
         QMessageBox::warning(this, tr("Orvex Calyx"), refusal);
         return false;
     }
-    const int type = static_cast<int>(mController->Engine().Module().mTypeId);
+    const int type = static_cast<int>(mSession->Engine().Module().mTypeId);
     const QString name = QFileDialog::getSaveFileName(this, tr("Save Device Settings to File"),
                                                       DeviceSettingsFile::DefaultFileName(type));
     if (name.isEmpty())
         return false;
-    const ControllerAccess::Result result = ControllerAccess::SaveSettingsFile(*mController, name);
+    const ModuleSession::SettingsResult result = mSession->SaveSettingsFile(name);
     if (!result.ok) {
         QMessageBox::warning(this, tr("Orvex Calyx"), result.message);
         return false;
@@ -661,14 +670,14 @@ void MainWindow::Open()
     if (RefusedWhileBusy())
         return;
     // A module that does not answer cannot take the file's settings.
-    if (mController && mController->AnswerState().NotAnswering()) {
-        PostAppStatusMessage(mController->NotAnsweringRefusal());
+    if (mSession && mSession->AnswerState().NotAnswering()) {
+        PostAppStatusMessage(mSession->NotAnsweringRefusal());
         return;
     }
     const QString name = QFileDialog::getOpenFileName(this, tr("Select Setup File"));
     if (name.isEmpty())
         return;
-    const ControllerAccess::Result result = ControllerAccess::OpenSettingsFile(*mController, name);
+    const ModuleSession::SettingsResult result = mSession->OpenSettingsFile(name);
     if (!result.ok) {
         // A file that cannot be read gets the warning; refusals go to the status line.
         if (DeviceSettingsFile::CannotOpenMessage(result.message))
@@ -677,7 +686,7 @@ void MainWindow::Open()
             PostAppStatusMessage(result.message);
         return;
     }
-    if (mController->IsConnected() && mController->ConfigBlock())
+    if (mSession->IsConnected() && mSession->ConfigBlock())
         RefreshDevicePage();
     // Names the settings whose values no list offers.
     if (!result.message.isEmpty())
@@ -688,9 +697,9 @@ bool MainWindow::Revert()
 {
     if (RefusedWhileBusy())
         return true;
-    if (!mController->IsConnected() || !mController->ConfigBlock())
+    if (!mSession->IsConnected() || !mSession->ConfigBlock())
         return true;
-    const ControllerAccess::Result result = ControllerAccess::RevertSettings(*mController);
+    const ModuleSession::SettingsResult result = mSession->RevertSettings();
     if (!result.ok && !result.message.isEmpty())
         PostAppStatusMessage(result.message);
     RefreshDevicePage();
@@ -702,8 +711,8 @@ bool MainWindow::Refresh()
     if (RefusedWhileBusy())
         return true;
     // Asked by the user: ports found not to be modules are probed again.
-    mController->ForgetNonModulePorts();
-    mController->StartDiscovery();
+    mLocator->ForgetNonModulePorts();
+    mLocator->StartDiscovery();
     return true;
 }
 
@@ -726,9 +735,9 @@ void MainWindow::ShowRegisterHex(const QString& addressText, QLabel* label)
 {
     bool ok = false;
     const uint address = addressText.toUInt(&ok, 16);
-    if (!ok || address > 63 || !mController)
+    if (!ok || address > 63 || !mSession)
         return;
-    const QString text = Preferences::HexText(mController->StatusRegisters()[address]);
+    const QString text = Preferences::HexText(mSession->StatusRegisters()[address]);
     if (label->text() != text)
         label->setText(text);
 }
@@ -745,8 +754,11 @@ void MainWindow::ShowAllRegisters()
 
 void MainWindow::PokeUpdateAll()
 {
-    if (mController)
-        ControllerAccess::ReadStatusRegisters(*mController, mCurrentPageType);
+    // The page type's registers into the mirror; refused with a status
+    // message while the link is busy.
+    const int count = ModuleSession::StatusRegisterCountOfPage(mCurrentPageType);
+    if (mSession && count > 0)
+        mSession->ReadStatusRegisters(count);
     ShowAllRegisters();
 }
 
@@ -762,15 +774,15 @@ void MainWindow::PokeRegister()
     for (int n = 0; n < Preferences::kRegisterRows; ++n) {
         if (from != buttons[n])
             continue;
-        const QString problem = mController->PokeRegisterProblem(addresses[n]->text(), values[n]->text());
-        const int r = ControllerAccess::PokeRegister(*mController, addresses[n]->text(), values[n]->text());
+        const QString problem = mSession->PokeRegisterProblem(addresses[n]->text(), values[n]->text());
+        const int r = mSession->PokeRegister(addresses[n]->text(), values[n]->text());
         if (r == 0 && ui->mAutoUpdateCheckBox->isChecked())
             RefreshDevicePage();
         RefreshDevicePage();
         // Why nothing was written, after the refresh so that it stays readable.
         if (!problem.isEmpty())
             PostAppStatusMessage(problem);
-        else if (r != 0 && r != CDeviceController::kInvalidRegisterInput && !ControllerAccess::LinkBusy(*mController))
+        else if (r != 0 && r != ModuleSession::kInvalidRegisterInput && !mSession->LinkBusy())
             PostAppStatusMessage(tr("Writing register %1 failed with error %2.").arg(addresses[n]->text()).arg(r));
         return;
     }

@@ -10,8 +10,9 @@
 #include <map>
 #include <memory>
 
-class CDeviceController;
+class DeviceListLocator;
 class DevicePage;
+class ModuleSession;
 class PortHintBar;
 class StatusLine;
 class QLabel;
@@ -33,7 +34,8 @@ struct MainWindowOptions
 
 // The program's only window: menus, device list, global status line, the
 // four page containers, the developer register panel and the two timers,
-// on top of the device controller that does the work.
+// on top of the device list's locator (finding the module) and the module's
+// session (everything else) that do the work.
 class MainWindow : public QMainWindow, public PageContext
 {
     Q_OBJECT
@@ -42,8 +44,11 @@ public:
     explicit MainWindow(const MainWindowOptions& options = MainWindowOptions(), QWidget* parent = nullptr);
     ~MainWindow() override;
 
+    // The device list and its discovery.
+    DeviceListLocator& Locator() { return *mLocator; }
+
     // PageContext
-    CDeviceController& Controller() override { return *mController; }
+    ModuleSession& Session() override { return *mSession; }
     void RefreshDevicePage() override;
     RecallValues& Recall() override { return mRecall; }
     int CurrentTabIndex() const override { return mCurrentTabIndex; }
@@ -57,7 +62,7 @@ public:
     QString LiveVideoLine();
     // A history that cannot be written is said once on the status line.
     void WatchHistoryNotice();
-    void StartDiscovery() override;
+    void StartDiscovery(const QString& messageAfterPass = QString()) override;
     QAction* EditMenuAction(EditAction which) override;
 
     // The status half of the refresh cycle.
@@ -96,7 +101,6 @@ public slots:
     void StatusTimer();
     void StartStatusTimer();
     void StopUpdateTimer();
-    void MainWindowDeviceSelect(int index);
     void PokeRegister();
     void PokeUpdateAll();
 
@@ -112,7 +116,8 @@ private:
     void FitDeviceListPopup();
     void AdaptToGround();
     void RegisterPage(DevicePage* page);
-    void WireController();
+    void WireLocator();
+    void WireSession();
     void WireRegisterPanel();
     void FillDeviceList();
     void OnModuleIdentified();
@@ -126,7 +131,8 @@ private:
     void ApplyPortHint();
 
     std::unique_ptr<Ui::MainWindowUi> ui;
-    std::unique_ptr<CDeviceController> mController;
+    std::unique_ptr<DeviceListLocator> mLocator;
+    ModuleSession* mSession = nullptr; // the locator's session, while the locator lives
     MainWindowOptions mOptions;
     QMutex mStatusMutex;
     QMutex mUpdateMutex;

@@ -2,11 +2,11 @@
 // and the live video line of the update question.
 #include "ui/MainWindow.h"
 
-#include "app/CDeviceController.h"
 #include "app/LiveVideoCheck.h"
 #include "app/ModuleHistory.h"
+#include "app/ModuleSession.h"
 #include "engine/CCmdEngine.h"
-#include "pages/ControllerAccess.h"
+#include "pages/ActionRefusal.h"
 #include "ui/CompareSettingsDialog.h"
 #include "ui/CompareSettingsText.h"
 #include "ui/HistoryDialog.h"
@@ -20,16 +20,16 @@ void MainWindow::CompareWithSettingsFile()
     if (RefusedWhileBusy())
         return;
     QString reason;
-    if (!mController || ControllerAccess::ActionRefused(*mController, &reason)) {
+    if (!mSession || ActionRefusal::Refused(*mSession, &reason)) {
         PostAppStatusMessage(reason);
         return;
     }
     const QString name = QFileDialog::getOpenFileName(this, tr("Compare with Settings File"));
     if (name.isEmpty())
         return;
-    CompareSettingsDialog dialog(*mController, name, this);
+    CompareSettingsDialog dialog(*mSession, name, this);
     dialog.exec();
-    if (dialog.WrittenCount() > 0 && mController->IsConnected() && mController->ConfigBlock())
+    if (dialog.WrittenCount() > 0 && mSession->IsConnected() && mSession->ConfigBlock())
         RefreshDevicePage();
     if (!dialog.LastMessage().isEmpty())
         PostAppStatusMessage(dialog.LastMessage());
@@ -37,17 +37,17 @@ void MainWindow::CompareWithSettingsFile()
 
 void MainWindow::ShowHistory()
 {
-    const QString serial = mController && mController->IsConnected()
-        ? mController->Engine().Module().mSerialNumber : QString();
+    const QString serial = mSession && mSession->IsConnected()
+        ? mSession->Engine().Module().mSerialNumber : QString();
     HistoryDialog dialog(serial, ModuleHistory::FilePath(), this);
     dialog.exec();
 }
 
 QString MainWindow::LiveVideoLine()
 {
-    if (!mController || !mController->IsConnected())
+    if (!mSession || !mSession->IsConnected())
         return QString();
-    return CompareSettingsText::LiveVideoLine(LiveVideoCheck::LiveInputs(mController->Session()));
+    return CompareSettingsText::LiveVideoLine(LiveVideoCheck::LiveInputs(*mSession));
 }
 
 void MainWindow::WatchHistoryNotice()

@@ -1,6 +1,7 @@
 #include "GuiTestSupport.h"
 
-#include "app/CDeviceController.h"
+#include "app/DeviceListLocator.h"
+#include "app/ModuleSession.h"
 
 #include <QAction>
 #include <QApplication>
@@ -106,7 +107,7 @@ std::unique_ptr<MainWindow> MakeWindow(VirtualModules& modules)
     options.portPattern = modules.Pattern();
     options.baseDir = VirtualModules::DemoDir();
     auto w = std::make_unique<MainWindow>(options);
-    w->Controller().SetReconnectWait(150, 100);
+    w->Session().SetReconnectWait(150, 100);
     w->show();
     return w;
 }

@@ -3,7 +3,8 @@
 // pictures' states as they change, the tab order and the menus' keys.
 #include "GuiTestSupport.h"
 
-#include "app/CDeviceController.h"
+#include "app/DeviceListLocator.h"
+#include "app/ModuleSession.h"
 #include "pages/DevicePage.h"
 
 #include <QAccessible>
@@ -127,8 +128,8 @@ protected:
 
     static bool WaitShown(MainWindow& w, int pageType)
     {
-        CDeviceController& c = w.Controller();
-        return WaitUntil([&] { return w.CurrentPageType() == pageType && c.IsConnected() && !c.IsDiscovering(); },
+        DeviceListLocator& c = w.Locator();
+        return WaitUntil([&] { return w.CurrentPageType() == pageType && c.Session().IsConnected() && !c.IsDiscovering(); },
                          60s);
     }
 };
@@ -138,7 +139,7 @@ TEST_F(AccessibilityTest, EveryPageInEveryStateIsNamed)
     {
         VirtualModules none;
         auto w = MakeWindow(none);
-        ASSERT_TRUE(WaitUntil([&] { return !w->Controller().IsDiscovering() && w->VisiblePage()->isVisible(); }));
+        ASSERT_TRUE(WaitUntil([&] { return !w->Locator().IsDiscovering() && w->VisiblePage()->isVisible(); }));
         const QStringList problems = WalkPages(*w);
         EXPECT_TRUE(problems.isEmpty()) << "no module:\n" << problems.join('\n').toStdString();
     }

@@ -5,7 +5,8 @@
 
 #include "support/VirtualModules.h"
 
-#include "app/CDeviceController.h"
+#include "app/DeviceListLocator.h"
+#include "app/ModuleSession.h"
 #include "link/CPosixSerialIF.h"
 #include "pages/DevicePage.h"
 
@@ -38,7 +39,7 @@ protected:
         ASSERT_TRUE(modules.Add(kPort, Model::Kite3g));
         w = MakeWindow(modules);
         ASSERT_TRUE(WaitUntil([&] {
-            return w->Controller().IsConnected() && !w->Controller().IsDiscovering() &&
+            return w->Session().IsConnected() && !w->Locator().IsDiscovering() &&
                    w->VisiblePage()->HeaderLabel()->text().startsWith("Version:");
         }));
     }
@@ -111,26 +112,26 @@ TEST_F(AnsweringTest, ASettingsChangeIsRefusedWhileTheModuleDoesNotAnswer)
 
 TEST_F(AnsweringTest, AFailedUpdateKeepsItsMessageAndFindsTheModuleOnceItAnswers)
 {
-    CDeviceController& c = w->Controller();
+    DeviceListLocator& c = w->Locator();
     QTest::mouseClick(Visible<QPushButton>("mUpdatePushButton"), Qt::LeftButton);
-    ASSERT_TRUE(c.UpdateInProgress());
+    ASSERT_TRUE(c.Session().UpdateInProgress());
     ASSERT_TRUE(modules.Sim().WaitRequestCount(kPort, 0x88, 3, 60s));
     modules.Sim().AddFault(kPort, Fault::Silence());
-    ASSERT_TRUE(WaitUntil([&] { return !c.UpdateInProgress(); }, 120s));
+    ASSERT_TRUE(WaitUntil([&] { return !c.Session().UpdateInProgress(); }, 120s));
     const auto failed = [&] {
         return w->VisiblePage()->UpdateMessageLabel()->text().startsWith("Update Failed: Error=");
     };
     // The discovery after the update does not find the silent module: the
     // page that replaces the module's keeps the message.
-    ASSERT_TRUE(WaitUntil([&] { return !c.IsConnected() && !c.IsDiscovering(); }, 60s));
+    ASSERT_TRUE(WaitUntil([&] { return !c.Session().IsConnected() && !c.IsDiscovering(); }, 60s));
     EXPECT_TRUE(WaitUntil(failed, 5s)) << w->VisiblePage()->UpdateMessageLabel()->text().toStdString();
-    EXPECT_TRUE(c.SeekingUpdatedModule());
+    EXPECT_TRUE(c.Session().SeekingUpdatedModule());
 
     // Found again by itself once it answers, showing what it now holds.
     modules.Sim().ClearFaults(kPort);
-    ASSERT_TRUE(WaitUntil([&] { return c.IsConnected() && !c.IsDiscovering(); }, 60s));
+    ASSERT_TRUE(WaitUntil([&] { return c.Session().IsConnected() && !c.IsDiscovering(); }, 60s));
     EXPECT_TRUE(WaitUntil([&] { return w->VisiblePage()->HeaderLabel()->text().startsWith("Version:"); }, 10s));
-    EXPECT_EQ(w->VisiblePage()->InstalledVersionEdit()->text(), c.ReleaseTexts().installed);
+    EXPECT_EQ(w->VisiblePage()->InstalledVersionEdit()->text(), c.Session().ReleaseTexts().installed);
 }
 
 TEST_F(AnsweringTest, ClosingDuringASilentStatusReadReleasesTheModule)
@@ -138,7 +139,7 @@ TEST_F(AnsweringTest, ClosingDuringASilentStatusReadReleasesTheModule)
     modules.Sim().AddFault(kPort, Fault::Silence());
     const uint64_t reads = modules.Sim().RequestCount(kPort, 0x9E);
     ASSERT_TRUE(WaitUntil([&] {
-        return modules.Sim().RequestCount(kPort, 0x9E) > reads && w->Controller().StatusReadPending();
+        return modules.Sim().RequestCount(kPort, 0x9E) > reads && w->Session().StatusReadPending();
     }));
     w->close();
     w.reset();

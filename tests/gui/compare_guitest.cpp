@@ -1,7 +1,8 @@
 // File > Compare with Settings File... and Help > Module History... driven
 // as a user does, against a virtual module.
 #include "GuiTestSupport.h"
-#include "app/CDeviceController.h"
+#include "app/DeviceListLocator.h"
+#include "app/ModuleSession.h"
 #include "app/ModuleHistory.h"
 #include "pages/DevicePage.h"
 #include "ui/CompareSettingsDialog.h"
@@ -45,7 +46,7 @@ protected:
     static bool WaitConnected(MainWindow& w)
     {
         return WaitUntil([&] {
-            return w.Controller().IsConnected() && !w.Controller().IsDiscovering() && w.Controller().ConfigBlock();
+            return w.Session().IsConnected() && !w.Locator().IsDiscovering() && w.Session().ConfigBlock();
         });
     }
 
@@ -148,7 +149,7 @@ TEST_F(CompareTest, TheUpdateQuestionNamesTheInputsWithLiveVideo)
     EXPECT_TRUE(ask().contains("Live video on SDI link A stops while the converter restarts.")) << ask().toStdString();
     ASSERT_TRUE(modules.Sim().SetInput(3, {"video=off"}));
     EXPECT_FALSE(ask().contains("Live video")) << ask().toStdString();
-    EXPECT_FALSE(w->Controller().UpdateInProgress());
+    EXPECT_FALSE(w->Session().UpdateInProgress());
     w->close();
 }
 

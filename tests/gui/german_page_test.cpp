@@ -2,7 +2,8 @@
 // the live status of the Kite-3G page, as a German user sees them.
 #include "GuiTestSupport.h"
 
-#include "app/CDeviceController.h"
+#include "app/DeviceListLocator.h"
+#include "app/ModuleSession.h"
 #include "pages/DevicePage.h"
 
 #include <QLabel>
@@ -45,7 +46,7 @@ TEST(GermanPageTest, TheKite3gPageSpeaksGerman)
     ASSERT_TRUE(modules.Add(kPort, Model::Kite3g));
     auto w = MakeWindow(modules);
     ASSERT_TRUE(WaitUntil([&] {
-        return w->Controller().IsConnected() && !w->Controller().IsDiscovering()
+        return w->Session().IsConnected() && !w->Locator().IsDiscovering()
             && w->VisiblePage()->HeaderLabel()->text().startsWith(QStringLiteral("Version: 1.0  SN: "));
     }));
     QWidget* page = w->VisiblePage();

@@ -4,7 +4,9 @@
 // virtual modules.
 #include "GuiTestSupport.h"
 
-#include "app/CDeviceController.h"
+#include "app/DeviceListLocator.h"
+#include "app/ModuleSession.h"
+#include "engine/RunMode.h"
 #include "engine/CCmdEngine.h"
 #include "engine/RunMode.h"
 #include "pages/DevicePage.h"
@@ -54,7 +56,7 @@ protected:
         EXPECT_TRUE(modules.Add(options));
         auto w = MakeWindow(modules);
         EXPECT_TRUE(WaitUntil([&] {
-            return w->Controller().IsConnected() && !w->Controller().IsDiscovering() &&
+            return w->Session().IsConnected() && !w->Locator().IsDiscovering() &&
                    w->VisiblePage()->HeaderLabel()->text().startsWith("Version:");
         }));
         return w;
@@ -137,7 +139,7 @@ TEST_F(InputTest, FailedSetNameShowsTheModulesName)
     EXPECT_EQ(modules.Sim().State(kPort).name, QByteArray("KITE-3G"));
     EXPECT_EQ(name->text(), "KITE-3G");
     EXPECT_EQ(DeviceList(w.get())->itemText(0), "Port:3 (KITE-3G)");
-    EXPECT_EQ(w->Controller().Engine().Module().mName, "KITE-3G");
+    EXPECT_EQ(w->Session().Engine().Module().mName, "KITE-3G");
     w->close();
 }
 
@@ -190,8 +192,8 @@ TEST_F(InputTest, TypeFieldRefusesWhatIsNoTypeWithNothingSent)
         Click(w.get(), "mInfoSetTypePushButton");
         EXPECT_EQ(StatusLine(w.get()), QStringLiteral("Invalid value for module type ID (%1)").arg(text));
         // No discovery pass follows: nothing replaces the message.
-        EXPECT_FALSE(w->Controller().IsDiscovering());
-        EXPECT_EQ(w->Controller().PendingDiscoveries(), 0);
+        EXPECT_FALSE(w->Locator().IsDiscovering());
+        EXPECT_EQ(w->Locator().PendingDiscoveries(), 0);
         QApplication::processEvents();
         EXPECT_EQ(StatusLine(w.get()), QStringLiteral("Invalid value for module type ID (%1)").arg(text));
     }
@@ -245,7 +247,7 @@ TEST_F(InputTest, LoadNamesTheKeysOutsideTheirLists)
 TEST_F(InputTest, SaveWithoutModuleLeavesTheFile)
 {
     auto w = MakeWindow(modules);
-    ASSERT_TRUE(WaitUntil([&] { return !w->Controller().IsDiscovering() && DeviceList(w.get())->count() == 0 &&
+    ASSERT_TRUE(WaitUntil([&] { return !w->Locator().IsDiscovering() && DeviceList(w.get())->count() == 0 &&
                                        StatusLine(w.get()) == "No Orvex Converter Devices found"; }));
     QTemporaryDir dir;
     const QString path = dir.filePath("kept.ini");
@@ -283,12 +285,12 @@ TEST_F(InputTest, PortHeldByAnotherProgramIsListedWithItsHolder)
     const QString entry = QStringLiteral("flock, pid %1").arg(holder.processId());
     // The first pass may come before the lock: look again until the port shows busy.
     const bool listed = WaitUntil([&] {
-        if (w->Controller().IsDiscovering())
+        if (w->Locator().IsDiscovering())
             return false;
         QComboBox* list = DeviceList(w.get());
         if (list->count() == 1 && list->itemText(0).contains(entry))
             return true;
-        w->Controller().StartDiscovery();
+        w->Locator().StartDiscovery();
         return false;
     });
     EXPECT_TRUE(listed) << DeviceList(w.get())->itemText(0).toStdString();
@@ -297,7 +299,7 @@ TEST_F(InputTest, PortHeldByAnotherProgramIsListedWithItsHolder)
     auto* model = qobject_cast<QStandardItemModel*>(list->model());
     ASSERT_NE(model, nullptr);
     EXPECT_FALSE(model->item(0)->flags() & Qt::ItemIsEnabled) << "a busy port cannot be chosen";
-    EXPECT_FALSE(w->Controller().IsConnected());
+    EXPECT_FALSE(w->Session().IsConnected());
     EXPECT_EQ(InPage<QLabel>(w.get(), "mUnknownWidget", "mImageUnknownNameLabel")->text(), "No Device");
     holder.closeWriteChannel();
     holder.kill();
@@ -311,7 +313,7 @@ TEST_F(InputTest, UnprogrammedNameIsUntitled)
     ASSERT_TRUE(modules.Add(kPort, Model::Kite3g));
     ASSERT_TRUE(modules.Sim().UpdateState(kPort, [](calyxsim::ModuleState& s) { s.name = QByteArray(8, '\xFF'); }));
     auto w = MakeWindow(modules);
-    ASSERT_TRUE(WaitUntil([&] { return w->Controller().IsConnected() && !w->Controller().IsDiscovering() &&
+    ASSERT_TRUE(WaitUntil([&] { return w->Session().IsConnected() && !w->Locator().IsDiscovering() &&
                                        w->VisiblePage()->HeaderLabel()->text().startsWith("Version:"); }));
     EXPECT_EQ(DeviceList(w.get())->itemText(0), "Port:3 (untitled)");
     auto* name = Visible<QLineEdit>(w.get(), "mInfoNameLineEdit");

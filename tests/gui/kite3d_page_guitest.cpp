@@ -3,7 +3,8 @@
 // the module's control switch disables and re-enables the lists.
 #include "GuiTestSupport.h"
 
-#include "app/CDeviceController.h"
+#include "app/DeviceListLocator.h"
+#include "app/ModuleSession.h"
 #include "config/Kite3dStatus.h"
 #include "sim/ControlChannel.h"
 
@@ -27,7 +28,7 @@ protected:
         guitest::ClearPreferences();
         ASSERT_TRUE(modules.Add(kPort, calyxsim::Model::Kite3d));
         window = guitest::MakeWindow(modules);
-        ASSERT_TRUE(guitest::WaitUntil([this] { return window->CurrentPageType() == 3 && window->Controller().IsConnected(); },
+        ASSERT_TRUE(guitest::WaitUntil([this] { return window->CurrentPageType() == 3 && window->Session().IsConnected(); },
                               20s))
             << "the Kite-3D page was not shown";
         ASSERT_TRUE(guitest::WaitUntil([this] { return Picture("mImageSdiIn1IconLabel") == ":/images/Left.png"; }, 10s));

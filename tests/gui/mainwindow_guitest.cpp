@@ -2,12 +2,12 @@
 // list and the dialogs, against virtual modules.
 #include "GuiTestSupport.h"
 
-#include "app/CDeviceController.h"
+#include "app/DeviceListLocator.h"
+#include "app/ModuleSession.h"
 #include "config/CConfigBlockIF.h"
 #include "config/ConfigBlocks.h"
 #include "engine/CCmdEngine.h"
 #include "engine/RunMode.h"
-#include "pages/ControllerAccess.h"
 #include "pages/DevicePage.h"
 
 #include <QCheckBox>
@@ -76,7 +76,7 @@ protected:
     static bool WaitConnected(MainWindow& w)
     {
         return WaitUntil([&] {
-            return w.Controller().IsConnected() && !w.Controller().IsDiscovering() &&
+            return w.Session().IsConnected() && !w.Locator().IsDiscovering() &&
                    w.VisiblePage()->HeaderLabel()->text().startsWith("Version:");
         });
     }
@@ -202,7 +202,7 @@ TEST_F(MainWindowTest, PreferencesRoundTripByRunMode)
 TEST_F(MainWindowTest, NoModuleShowsNoDevice)
 {
     auto w = MakeWindow(modules);
-    ASSERT_TRUE(WaitUntil([&] { return !w->Controller().IsDiscovering() && !StatusLine(w.get()).startsWith("Global"); }));
+    ASSERT_TRUE(WaitUntil([&] { return !w->Locator().IsDiscovering() && !StatusLine(w.get()).startsWith("Global"); }));
     EXPECT_EQ(Unknown<QLabel>(w.get(), "mImageUnknownNameLabel")->text(), "No Device");
     EXPECT_EQ(Unknown<QLabel>(w.get(), "mImageSerialNumberLabel")->text(), "No Device");
     EXPECT_EQ(Unknown<QLineEdit>(w.get(), "mUpdateCurrVersionLineEdit")->text(), "0.0");
@@ -309,13 +309,13 @@ TEST_F(MainWindowTest, SettingsFilesThroughTheDialogs)
     ASSERT_TRUE(modules.Add(3, Model::Kite3g));
     auto w = MakeWindow(modules);
     ASSERT_TRUE(WaitConnected(*w));
-    CDeviceController& c = w->Controller();
+    DeviceListLocator& c = w->Locator();
     const auto moduleWord = [&] { return modules.Sim().State(3).blocks.at({0, 0}).data; };
 
     // A setting away from its factory value (the Kite-3G page is not part of this test).
-    const CSettingDef& def = c.ConfigBlock()->Layout().mSettings.front();
+    const CSettingDef& def = c.Session().ConfigBlock()->Layout().mSettings.front();
     const int other = def.mEntries.back().mValue != def.mDefault ? def.mEntries.back().mValue : def.mEntries.front().mValue;
-    ASSERT_TRUE(ControllerAccess::WriteSetting(c, def.mKey, other).ok);
+    ASSERT_TRUE(c.Session().WriteSetting(def.mKey, other).ok);
     const QByteArray changed = moduleWord();
     ASSERT_NE(changed, DefaultWord(1));
 
@@ -369,7 +369,7 @@ TEST_F(MainWindowTest, UpdateFromTheUpdateTabRefusesOtherCommandsUntilItEnds)
     ASSERT_TRUE(modules.Add(3, Model::Kite3g));
     auto w = MakeWindow(modules);
     ASSERT_TRUE(WaitConnected(*w));
-    CDeviceController& c = w->Controller();
+    DeviceListLocator& c = w->Locator();
     auto* bar = Visible<QProgressBar>(w.get(), "mUpdateProgressProgressBar");
     auto* message = Visible<QLabel>(w.get(), "mUpdateProgressMessageLabel");
     auto* combo = Find<QComboBox>(w.get(), "mGlobalDeviceComboBox");
@@ -393,7 +393,7 @@ TEST_F(MainWindowTest, UpdateFromTheUpdateTabRefusesOtherCommandsUntilItEnds)
         ASSERT_TRUE(question.Done());
         EXPECT_TRUE(question.Text().contains("up to 7 minutes")) << question.Text().toStdString();
     }
-    ASSERT_TRUE(c.UpdateInProgress());
+    ASSERT_TRUE(c.Session().UpdateInProgress());
     EXPECT_FALSE(combo->isEnabled());
 
     const QString refused = "Changing Module data disabled during firmware update.";
@@ -408,8 +408,8 @@ TEST_F(MainWindowTest, UpdateFromTheUpdateTabRefusesOtherCommandsUntilItEnds)
     if (auto* box = Find<QMessageBox>(w.get(), "mCloseRefusedBox"))
         box->accept();
 
-    ASSERT_TRUE(WaitUntil([&] { return !c.UpdateInProgress() && combo->isEnabled() && !c.IsDiscovering() &&
-                                       c.IsConnected(); }, 120s));
+    ASSERT_TRUE(WaitUntil([&] { return !c.Session().UpdateInProgress() && combo->isEnabled() && !c.IsDiscovering() &&
+                                       c.Session().IsConnected(); }, 120s));
     EXPECT_EQ(message->text(), "Update Succeeded");
     EXPECT_EQ(bar->value(), 0);
     EXPECT_GT(highest, 0) << "the bar followed the transfers";
@@ -425,12 +425,12 @@ TEST_F(MainWindowTest, UnplugDuringAnUpdateEndsWithTheFailureAndFreesTheWindow)
     ASSERT_TRUE(modules.Add(3, Model::Kite3g));
     auto w = MakeWindow(modules);
     ASSERT_TRUE(WaitConnected(*w));
-    CDeviceController& c = w->Controller();
+    DeviceListLocator& c = w->Locator();
     modules.Sim().AddFault(3, Fault::UnplugAfterChunk(5, 300));
     QTest::mouseClick(Visible<QPushButton>(w.get(), "mUpdatePushButton"), Qt::LeftButton);
-    ASSERT_TRUE(c.UpdateInProgress());
+    ASSERT_TRUE(c.Session().UpdateInProgress());
     auto* message = Visible<QLabel>(w.get(), "mUpdateProgressMessageLabel");
-    ASSERT_TRUE(WaitUntil([&] { return !c.UpdateInProgress() && !c.IsDiscovering(); }, 120s));
+    ASSERT_TRUE(WaitUntil([&] { return !c.Session().UpdateInProgress() && !c.IsDiscovering(); }, 120s));
     EXPECT_TRUE(WaitUntil([&] { return message->text().startsWith("Update Failed: Error="); }, 5s))
         << message->text().toStdString();
     EXPECT_TRUE(Find<QComboBox>(w.get(), "mGlobalDeviceComboBox")->isEnabled());
@@ -456,7 +456,7 @@ TEST_F(MainWindowTest, SafeBootModuleIsRecoveredWithTheUpdateButton)
     ASSERT_TRUE(modules.Add(o));
     auto w = MakeWindow(modules);
     ASSERT_TRUE(WaitConnected(*w));
-    CDeviceController& c = w->Controller();
+    DeviceListLocator& c = w->Locator();
     auto* combo = Find<QComboBox>(w.get(), "mGlobalDeviceComboBox");
 
     modules.Sim().AddFault(3, Fault::UnplugAfterChunk(5, 300));
@@ -465,8 +465,8 @@ TEST_F(MainWindowTest, SafeBootModuleIsRecoveredWithTheUpdateButton)
         QTest::mouseClick(Visible<QPushButton>(w.get(), "mUpdatePushButton"), Qt::LeftButton);
         ASSERT_TRUE(question.Done());
     }
-    ASSERT_TRUE(WaitUntil([&] { return !c.UpdateInProgress() && !c.IsDiscovering() && c.IsConnected(); }, 120s));
-    EXPECT_FALSE(c.LastUpdateSucceeded());
+    ASSERT_TRUE(WaitUntil([&] { return !c.Session().UpdateInProgress() && !c.IsDiscovering() && c.Session().IsConnected(); }, 120s));
+    EXPECT_FALSE(c.Session().LastUpdateSucceeded());
     EXPECT_TRUE(WaitUntil([&] { return combo->currentText() == "Port:3 (needs recovery: no application)"; }, 10s))
         << combo->currentText().toStdString();
     EXPECT_TRUE(c.Session().NeedsRecovery());
@@ -478,9 +478,9 @@ TEST_F(MainWindowTest, SafeBootModuleIsRecoveredWithTheUpdateButton)
         QTest::mouseClick(Visible<QPushButton>(w.get(), "mUpdatePushButton"), Qt::LeftButton);
         ASSERT_TRUE(question.Done());
     }
-    ASSERT_TRUE(c.UpdateInProgress());
-    ASSERT_TRUE(WaitUntil([&] { return !c.UpdateInProgress() && !c.IsDiscovering() && c.IsConnected(); }, 120s));
-    EXPECT_TRUE(c.LastUpdateSucceeded()) << c.FinalUpdateMessage().toStdString();
+    ASSERT_TRUE(c.Session().UpdateInProgress());
+    ASSERT_TRUE(WaitUntil([&] { return !c.Session().UpdateInProgress() && !c.IsDiscovering() && c.Session().IsConnected(); }, 120s));
+    EXPECT_TRUE(c.Session().LastUpdateSucceeded()) << c.Session().FinalUpdateMessage().toStdString();
     const calyxsim::ModuleState s = modules.Sim().State(3);
     EXPECT_EQ(s.application, Version(1, 1));
     EXPECT_EQ(s.fpgaVersions.at(0), Version(1, 1));

@@ -2,7 +2,8 @@
 // identification, settings lists written to the module, live status.
 #include "GuiTestSupport.h"
 
-#include "app/CDeviceController.h"
+#include "app/DeviceListLocator.h"
+#include "app/ModuleSession.h"
 #include "config/KiteStatus.h"
 #include "config/Moth2Status.h"
 #include "pages/DevicePage.h"
@@ -36,7 +37,7 @@ protected:
         auto w = MakeWindow(*modules);
         mContainer = container;
         EXPECT_TRUE(WaitUntil([&] {
-            return w->Controller().IsConnected() && !w->Controller().IsDiscovering() &&
+            return w->Session().IsConnected() && !w->Locator().IsDiscovering() &&
                    w->VisiblePage()->HeaderLabel()->text().startsWith("Version:");
         }));
         return w;

@@ -5,7 +5,8 @@
 // at their last entries.
 #include "GuiTestSupport.h"
 
-#include "app/CDeviceController.h"
+#include "app/DeviceListLocator.h"
+#include "app/ModuleSession.h"
 #include "pages/DevicePage.h"
 
 #include <QAbstractItemView>
@@ -202,8 +203,8 @@ protected:
         EXPECT_TRUE(modules.Add(kPort, model));
         auto w = MakeWindow(modules);
         EXPECT_TRUE(WaitUntil([&] {
-            return w->CurrentPageType() == pageType && w->Controller().IsConnected() &&
-                   !w->Controller().IsDiscovering() && ShowsVersion(w->VisiblePage()->HeaderLabel());
+            return w->CurrentPageType() == pageType && w->Session().IsConnected() &&
+                   !w->Locator().IsDiscovering() && ShowsVersion(w->VisiblePage()->HeaderLabel());
         }));
         return w;
     }
@@ -319,14 +320,14 @@ TEST_F(PageTextsTest, UnknownPageTextsFit)
 {
     // Without a module ("No Device") and with a module of no known type.
     auto w = MakeWindow(modules);
-    ASSERT_TRUE(WaitUntil([&] { return !w->Controller().IsDiscovering() && w->CurrentPageType() != 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return !w->Locator().IsDiscovering() && w->CurrentPageType() != 1; }));
     std::set<QString> faults = Faults(w->VisiblePage());
     w->close();
     w.reset();
 
     ASSERT_TRUE(modules.Add(kPort, Model::Blank));
     w = MakeWindow(modules);
-    ASSERT_TRUE(WaitUntil([&] { return w->Controller().IsConnected() && !w->Controller().IsDiscovering(); }));
+    ASSERT_TRUE(WaitUntil([&] { return w->Session().IsConnected() && !w->Locator().IsDiscovering(); }));
     const std::set<QString> connected = Faults(w->VisiblePage());
     faults.insert(connected.cbegin(), connected.cend());
     std::map<QString, std::pair<QSize, QSize>> growth;
@@ -353,8 +354,8 @@ TEST_F(PageTextsTest, StatusTextsStayLegibleOnLightAndDarkDesktops)
             ASSERT_TRUE(own.Add(kPort, c.model));
             auto w = MakeWindow(own);
             ASSERT_TRUE(WaitUntil([&] {
-                return w->CurrentPageType() == c.pageType && w->Controller().IsConnected() &&
-                       !w->Controller().IsDiscovering() && ShowsVersion(w->VisiblePage()->HeaderLabel());
+                return w->CurrentPageType() == c.pageType && w->Session().IsConnected() &&
+                       !w->Locator().IsDiscovering() && ShowsVersion(w->VisiblePage()->HeaderLabel());
             }));
             DevicePage* page = w->VisiblePage();
             std::set<QString> faults = Illegible(page);
@@ -378,7 +379,7 @@ TEST_F(PageTextsTest, EditableInfoFieldsLookEditable)
     for (const int mode : {0, 2}) {
         RunModeGuard guard(mode);
         auto w = MakeWindow(modules);
-        ASSERT_TRUE(WaitUntil([&] { return !w->Controller().IsDiscovering(); }));
+        ASSERT_TRUE(WaitUntil([&] { return !w->Locator().IsDiscovering(); }));
         DevicePage* page = w->VisiblePage();
         for (QLineEdit* edit : {page->InfoTypeEdit(), page->InfoAssemblyEdit(), page->InfoSerialEdit()}) {
             SCOPED_TRACE(edit->objectName().toStdString());
@@ -403,7 +404,7 @@ TEST_F(PageTextsTest, TheDeviceListOpensWideEnoughForItsEntries)
     options.name = QStringLiteral("WWWWWWWW");
     ASSERT_TRUE(modules.Add(options));
     auto w = MakeWindow(modules);
-    ASSERT_TRUE(WaitUntil([&] { return w->Controller().IsConnected() && !w->Controller().IsDiscovering(); }));
+    ASSERT_TRUE(WaitUntil([&] { return w->Session().IsConnected() && !w->Locator().IsDiscovering(); }));
     auto* combo = w->findChild<QComboBox*>(QStringLiteral("mGlobalDeviceComboBox"));
     ASSERT_EQ(combo->count(), 1);
     EXPECT_EQ(combo->itemText(0), "Port:3 (WWWWWWWW)");

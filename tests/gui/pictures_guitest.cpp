@@ -4,7 +4,8 @@
 // scaled). Runs again under QT_SCALE_FACTOR 1.25, 1.5 and 2.
 #include "GuiTestSupport.h"
 
-#include "app/CDeviceController.h"
+#include "app/DeviceListLocator.h"
+#include "app/ModuleSession.h"
 #include "pages/DevicePage.h"
 #include "pages/PictureFit.h"
 
@@ -56,8 +57,8 @@ TEST(PictureFitTest, ThePicturesOfTheFormFitTheirBoxes)
         ASSERT_TRUE(modules.Add(3, c.model));
         auto w = MakeWindow(modules);
         ASSERT_TRUE(WaitUntil([&] {
-            return w->CurrentPageType() == c.pageType && w->Controller().IsConnected() &&
-                   !w->Controller().IsDiscovering();
+            return w->CurrentPageType() == c.pageType && w->Session().IsConnected() &&
+                   !w->Locator().IsDiscovering();
         }));
         // One status tick draws the live pictures.
         w->RefreshDevicePage();

@@ -2,7 +2,8 @@
 // could not be opened: shown once per cause, dismissible, never a dialog.
 #include "GuiTestSupport.h"
 
-#include "app/CDeviceController.h"
+#include "app/DeviceListLocator.h"
+#include "app/ModuleSession.h"
 #include "link/CPosixSerialIF.h"
 #include "support/PtyPair.h"
 
@@ -48,7 +49,7 @@ protected:
     {
         const int before = passes;
         w.StartDiscovery();
-        return WaitUntil([&] { return passes > before && !w.Controller().IsDiscovering(); });
+        return WaitUntil([&] { return passes > before && !w.Locator().IsDiscovering(); });
     }
 
     VirtualModules modules;
@@ -60,7 +61,7 @@ TEST_F(PortHintTest, NamesThePortAndTheFixOncePerCause)
 {
     auto w = MakeWindow(modules);
     int passes = 0;
-    QObject::connect(&w->Controller(), &CDeviceController::DiscoveryFinished, [&] { ++passes; });
+    QObject::connect(&w->Locator(), &DeviceListLocator::DiscoveryFinished, [&] { ++passes; });
     ASSERT_TRUE(WaitUntil([&] { return Hint(w.get())->isVisible(); }));
     const int plainHeight = w->height() - Hint(w.get())->height() - 4;
 
@@ -88,12 +89,12 @@ TEST_F(PortHintTest, NoHintWhileAModuleIsFound)
 {
     ASSERT_TRUE(modules.Add(3, Model::Kite3g));
     auto w = MakeWindow(modules);
-    ASSERT_TRUE(WaitUntil([&] { return w->Controller().IsConnected() && !w->Controller().IsDiscovering(); }));
-    EXPECT_EQ(w->Controller().PortFailures().size(), 1) << "port 5 could not be opened";
+    ASSERT_TRUE(WaitUntil([&] { return w->Session().IsConnected() && !w->Locator().IsDiscovering(); }));
+    EXPECT_EQ(w->Locator().PortFailures().size(), 1) << "port 5 could not be opened";
     EXPECT_FALSE(Hint(w.get())->isVisible());
 
     int passes = 0;
-    QObject::connect(&w->Controller(), &CDeviceController::DiscoveryFinished, [&] { ++passes; });
+    QObject::connect(&w->Locator(), &DeviceListLocator::DiscoveryFinished, [&] { ++passes; });
     ASSERT_TRUE(modules.Sim().Unplug(3));
     ASSERT_TRUE(Pass(*w, passes));
     EXPECT_TRUE(Hint(w.get())->isVisible()) << "the module is gone and port 5 is still busy";

@@ -2,7 +2,8 @@
 // Save dialog, the status line that says where the report went.
 #include "GuiTestSupport.h"
 
-#include "app/CDeviceController.h"
+#include "app/DeviceListLocator.h"
+#include "app/ModuleSession.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -24,7 +25,7 @@ TEST(ReportWindow, SaveSupportReportWritesTheArchiveAndSaysWhere)
     VirtualModules modules;
     ASSERT_TRUE(modules.Add(3, Model::Kite3g));
     auto w = MakeWindow(modules);
-    ASSERT_TRUE(WaitUntil([&] { return w->Controller().IsConnected() && !w->Controller().IsDiscovering(); }));
+    ASSERT_TRUE(WaitUntil([&] { return w->Session().IsConnected() && !w->Locator().IsDiscovering(); }));
 
     // The entry sits in the Help menu.
     QMenu* help = nullptr;

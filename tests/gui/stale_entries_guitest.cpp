@@ -6,7 +6,8 @@
 // does).
 #include "GuiTestSupport.h"
 
-#include "app/CDeviceController.h"
+#include "app/DeviceListLocator.h"
+#include "app/ModuleSession.h"
 #include "link/UpdateClaim.h"
 #include "ui/StatusLine.h"
 
@@ -97,7 +98,7 @@ protected:
     QString StatusText() const { return w->findChild<QLabel*>(QStringLiteral("mGlobalStatusLabel"))->text(); }
     bool Connected(int port) const
     {
-        return w->Controller().IsConnected() && !w->Controller().IsDiscovering() &&
+        return w->Session().IsConnected() && !w->Locator().IsDiscovering() &&
                CurrentEntry() == QStringLiteral("Port:%1 (KITE-3G)").arg(port);
     }
 
@@ -123,9 +124,9 @@ TEST_F(StaleEntriesTest, AnEndedUpdateClaimIsTakenOffTheListWithoutRefresh)
 
     w = MakeWindow(modules);
     const QString claimed = QStringLiteral("Port:3 (being updated by PID %1)").arg(holder.processId());
-    ASSERT_TRUE(WaitUntil([&] { return !w->Controller().IsDiscovering() && ListTexts() == QStringList{claimed}; }))
+    ASSERT_TRUE(WaitUntil([&] { return !w->Locator().IsDiscovering() && ListTexts() == QStringList{claimed}; }))
         << ListTexts().join(", ").toStdString();
-    EXPECT_FALSE(w->Controller().IsConnected());
+    EXPECT_FALSE(w->Session().IsConnected());
     EXPECT_FALSE(StatusText().startsWith("No Orvex Converter Devices found")) << StatusText().toStdString();
 
     // The updating process ends: no Refresh, the module is taken.
@@ -142,7 +143,7 @@ TEST_F(StaleEntriesTest, APortItsHolderClosesIsTakenWithoutRefresh)
         GTEST_SKIP() << "the flock tool is not available";
     w = MakeWindow(modules);
     ASSERT_TRUE(WaitUntil([&] {
-        return !w->Controller().IsDiscovering() && ListTexts().size() == 1 &&
+        return !w->Locator().IsDiscovering() && ListTexts().size() == 1 &&
                ListTexts().first().startsWith("Port:3 (busy: flock, pid ");
     })) << ListTexts().join(", ").toStdString();
     EXPECT_EQ(StatusText(), "No free Orvex Converter Devices found; the port listed is in use elsewhere");
@@ -178,7 +179,7 @@ TEST_F(StaleEntriesTest, ChoosingAPortAnotherProcessTookShowsItsHolder)
         history << entry.text;
     EXPECT_TRUE(said) << history.join(" | ").toStdString();
     const QString entry = QStringLiteral("Port:4 (busy: flock, pid %1)").arg(holder.processId());
-    ASSERT_TRUE(WaitUntil([&] { return !w->Controller().IsDiscovering() && ListTexts().contains(entry); }))
+    ASSERT_TRUE(WaitUntil([&] { return !w->Locator().IsDiscovering() && ListTexts().contains(entry); }))
         << ListTexts().join(", ").toStdString();
     EXPECT_NE(StatusText(), "No Device");
 }

@@ -3,7 +3,8 @@
 // user opens from the line or the Help menu.
 #include "GuiTestSupport.h"
 
-#include "app/CDeviceController.h"
+#include "app/DeviceListLocator.h"
+#include "app/ModuleSession.h"
 #include "pages/DevicePage.h"
 #include "ui/MessageHistory.h"
 #include "ui/StatusLine.h"
@@ -32,7 +33,7 @@ protected:
         ASSERT_TRUE(modules.Add(3, Model::Kite3g));
         w = MakeWindow(modules);
         ASSERT_TRUE(WaitUntil([&] {
-            return w->Controller().IsConnected() && !w->Controller().IsDiscovering() &&
+            return w->Session().IsConnected() && !w->Locator().IsDiscovering() &&
                    w->VisiblePage()->HeaderLabel()->text().startsWith("Version:");
         }));
         label = w->findChild<QLabel*>(QStringLiteral("mGlobalStatusLabel"));

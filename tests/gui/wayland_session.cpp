@@ -3,7 +3,8 @@
 // kept window geometry, each checked once the compositor has mapped it.
 #include "GuiTestSupport.h"
 
-#include "app/CDeviceController.h"
+#include "app/DeviceListLocator.h"
+#include "app/ModuleSession.h"
 #include "pages/DevicePage.h"
 
 #include <QAbstractItemView>
@@ -89,10 +90,10 @@ TEST(WaylandSessionTest, WindowWorksOnTheCompositor)
     ASSERT_TRUE(modules.Add(1, Model::Kite3g));
     ASSERT_TRUE(modules.Add(2, Model::Moth2));
     auto w = MakeWindow(modules);
-    CDeviceController& c = w->Controller();
+    DeviceListLocator& c = w->Locator();
     auto* combo = w->findChild<QComboBox*>(QStringLiteral("mGlobalDeviceComboBox"));
     ASSERT_TRUE(WaitUntil([&] { return Mapped(w.get()); }, 60s)) << "the compositor never showed the window";
-    ASSERT_TRUE(WaitUntil([&] { return combo->count() == 2 && c.IsConnected() && !c.IsDiscovering(); }, 60s));
+    ASSERT_TRUE(WaitUntil([&] { return combo->count() == 2 && c.Session().IsConnected() && !c.IsDiscovering(); }, 60s));
     const int first = w->CurrentPageType();
 
     // The device list's popup is mapped as wide as its entries; the other
@@ -106,7 +107,7 @@ TEST(WaylandSessionTest, WindowWorksOnTheCompositor)
     QTest::keyClick(combo->view(), other == 1 ? Qt::Key_Down : Qt::Key_Up);
     QTest::keyClick(combo->view(), Qt::Key_Return);
     ASSERT_TRUE(WaitUntil([&] { return !popup->isVisible(); }));
-    ASSERT_TRUE(WaitUntil([&] { return w->CurrentPageType() != first && c.IsConnected() && !c.IsDiscovering(); },
+    ASSERT_TRUE(WaitUntil([&] { return w->CurrentPageType() != first && c.Session().IsConnected() && !c.IsDiscovering(); },
                           60s))
         << "choosing the other module did not show its page";
     EXPECT_EQ(combo->currentIndex(), other);
@@ -150,7 +151,7 @@ TEST(WaylandSessionTest, WindowWorksOnTheCompositor)
         ASSERT_GE(kite, 0);
         combo->setCurrentIndex(kite);
         emit combo->activated(kite);
-        ASSERT_TRUE(WaitUntil([&] { return w->CurrentPageType() == 1 && c.IsConnected() && !c.IsDiscovering(); },
+        ASSERT_TRUE(WaitUntil([&] { return w->CurrentPageType() == 1 && c.Session().IsConnected() && !c.IsDiscovering(); },
                               60s));
     }
     {
@@ -161,7 +162,7 @@ TEST(WaylandSessionTest, WindowWorksOnTheCompositor)
         QTest::mouseClick(update, Qt::LeftButton);
         EXPECT_TRUE(question.Done()) << "no update question";
     }
-    EXPECT_FALSE(c.UpdateInProgress()) << "a cancelled question starts no update";
+    EXPECT_FALSE(c.Session().UpdateInProgress()) << "a cancelled question starts no update";
 
     const QString shot = qEnvironmentVariable("CALYX_WAYLAND_SCREENSHOT");
     if (!shot.isEmpty()) {

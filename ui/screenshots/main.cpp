@@ -3,8 +3,10 @@
 // real window; meant for the offscreen platform. With --dark the window
 // runs with the dark palette of a dark desktop theme; QT_SCALE_FACTOR scales
 // it as on a high-density screen.
-#include "app/CDeviceController.h"
+#include "app/DeviceListLocator.h"
+#include "app/ModuleSession.h"
 #include "app/Translations.h"
+#include "engine/RunMode.h"
 #include "catalog/CatalogNames.h"
 #include "engine/CCmdEngine.h"
 #include "engine/RunMode.h"
@@ -50,8 +52,8 @@ void Settle(int ms)
 
 QString FileName(int index, MainWindow& w)
 {
-    const QString type = w.Controller().IsConnected()
-        ? CatalogNames::ModuleTypeName(int(w.Controller().Engine().Module().mTypeId)).toLower()
+    const QString type = w.Session().IsConnected()
+        ? CatalogNames::ModuleTypeName(int(w.Session().Engine().Module().mTypeId)).toLower()
         : QStringLiteral("no-device");
     return QStringLiteral("%1-%2.png").arg(index).arg(type);
 }
@@ -110,7 +112,7 @@ int main(int argc, char* argv[])
     options.watchHotPlug = false;
     MainWindow w(options);
     w.show();
-    CDeviceController& c = w.Controller();
+    const DeviceListLocator& c = w.Locator();
     WaitUntil([&] { return !c.IsDiscovering(); }, 30000);
     Settle(300);
 
@@ -121,7 +123,7 @@ int main(int argc, char* argv[])
         if (count > 0) {
             combo->setCurrentIndex(i);
             emit combo->activated(i);
-            WaitUntil([&] { return c.IsConnected() && !c.IsDiscovering(); }, 10000);
+            WaitUntil([&] { return c.Session().IsConnected() && !c.IsDiscovering(); }, 10000);
             Settle(1200); // one status tick
         }
         const QString path = out.filePath(FileName(i + 1, w));

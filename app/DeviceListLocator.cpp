@@ -1,44 +1,28 @@
-#include "app/CDeviceController.h"
+#include "app/DeviceListLocator.h"
 
+#include "app/ModuleSession.h"
 #include "app/UnavailablePorts.h"
 #include "engine/AppServices.h"
 #include "link/Log.h"
+#include "engine/AppServices.h"
+#include "link/Timeline.h"
 
 #include <QCoreApplication>
 #include <QThread>
 
-CDeviceController::CDeviceController(const QString& portPattern, const QString& baseDir, QObject* parent)
+DeviceListLocator::DeviceListLocator(const QString& portPattern, const QString& baseDir, QObject* parent)
     : QObject(parent)
     , mSession(std::make_unique<ModuleSession>(portPattern, baseDir))
 {
     ModuleSession* s = mSession.get();
     s->SetLocator(this);
-    connect(s, &ModuleSession::PostAppStatusMessage, this, &CDeviceController::PostAppStatusMessage);
-    connect(s, &ModuleSession::PostUpdateProgressMessage, this, &CDeviceController::PostUpdateProgressMessage);
-    connect(s, &ModuleSession::ProgressReset, this, &CDeviceController::ProgressReset);
-    connect(s, &ModuleSession::StopUpdateTimer, this, &CDeviceController::StopUpdateTimer);
-    connect(s, &ModuleSession::StartStatusTimer, this, &CDeviceController::StartStatusTimer);
-    connect(s, &ModuleSession::ConfigBlockReplaced, this, &CDeviceController::ConfigBlockReplaced);
-    connect(s, &ModuleSession::StatusRegistersRead, this, &CDeviceController::StatusRegistersRead);
-    connect(s, &ModuleSession::StatusReadFinished, this, &CDeviceController::StatusReadFinished);
-    connect(s, &ModuleSession::ModuleAnsweringChanged, this, &CDeviceController::ModuleAnsweringChanged);
-    connect(s, &ModuleSession::ModuleIdentified, this, &CDeviceController::ModuleIdentified);
-    connect(s, &ModuleSession::UpdateStarted, this, &CDeviceController::UpdateStarted);
-    connect(s, &ModuleSession::UpdateChainFinished, this, &CDeviceController::UpdateChainFinished);
-
-    // Hot-plug events reach this class through the link's services, as the
-    // module's own device notifications would.
-    s->AppIF().SetDeviceArrivalHandler([this](const QString&) { OnDeviceArrival(); });
-    s->AppIF().SetDeviceRemovalHandler([this](const QString&) { OnDeviceRemoval(); });
 
     mDiscovery = new ModuleDiscovery(&s->Engine(), this);
-    connect(mDiscovery, &ModuleDiscovery::StatusMessage, this, &CDeviceController::ShowStatusMessage);
-    connect(mDiscovery, &ModuleDiscovery::DevicesFound, this, &CDeviceController::PostDeviceAddedList);
-    connect(mDiscovery, &ModuleDiscovery::PassFinished, this, &CDeviceController::DiscoverModuleComplete);
-    connect(mDiscovery, &ModuleDiscovery::DeviceArrived, this,
-            [this](const QString& path) { mSession->AppIF().NotifyDeviceArrival(path); });
-    connect(mDiscovery, &ModuleDiscovery::DeviceRemoved, this,
-            [this](const QString& path) { mSession->AppIF().NotifyDeviceRemoval(path); });
+    connect(mDiscovery, &ModuleDiscovery::StatusMessage, s, &ModuleSession::ShowStatusMessage);
+    connect(mDiscovery, &ModuleDiscovery::DevicesFound, this, &DeviceListLocator::TakeDevicesFound);
+    connect(mDiscovery, &ModuleDiscovery::PassFinished, this, &DeviceListLocator::OnPassFinished);
+    connect(mDiscovery, &ModuleDiscovery::DeviceArrived, this, &DeviceListLocator::OnDeviceArrival);
+    connect(mDiscovery, &ModuleDiscovery::DeviceRemoved, this, &DeviceListLocator::OnDeviceRemoval);
     connect(mDiscovery, &ModuleDiscovery::UnavailablePortsFreed, this, [this] {
         if (mDiscovery->IsRunning())
             mDiscovery->RequestAnotherPass();
@@ -46,10 +30,10 @@ CDeviceController::CDeviceController(const QString& portPattern, const QString& 
             StartDiscovery();
     });
     // Stamped when it happens, beside the session's own events.
-    connect(this, &CDeviceController::DiscoveryFinished, this, [this] { RecordDiscovery(); }, Qt::DirectConnection);
+    connect(this, &DeviceListLocator::DiscoveryFinished, this, [this] { RecordDiscovery(); }, Qt::DirectConnection);
 }
 
-CDeviceController::~CDeviceController()
+DeviceListLocator::~DeviceListLocator()
 {
     // The pass probes over the session's link: it ends before the session goes.
     mSession->BeginShutdown();
@@ -62,17 +46,17 @@ CDeviceController::~CDeviceController()
 // ---------------------------------------------------------------------------
 // ModuleLocator
 
-bool CDeviceController::Locating() const
+bool DeviceListLocator::Locating() const
 {
     return mDiscovery && (mDiscovery->IsRunning() || mDiscovery->PendingRequests() > 0);
 }
 
-QString CDeviceController::LinkUseReason() const
+QString DeviceListLocator::LinkUseReason() const
 {
     return mDiscovery && mDiscovery->IsRunning() ? tr("Looking for devices - please wait.") : QString();
 }
 
-void CDeviceController::UpdateRunning(bool running)
+void DeviceListLocator::UpdateRunning(bool running)
 {
     mDiscovery->SetEnabled(!running);
     emit DeviceListChanged();
@@ -81,17 +65,17 @@ void CDeviceController::UpdateRunning(bool running)
 // ---------------------------------------------------------------------------
 // Device list and discovery
 
-void CDeviceController::MainWindowDeviceSelect(int index)
+void DeviceListLocator::SelectDeviceByUser(int index)
 {
-    StopSeekingUpdatedModule();
+    mSession->StopSeekingUpdatedModule();
     // A port another program took since the last pass: a pass shows it as
     // busy, with its holder.
-    if (SelectDevice(index) && !IsConnected() &&
+    if (SelectDevice(index) && !mSession->IsConnected() &&
         PortFailureKindOf(mSession->AppIF().SerialLink().LastOpenError()) == PortFailureKind::Busy)
         StartDiscovery();
 }
 
-bool CDeviceController::SelectDevice(int index)
+bool DeviceListLocator::SelectDevice(int index)
 {
     if (mSession->RefuseWhileBusy())
         return false;
@@ -99,14 +83,14 @@ bool CDeviceController::SelectDevice(int index)
     return true;
 }
 
-void CDeviceController::ConnectSelected(int index)
+void DeviceListLocator::ConnectSelected(int index)
 {
     const DeviceList& devices = mDiscovery->Devices();
     mSession->ConnectFoundModule(index >= 0 && index < devices.ports.size() ? devices.ports[index] : -1);
     emit DeviceSelected(index);
 }
 
-void CDeviceController::StartDiscovery()
+void DeviceListLocator::StartDiscovery()
 {
     if (QThread::currentThread() != thread()) {
         QMetaObject::invokeMethod(this, "StartDiscovery", Qt::QueuedConnection);
@@ -115,7 +99,7 @@ void CDeviceController::StartDiscovery()
     if (!mDiscovery || mSession->ShuttingDown())
         return;
     if (mDiscovery->IsRunning()) {
-        ShowStatusMessage(tr("Cannot discover while currently connected!"));
+        mSession->ShowStatusMessage(tr("A search for modules is already running."));
         mDiscovery->RequestAnotherPass();
         return;
     }
@@ -125,15 +109,15 @@ void CDeviceController::StartDiscovery()
         emit DiscoveryStarted();
 }
 
-void CDeviceController::DiscoverModuleComplete()
+void DeviceListLocator::OnPassFinished()
 {
     // A module another Calyx process updates was left: say so when the pass
     // connected to nothing else.
     const ClaimedPorts claimed = mDiscovery->PortsUnderOtherUpdate();
-    if (!claimed.isEmpty() && !IsConnected())
-        ShowStatusMessage(UnavailablePorts::UnderUpdateText(claimed.first().serial, claimed.first().pid));
+    if (!claimed.isEmpty() && !mSession->IsConnected())
+        mSession->ShowStatusMessage(UnavailablePorts::UnderUpdateText(claimed.first().serial, claimed.first().pid));
     if (mDiscovery->PendingRequests() == 0 && !mStatusAfterDiscovery.isEmpty()) {
-        ShowStatusMessage(mStatusAfterDiscovery);
+        mSession->ShowStatusMessage(mStatusAfterDiscovery);
         mStatusAfterDiscovery.clear();
     }
     const bool another = mDiscovery->TakePendingRequest();
@@ -143,39 +127,37 @@ void CDeviceController::DiscoverModuleComplete()
     emit DiscoveryFinished();
 }
 
-void CDeviceController::PostDeviceAddedList(QStringList deviceNameList, PortList portList,
-                                            QStringList serialIDList)
+void DeviceListLocator::TakeDevicesFound(const QStringList& names, const PortList& ports, const QStringList& serials)
 {
-    const int selection =
-        mDiscovery->TakeDeviceList(deviceNameList, portList, serialIDList, mSession->PreferredSerial());
+    const int selection = mDiscovery->TakeDeviceList(names, ports, serials, mSession->PreferredSerial());
     emit DeviceListChanged();
     // The pass's own result: connects also during an update (the reconnect).
     ConnectSelected(selection);
 }
 
-void CDeviceController::StartHotPlugWatcher()
+void DeviceListLocator::StartHotPlugWatcher()
 {
     mDiscovery->StartHotPlugWatcher(mSession->AppIF().SerialLink().Pattern());
 }
 
-void CDeviceController::WatchUnavailablePorts()
+void DeviceListLocator::WatchUnavailablePorts()
 {
     mDiscovery->WatchUnavailablePorts();
 }
 
-void CDeviceController::OnDeviceArrival()
+void DeviceListLocator::OnDeviceArrival()
 {
     if (mSession->ArrivalMayLocate())
         StartDiscovery();
 }
 
-void CDeviceController::OnDeviceRemoval()
+void DeviceListLocator::OnDeviceRemoval()
 {
     if (mSession->RemovalMayLocate())
         StartDiscovery();
 }
 
-void CDeviceController::RecordDiscovery()
+void DeviceListLocator::RecordDiscovery()
 {
     Timeline& timeline = mSession->SessionTimeline();
     QStringList found;
