@@ -14,7 +14,6 @@
 #include "engine/CCmdEngine.h"
 #include "engine/IdentityText.h"
 #include "engine/RunMode.h"
-#include "pages/ControllerAccess.h"
 #include "pages/IdentityFieldInput.h"
 #include "pages/PageContext.h"
 #include "pages/ActionRefusal.h"

@@ -13,7 +13,6 @@
 #include "config/LabelGeometry.h"
 #include "engine/CCmdEngine.h"
 #include "engine/RunMode.h"
-#include "pages/ControllerAccess.h"
 #include "pages/DevicePage.h"
 #include "pages/Kite3dPage.h"
 #include "pages/KitePage.h"
