@@ -122,7 +122,7 @@ void DeviceListLocator::OnPassFinished()
     emit DiscoveryFinished();
 }
 
-void DeviceListLocator::TakeDevicesFound(const QStringList& names, const QIntList& ports, const QStringList& serials)
+void DeviceListLocator::TakeDevicesFound(const QStringList& names, const PortList& ports, const QStringList& serials)
 {
     const int selection = mDiscovery->TakeDeviceList(names, ports, serials, mSession->PreferredSerial());
     emit DeviceListChanged();

@@ -91,7 +91,7 @@ private:
     void OnDeviceRemoval();
     // The pass found these modules: the device list takes them and the
     // session connects to the entry the selection rule picks.
-    void TakeDevicesFound(const QStringList& names, const QIntList& ports, const QStringList& serials);
+    void TakeDevicesFound(const QStringList& names, const PortList& ports, const QStringList& serials);
     void OnPassFinished();
     void ConnectSelected(int index);
     void RecordDiscovery();

@@ -1,6 +1,6 @@
 #include "app/DeviceSelection.h"
 
-int SelectDeviceEntry(const QIntList& ports, const QStringList& serials, int previousPort,
+int SelectDeviceEntry(const PortList& ports, const QStringList& serials, int previousPort,
                       const QString& preferredSerial)
 {
     int selection = ports.isEmpty() ? -1 : 0;

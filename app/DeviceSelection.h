@@ -1,6 +1,6 @@
 #pragma once
 
-#include "threads/QIntList.h"
+#include "threads/PortList.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,5 +10,5 @@
 // module under update while an update runs, else the last connected module),
 // else the entry on previousPort (the port of the entry selected before the
 // pass, 0 when none was), else the first entry; -1 for an empty list.
-int SelectDeviceEntry(const QIntList& ports, const QStringList& serials, int previousPort,
+int SelectDeviceEntry(const PortList& ports, const QStringList& serials, int previousPort,
                       const QString& preferredSerial);

@@ -53,7 +53,7 @@ bool ModuleDiscovery::IsRunning() const
     return mThread->isRunning();
 }
 
-void ModuleDiscovery::SetSkippedPorts(const QIntList& ports)
+void ModuleDiscovery::SetSkippedPorts(const PortList& ports)
 {
     mThread->SetSkippedPorts(ports);
 }
@@ -81,7 +81,7 @@ void ModuleDiscovery::Start()
     mThread->start();
 }
 
-void ModuleDiscovery::OnDevicesFound(const QStringList& entries, const QIntList& ports, const QStringList& serials)
+void ModuleDiscovery::OnDevicesFound(const QStringList& entries, const PortList& ports, const QStringList& serials)
 {
     // The pass's failures go with its device list. A port held by another
     // program just after it arrived is waited for instead of being reported.
@@ -172,7 +172,7 @@ ClaimedPorts ModuleDiscovery::PortsUnderOtherUpdate() const
     return mThread->LastClaimedPorts();
 }
 
-int ModuleDiscovery::TakeDeviceList(const QStringList& entries, const QIntList& ports, const QStringList& serials,
+int ModuleDiscovery::TakeDeviceList(const QStringList& entries, const PortList& ports, const QStringList& serials,
                                     const QString& preferredSerial)
 {
     const int previousPort = (mDevices.currentIndex >= 0 && mDevices.currentIndex < mDevices.ports.size())

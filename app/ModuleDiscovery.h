@@ -4,7 +4,7 @@
 #include "link/PortExclusion.h"
 #include "link/PortFailure.h"
 #include "link/UpdateClaim.h"
-#include "threads/QIntList.h"
+#include "threads/PortList.h"
 
 #include <QDeadlineTimer>
 #include <QHash>
@@ -26,7 +26,7 @@ struct DeviceList
 {
     QStringList entries;  // "Port:N (name)"
     QStringList names;    // the module's name as read ("untitled" when it has none)
-    QIntList ports;       // port number of each entry
+    PortList ports;       // port number of each entry
     QStringList serials;  // serial number of each entry (the port number when unreadable)
     int currentIndex = -1;
     bool enabled = true;
@@ -64,7 +64,7 @@ public:
     void Start();
     // Ports the passes leave alone (held by the program's own links, as a
     // fleet's sessions hold theirs); set while no pass runs.
-    void SetSkippedPorts(const QIntList& ports);
+    void SetSkippedPorts(const PortList& ports);
     // Ports no pass opens (set while no pass runs).
     void SetExclusion(const PortExclusion& exclusion);
     const PortExclusion& Exclusion() const { return mExclusion; }
@@ -99,7 +99,7 @@ public:
     // Takes a pass's result as the device list and selects the entry to
     // connect to (SelectDeviceEntry: preferredSerial, else the port selected
     // before, else the first entry); returns its index, -1 when empty.
-    int TakeDeviceList(const QStringList& entries, const QIntList& ports, const QStringList& serials,
+    int TakeDeviceList(const QStringList& entries, const PortList& ports, const QStringList& serials,
                        const QString& preferredSerial);
 
     // Watches the pattern's directory for device nodes coming and going
@@ -114,7 +114,7 @@ public:
 signals:
     void StatusMessage(QString message);
     // A pass's result (its owner takes it with TakeDeviceList).
-    void DevicesFound(QStringList entries, QIntList ports, QStringList serials);
+    void DevicesFound(QStringList entries, PortList ports, QStringList serials);
     void PassFinished();
     // Also when a port busy at its arrival came free or was waited for long enough.
     void DeviceArrived(QString path);
@@ -124,7 +124,7 @@ signals:
     void UnavailablePortsFreed();
 
 private:
-    void OnDevicesFound(const QStringList& entries, const QIntList& ports, const QStringList& serials);
+    void OnDevicesFound(const QStringList& entries, const PortList& ports, const QStringList& serials);
     void OnNodeArrived(const QString& path);
     void OnNodeRemoved(const QString& path);
     void CheckAwaitedPorts();

@@ -129,7 +129,7 @@ void ModuleFleet::RequestPass()
 void ModuleFleet::StartPass()
 {
     // The ports the sessions hold are theirs alone.
-    QIntList held;
+    PortList held;
     for (const Member& m : mMembers)
         if (m.session->ConnectedPort() >= 0)
             held << m.session->ConnectedPort();
@@ -145,7 +145,7 @@ void ModuleFleet::StartPass()
     mDiscovery->Start();
 }
 
-void ModuleFleet::OnDevicesFound(const QStringList& entries, const QIntList& ports, const QStringList& serials)
+void ModuleFleet::OnDevicesFound(const QStringList& entries, const PortList& ports, const QStringList& serials)
 {
     Q_UNUSED(entries);
     mFoundPorts = ports;
@@ -156,7 +156,7 @@ void ModuleFleet::OnPassFinished()
 {
     if (mShuttingDown)
         return;
-    const QIntList ports = mFoundPorts;
+    const PortList ports = mFoundPorts;
     const QStringList serials = mFoundSerials;
     const PortOpenFailures failures = mDiscovery->PortFailures();
     const bool assembledNow = mAssembling;
@@ -178,7 +178,7 @@ void ModuleFleet::OnPassFinished()
         emit Assembled();
 }
 
-void ModuleFleet::AddMembers(const QIntList& ports, const QStringList& serials)
+void ModuleFleet::AddMembers(const PortList& ports, const QStringList& serials)
 {
     for (int i = 0; i < ports.size(); ++i) {
         QString serial = serials.value(i);
@@ -204,7 +204,7 @@ void ModuleFleet::AddMembers(const QIntList& ports, const QStringList& serials)
             mMissing << serial;
 }
 
-void ModuleFleet::HandOver(const QIntList& ports, const QStringList& serials)
+void ModuleFleet::HandOver(const PortList& ports, const QStringList& serials)
 {
     for (int f = 0; f < ports.size(); ++f) {
         for (int i = 0; i < Size(); ++i) {

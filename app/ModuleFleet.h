@@ -3,7 +3,7 @@
 #include "app/ModuleDiscovery.h"
 #include "link/PortFailure.h"
 #include "link/UpdateClaim.h"
-#include "threads/QIntList.h"
+#include "threads/PortList.h"
 
 #include <QObject>
 #include <QString>
@@ -82,14 +82,14 @@ private:
 
     void RequestPass();
     void StartPass();
-    void OnDevicesFound(const QStringList& entries, const QIntList& ports, const QStringList& serials);
+    void OnDevicesFound(const QStringList& entries, const PortList& ports, const QStringList& serials);
     void OnPassFinished();
     void OnDeviceArrived(const QString& path);
     void OnDeviceRemoved(const QString& path);
     void MemberUpdateRunning(int index, bool running);
     bool AnyMemberAway() const;
-    void AddMembers(const QIntList& ports, const QStringList& serials);
-    void HandOver(const QIntList& ports, const QStringList& serials);
+    void AddMembers(const PortList& ports, const QStringList& serials);
+    void HandOver(const PortList& ports, const QStringList& serials);
 
     QString mPortPattern;
     QString mBaseDir;
@@ -107,6 +107,6 @@ private:
     bool mShuttingDown = false;
     int mPassCount = 0;
     // The last pass's result, taken when it has ended.
-    QIntList mFoundPorts;
+    PortList mFoundPorts;
     QStringList mFoundSerials;
 };

@@ -18,7 +18,7 @@
 #include "engine/RunMode.h"
 #include "engine/StatusCodes.h"
 #include "link/Log.h"
-#include "threads/QIntList.h"
+#include "threads/PortList.h"
 #include "threads/UpdateThreads.h"
 
 #include <QCoreApplication>

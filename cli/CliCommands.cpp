@@ -28,6 +28,7 @@
 #include "engine/RunMode.h"
 #include "engine/StatusCodes.h"
 #include "link/CPosixSerialIF.h"
+#include "link/PortWalk.h"
 #include "threads/DiscoverThread.h"
 
 #include <QDir>
@@ -118,27 +119,25 @@ struct Session
     // connecting to any other module; names the ports that were busy.
     bool FindPortOfSerial()
     {
-        auto& link = session.AppIF().SerialLink();
         QStringList busy;
-        link.PrepareDiscovery();
-        for (int p = 0; p < link.GetPortCount() && port < 0; ++p) {
-            if (locator.PortsExcluded().Excludes(link.PortPath(p)))
-                continue;
-            if (!link.Open(p)) {
-                if (link.LastOpenError() == EBUSY)
-                    busy << Text::tr("port %1 (%2)").arg(p).arg(link.PortPath(p));
-                continue;
-            }
+        PortWalk walk;
+        walk.skip = [&](int, const QString& path) { return locator.PortsExcluded().Excludes(path); };
+        walk.failed = [&](int p, const QString& path, int error) {
+            if (error == EBUSY)
+                busy << Text::tr("port %1 (%2)").arg(p).arg(path);
+        };
+        walk.visit = [&](int p, const QString& path) {
             QString serial;
             if (engine().Probe() == 0 && engine().GetSerialNumber(serial) == 0 && serial == options.serial)
                 port = p;
             // A module in its safe-boot firmware tells no serial number; its
             // recovery record may.
-            const auto record = RecoveryRecords::Find(link.PortPath(p));
+            const auto record = RecoveryRecords::Find(path);
             if (port < 0 && serial.isEmpty() && record && record->serial == options.serial)
                 port = p;
-            link.Close();
-        }
+            return port < 0;
+        };
+        WalkPorts(session.AppIF().SerialLink(), walk);
         if (port >= 0)
             return true;
         QString message = Text::tr("No module with serial number %1 found.").arg(options.serial);

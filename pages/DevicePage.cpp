@@ -415,13 +415,6 @@ void DevicePage::ApplySetting(const QString& key, int index)
 // ---------------------------------------------------------------------------
 // Status views
 
-void DevicePage::SetStatusColor(QLabel* label, bool agrees, bool active)
-{
-    const QString style = StatusColorStyle(agrees, active);
-    if (label->styleSheet() != style)
-        label->setStyleSheet(style);
-}
-
 void DevicePage::ApplyLabelViews(const LabelViews& views)
 {
     for (auto it = views.cbegin(); it != views.cend(); ++it) {

@@ -71,9 +71,6 @@ public:
     // it does, and the status pictures show no live state while it does not.
     void SetModuleAnswering(bool answering);
 
-    // Sets a label's style sheet by the colour rule of the status labels.
-    static void SetStatusColor(QLabel* label, bool agrees, bool active);
-
 public slots:
     // The common handlers behind the Update tab and the Info tab.
     void UpdatePushButtonChanged();

@@ -25,10 +25,6 @@ public:
     void FillPage(bool controlEnabled) override;
     void RenderStatus(const StatusRegisters& registers) override;
 
-    // The HDMI and SDI output icon rectangles as designed; every eye-picture
-    // layout starts from them.
-    Kite3dStatus::IconRects StoredIconRects() const { return mIconRects; }
-
 public slots:
     void Kite3dVideoSdiInSelectComboBoxChanged(int index);
     void Kite3dVideoLeftFlipComboBoxChanged(int index);
@@ -51,6 +47,8 @@ private:
     void ApplyEnableVisibility(bool enable, bool show);
 
     std::unique_ptr<Ui::Kite3dUi> ui;
+    // The HDMI and SDI output icon rectangles as designed; every eye-picture
+    // layout starts from them.
     Kite3dStatus::IconRects mIconRects;
     bool mControlEnabled = false;
 };

@@ -579,7 +579,7 @@ TEST_F(ControllerTest, ModuleWithoutTypeKeepsNothingOfThePreviousModel)
     auto c = Make();
     Recorder r(*c);
     ASSERT_TRUE(Discover(*c, r));
-    ASSERT_EQ(c->Devices().ports, (QIntList{1, 2, 4}));
+    ASSERT_EQ(c->Devices().ports, (PortList{1, 2, 4}));
 
     const auto expectKite = [&] {
         EXPECT_EQ(c->Session().Engine().Module().mTypeId, 1u);

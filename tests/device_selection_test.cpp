@@ -12,7 +12,7 @@ TEST(DeviceSelectionTest, SerialNumberThenPreviousPortThenFirstEntry)
     const struct
     {
         const char* what;
-        QIntList ports;
+        PortList ports;
         QStringList serials;
         int previousPort;
         QString preferred;

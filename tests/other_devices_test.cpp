@@ -278,7 +278,7 @@ TEST_F(OtherDevicesTest, AnExcludedPortIsNeverOpened)
     QObject::connect(c.get(), &DeviceListLocator::DiscoveryFinished, c.get(), [] { ++sPasses; });
     EXPECT_EQ(c->PortsExcluded().Entries(), QStringList{"ttyACM3"});
     ASSERT_TRUE(Pass(*c, true));
-    EXPECT_EQ(c->Devices().ports, QIntList{5});
+    EXPECT_EQ(c->Devices().ports, PortList{5});
     EXPECT_EQ(modules.Sim().RequestCount(3, 0x80), 0u);
     EXPECT_TRUE(c->PortFailures().isEmpty());
 }

@@ -6,6 +6,7 @@
 #include "link/CSerialIF.h"
 #include "link/Log.h"
 #include "link/NonModulePorts.h"
+#include "link/PortWalk.h"
 #include "link/UpdateClaim.h"
 
 #include <QCoreApplication>
@@ -14,7 +15,7 @@
 
 void RegisterWorkerMetaTypes()
 {
-    qRegisterMetaType<QIntList>("QIntList");
+    qRegisterMetaType<PortList>("PortList");
 }
 
 QString DiscoverThread::NeedsRecoveryName()
@@ -25,27 +26,25 @@ QString DiscoverThread::NeedsRecoveryName()
 void DiscoverThread::run()
 {
     QStringList deviceNameList;
-    QIntList deviceIndexList;
+    PortList portList;
     QStringList serialIDList;
 
     emit PostAppStatusMessage(tr("Looking for devices"));
 
     CSerialIF* serial = mEngine->Serial();
-    serial->PrepareDiscovery();
-    const int count = serial->GetPortCount();
     PortOpenFailures failures;
     ClaimedPorts claimed;
-    for (int port = 0; port < count; ++port) {
+    PortWalk walk;
+    walk.skip = [&](int port, const QString& path) {
         if (mSkippedPorts.contains(port))
-            continue;
-        const QString path = serial->PortPath(port);
+            return true;
         if (const QString entry = mExclusion.EntryFor(path); !entry.isEmpty()) {
             qCDebug(lcThreads) << "port" << port << path << "excluded by" << entry;
-            continue;
+            return true;
         }
         if (mNonModules && mNonModules->Contains(path)) {
             qCDebug(lcThreads) << "port" << port << path << "did not answer as a module: left alone";
-            continue;
+            return true;
         }
         // A port another Calyx process has claimed for an update (also while
         // its module reboots) is not opened at all.
@@ -54,56 +53,57 @@ void DiscoverThread::run()
             onPort.port = port;
             claimed << onPort;
             qCDebug(lcThreads) << "port" << port << "claimed for" << onPort.serial << "by" << onPort.pid;
-            continue;
+            return true;
         }
-        serial->Open(port);
-        if (!serial->IsOpen()) {
-            const PortOpenFailure failure{port, serial->PortPath(port), serial->LastOpenError()};
-            if (ShouldRecordOpenFailure(failure.path, failure.error)) {
-                qCDebug(lcThreads) << "port" << port << failure.path << PortFailureReason(failure.error);
-                failures << failure;
-            }
-            continue;
+        return false;
+    };
+    walk.failed = [&](int port, const QString& path, int error) {
+        const PortOpenFailure failure{port, path, error};
+        if (ShouldRecordOpenFailure(failure.path, failure.error)) {
+            qCDebug(lcThreads) << "port" << port << failure.path << PortFailureReason(failure.error);
+            failures << failure;
         }
+    };
+    walk.visit = [&](int port, const QString& path) {
         const int probe = mEngine->Probe();
         if (mNonModules && probe != 0 && probe != -2 && mRememberNonModules && !mNewcomers.contains(path)) {
             mNonModules->Remember(path);
             qCDebug(lcThreads) << "port" << port << path << "is no module: not probed again until it comes back";
         }
-        if (probe == 0 || probe == -2) {
-            if (mNonModules)
-                mNonModules->NoteModule(path);
-            QString name;
-            mEngine->GetModuleName(name);
-            // No name, or erased bytes: "untitled".
-            name = IdentityText::DisplayName(name);
-            QString serialNumber;
-            const bool serialRead = mEngine->GetSerialNumber(serialNumber) == 0;
-            // A module that answers neither may run its safe-boot firmware.
-            // The manufacturing run modes expect blank modules: they are not
-            // listed as needing recovery.
-            bool safeBoot = false;
-            if (!serialRead && !(mEngine->App() && mEngine->App()->IsManufacturingMode())) {
-                CModuleProtocol::ModuleStatus status;
-                safeBoot = mEngine->Protocol().GetModuleStatus(status) == 0
-                    && status.mRunState != CModuleInfo::kRunApplication;
-                if (safeBoot)
-                    name = NeedsRecoveryName();
-            }
-            // A module another Calyx process is updating is left at once.
-            if (const qint64 holder = serialRead ? UpdateClaim::HolderOf(serialNumber) : 0) {
-                serial->Close();
-                claimed << ClaimedPort{port, serial->PortPath(port), serialNumber, holder};
-                qCDebug(lcThreads) << "module on port" << port << serialNumber << "under update by" << holder;
-                continue;
-            }
-            deviceNameList << QStringLiteral("Port:%1 (%2)").arg(port).arg(name);
-            deviceIndexList << port;
-            serialIDList << (serialRead || safeBoot ? serialNumber : QStringLiteral("%1").arg(port));
-            qCDebug(lcThreads) << "module on port" << port << name << serialNumber;
+        if (probe != 0 && probe != -2)
+            return true;
+        if (mNonModules)
+            mNonModules->NoteModule(path);
+        QString name;
+        mEngine->GetModuleName(name);
+        // No name, or erased bytes: "untitled".
+        name = IdentityText::DisplayName(name);
+        QString serialNumber;
+        const bool serialRead = mEngine->GetSerialNumber(serialNumber) == 0;
+        // A module that answers neither may run its safe-boot firmware.
+        // The manufacturing run modes expect blank modules: they are not
+        // listed as needing recovery.
+        bool safeBoot = false;
+        if (!serialRead && !(mEngine->App() && mEngine->App()->IsManufacturingMode())) {
+            CModuleProtocol::ModuleStatus status;
+            safeBoot = mEngine->Protocol().GetModuleStatus(status) == 0
+                && status.mRunState != CModuleInfo::kRunApplication;
+            if (safeBoot)
+                name = NeedsRecoveryName();
         }
-        serial->Close();
-    }
+        // A module another Calyx process is updating is left at once.
+        if (const qint64 holder = serialRead ? UpdateClaim::HolderOf(serialNumber) : 0) {
+            claimed << ClaimedPort{port, path, serialNumber, holder};
+            qCDebug(lcThreads) << "module on port" << port << serialNumber << "under update by" << holder;
+            return true;
+        }
+        deviceNameList << QStringLiteral("Port:%1 (%2)").arg(port).arg(name);
+        portList << port;
+        serialIDList << (serialRead || safeBoot ? serialNumber : QStringLiteral("%1").arg(port));
+        qCDebug(lcThreads) << "module on port" << port << name << serialNumber;
+        return true;
+    };
+    WalkPorts(*serial, walk);
 
     {
         QMutexLocker lock(&mFailuresMutex);
@@ -114,7 +114,7 @@ void DiscoverThread::run()
                                     return f.Kind() == PortFailureKind::Busy;
                                 }));
     emit PostAppStatusMessage(EndText(int(deviceNameList.size()), unavailable, mListsUnavailable));
-    emit PostDeviceAddedList(deviceNameList, deviceIndexList, serialIDList);
+    emit PostDeviceAddedList(deviceNameList, portList, serialIDList);
 }
 
 QString DiscoverThread::EndText(int modules, int unavailable, bool listsUnavailable)

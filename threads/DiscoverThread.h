@@ -3,7 +3,7 @@
 #include "link/PortExclusion.h"
 #include "link/PortFailure.h"
 #include "link/UpdateClaim.h"
-#include "threads/QIntList.h"
+#include "threads/PortList.h"
 
 #include <QMutex>
 
@@ -31,7 +31,7 @@ public:
     ClaimedPorts LastClaimedPorts() const;
     // Ports the next pass leaves alone (held by the program's own links);
     // set while no pass runs.
-    void SetSkippedPorts(const QIntList& ports) { mSkippedPorts = ports; }
+    void SetSkippedPorts(const PortList& ports) { mSkippedPorts = ports; }
     // The device list shows the busy ports and the modules under another
     // process's update: a pass that finds no other module says so rather
     // than that none was found. Set while no pass runs.
@@ -59,7 +59,7 @@ public:
 
 signals:
     void PostAppStatusMessage(QString message);
-    void PostDeviceAddedList(QStringList deviceNameList, QIntList deviceIndexList, QStringList serialIDList);
+    void PostDeviceAddedList(QStringList deviceNameList, PortList portList, QStringList serialIDList);
 
 protected:
     void run() override;
@@ -68,7 +68,7 @@ private:
     mutable QMutex mFailuresMutex;
     PortOpenFailures mLastOpenFailures;
     ClaimedPorts mLastClaimedPorts;
-    QIntList mSkippedPorts;
+    PortList mSkippedPorts;
     bool mListsUnavailable = false;
     PortExclusion mExclusion;
     NonModulePorts* mNonModules = nullptr;

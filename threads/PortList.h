@@ -3,8 +3,9 @@
 #include <QList>
 #include <QMetaType>
 
-// A list of ints that travels through queued signals.
-using QIntList = QList<int>;
+// Port numbers (indices of the serial link's port list), as a discovery pass
+// reports them through queued signals.
+using PortList = QList<int>;
 
 // Registers the queued-signal argument types of the worker threads.
 void RegisterWorkerMetaTypes();
