@@ -44,11 +44,18 @@ bool ModuleRegisters::Connected() const
     return mEngine.IsConnected();
 }
 
-LinkOwner::Lease ModuleRegisters::ActionLease()
+LinkOwner::Lease ModuleRegisters::LeaseToAsk()
 {
     LinkOwner::Lease lease = mLink.ForAction();
-    if (!lease && !lease.Refusal().isEmpty())
-        mSink.ShowStatus(lease.Refusal());
+    if (!lease) {
+        if (!lease.Refusal().isEmpty())
+            mSink.ShowStatus(lease.Refusal());
+        return lease;
+    }
+    if (mAnswer.NotAnswering()) {
+        mSink.ShowStatus(mAnswer.RefusalText());
+        return {};
+    }
     return lease;
 }
 
@@ -69,13 +76,9 @@ int ModuleRegisters::Count() const
 
 int ModuleRegisters::Read(int count)
 {
-    const LinkOwner::Lease lease = ActionLease();
+    const LinkOwner::Lease lease = LeaseToAsk();
     if (!lease)
         return EngineStatus::kNotConnected;
-    if (mAnswer.NotAnswering()) {
-        mSink.ShowStatus(mAnswer.RefusalText());
-        return EngineStatus::kNotConnected;
-    }
     count = std::clamp(count, 0, kStatusRegisterCount);
     if (count == 0)
         return 0;
@@ -182,13 +185,9 @@ int ModuleRegisters::Poke(const QString& addressText, const QString& valueText)
     unsigned address = 0, value = 0;
     if (!InputChecks::RegisterWriteProblem(addressText, valueText, &address, &value).isEmpty() || !Connected())
         return kInvalidRegisterInput;
-    const LinkOwner::Lease lease = ActionLease();
+    const LinkOwner::Lease lease = LeaseToAsk();
     if (!lease)
         return EngineStatus::kNotConnected;
-    if (mAnswer.NotAnswering()) {
-        mSink.ShowStatus(mAnswer.RefusalText());
-        return EngineStatus::kNotConnected;
-    }
     const int r = lease.Engine().WriteRegister(kStatusInterface, kStatusDevice, address, static_cast<unsigned char>(value));
     mSink.RecordExchange(r);
     return r;

@@ -84,7 +84,9 @@ signals:
 
 private:
     bool Connected() const;
-    LinkOwner::Lease ActionLease();
+    // A lease for asking the module: none (the refusal shown) while the link
+    // is busy or the module does not answer.
+    LinkOwner::Lease LeaseToAsk();
     void OnReadFinished();
 
     LinkOwner& mLink;

@@ -126,6 +126,19 @@ QString ModuleSettings::SettingsUnreadableCause() const
     return failure != 0 ? ProtocolFailureText(failure) : FailureText(EngineStatus::kDataConfigDisabled);
 }
 
+LinkOwner::Lease ModuleSettings::LeaseToChange(Result* refused)
+{
+    const QString refusal = Refusal(true);
+    if (!refusal.isEmpty()) {
+        *refused = Refuse(refusal);
+        return {};
+    }
+    LinkOwner::Lease lease = mLink.ForAction();
+    if (!lease)
+        *refused = Refuse(lease.Refusal());
+    return lease;
+}
+
 ModuleSettings::Result ModuleSettings::WriteWord(const LinkOwner::Lease& lease, const QByteArray& held)
 {
     CCmdEngine& engine = lease.Engine();
@@ -160,12 +173,10 @@ ModuleSettings::Result ModuleSettings::WriteWord(const LinkOwner::Lease& lease, 
 
 ModuleSettings::Result ModuleSettings::WriteSetting(const QString& key, int value)
 {
-    const QString refusal = Refusal(true);
-    if (!refusal.isEmpty())
-        return Refuse(refusal);
-    const LinkOwner::Lease lease = mLink.ForAction();
+    Result refused;
+    const LinkOwner::Lease lease = LeaseToChange(&refused);
     if (!lease)
-        return Refuse(lease.Refusal());
+        return refused;
     const QByteArray held = mConfigBlock->PackWord();
     if (!mConfigBlock->SetField(key, value))
         return Refuse(tr("Unknown setting \"%1\" for %2.").arg(key, mConfigBlock->GroupName()));
@@ -204,12 +215,10 @@ ModuleSettings::Result ModuleSettings::SaveSettingsFile(const QString& path)
 
 ModuleSettings::Result ModuleSettings::OpenSettingsFile(const QString& path)
 {
-    const QString refusal = Refusal(true);
-    if (!refusal.isEmpty())
-        return Refuse(refusal);
-    const LinkOwner::Lease lease = mLink.ForAction();
+    Result refused;
+    const LinkOwner::Lease lease = LeaseToChange(&refused);
     if (!lease)
-        return Refuse(lease.Refusal());
+        return refused;
     const QByteArray held = mConfigBlock->PackWord();
     const QString from = ModuleHistory::WordText(held);
     const DeviceSettingsFile::Result r = DeviceSettingsFile::Read(path, mConfigBlock->GroupName(), *mConfigBlock);
@@ -235,12 +244,10 @@ ModuleSettings::Result ModuleSettings::OpenSettingsFile(const QString& path)
 
 ModuleSettings::Result ModuleSettings::RevertSettings()
 {
-    const QString refusal = Refusal(true);
-    if (!refusal.isEmpty())
-        return Refuse(refusal);
-    const LinkOwner::Lease lease = mLink.ForAction();
+    Result refused;
+    const LinkOwner::Lease lease = LeaseToChange(&refused);
     if (!lease)
-        return Refuse(lease.Refusal());
+        return refused;
     const QByteArray held = mConfigBlock->PackWord();
     mConfigBlock->SetDefaults();
     const Result written = WriteWord(lease, held);
@@ -251,15 +258,13 @@ ModuleSettings::Result ModuleSettings::RevertSettings()
 
 ModuleSettings::Result ModuleSettings::WriteSettings(const QList<QPair<QString, int>>& values, const QString& source)
 {
-    const QString refusal = Refusal(true);
-    if (!refusal.isEmpty())
-        return Refuse(refusal);
+    Result refused;
+    const LinkOwner::Lease lease = LeaseToChange(&refused);
+    if (!lease)
+        return refused;
     for (const auto& v : values)
         if (!mConfigBlock->Layout().Find(v.first))
             return Refuse(tr("Unknown setting \"%1\" for %2.").arg(v.first, mConfigBlock->GroupName()));
-    const LinkOwner::Lease lease = mLink.ForAction();
-    if (!lease)
-        return Refuse(lease.Refusal());
     const QByteArray held = mConfigBlock->PackWord();
     for (const auto& v : values)
         mConfigBlock->SetField(v.first, v.second);

@@ -88,6 +88,9 @@ private:
     // Common refusals of the operations that change settings; empty when allowed.
     QString Refusal(bool needReadable) const;
     Result Refuse(const QString& message);
+    // The lease for a change of the settings, or none with the refusal
+    // (shown) in refused.
+    LinkOwner::Lease LeaseToChange(Result* refused);
     // Writes the whole word under lease; on failure reads the module's word
     // back so that the block shows what the module holds, or, when that read
     // fails too, restores held (the word before the change).

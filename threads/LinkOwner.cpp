@@ -102,10 +102,10 @@ std::function<void()> LinkOwner::TakeStatusReadFor(std::unique_lock<std::mutex>&
     return interrupt;
 }
 
-LinkOwner::Lease LinkOwner::ForAction()
+LinkOwner::Lease LinkOwner::ForOwnersThread(User user, bool inReconnectWait)
 {
     std::unique_lock<std::mutex> lock(mMutex);
-    if (mChain)
+    if (mChain && !(inReconnectWait && mReconnectWait))
         return Refused(ChainRefusal());
     if (mHolder == User::DiscoveryPass)
         return Refused(PassRefusal());
@@ -113,28 +113,21 @@ LinkOwner::Lease LinkOwner::ForAction()
         // Nested in the owner's thread's own use of the link.
         Lease nested;
         nested.mOwner = this;
-        nested.mUser = User::Action;
+        nested.mUser = user;
         return nested;
     }
     TakeStatusReadFor(lock);
-    return Grant(User::Action);
+    return Grant(user);
+}
+
+LinkOwner::Lease LinkOwner::ForAction()
+{
+    return ForOwnersThread(User::Action, false);
 }
 
 LinkOwner::Lease LinkOwner::ForConnecting()
 {
-    std::unique_lock<std::mutex> lock(mMutex);
-    if (mChain && !mReconnectWait)
-        return Refused(ChainRefusal());
-    if (mHolder == User::DiscoveryPass)
-        return Refused(PassRefusal());
-    if (mHolder == User::Action || mHolder == User::Connecting) {
-        Lease nested;
-        nested.mOwner = this;
-        nested.mUser = User::Connecting;
-        return nested;
-    }
-    TakeStatusReadFor(lock);
-    return Grant(User::Connecting);
+    return ForOwnersThread(User::Connecting, true);
 }
 
 LinkOwner::Lease LinkOwner::ForStatusRead(std::function<void()> interrupt)

@@ -116,6 +116,9 @@ public:
 
 private:
     Lease Grant(User user);
+    // An action or a connection on the owner's thread (nested in another use
+    // of that thread, or taking the link back from a status read).
+    Lease ForOwnersThread(User user, bool inReconnectWait);
     Lease Refused(const QString& why) const;
     // Under the lock: the status read to interrupt when user may take the
     // link from it, else nothing.
