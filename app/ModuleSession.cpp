@@ -46,8 +46,6 @@ ModuleSession::ModuleSession(const QString& portPattern, const QString& baseDir,
                new UpdateFPGAThread(this, this), new UpdateCleanupThread(this, this)};
     for (UpdateStageThread* t : mStages)
         WireStage(t);
-    connect(mStages[kStageCleanup], &UpdateStageThread::StopUpdateTimer, this, &ModuleSession::StopUpdateTimer);
-    connect(mStages[kStageCleanup], &UpdateStageThread::StartStatusTimer, this, &ModuleSession::StartStatusTimer);
 
     mLinkOwner = std::make_unique<LinkOwner>(mEngine);
     SessionSink& sink = *this;

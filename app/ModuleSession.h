@@ -286,10 +286,9 @@ public slots:
 signals:
     void PostAppStatusMessage(QString message);
     void PostUpdateProgressMessage(QString message, int value);
-    // The progress bar starts a new phase at 0.
+    // The progress bar starts a new phase at 0 (kProgressIdle: the chain's
+    // progress has ended).
     void ProgressReset(int progressMode);
-    void StopUpdateTimer();
-    void StartStatusTimer();
     // The module stopped answering or answers again (the status line says so).
     void ModuleAnsweringChanged(bool answering);
     void ModuleIdentified();

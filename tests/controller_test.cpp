@@ -753,7 +753,7 @@ TEST_F(ControllerTest, TeardownDeliversNothingToTheOwner)
         for (auto signal : {&DeviceListLocator::DeviceListChanged, &DeviceListLocator::DiscoveryFinished,
                             &DeviceListLocator::DiscoveryStarted})
             QObject::connect(c.get(), signal, [&] { late += destroying; });
-        QObject::connect(&c->Session(), &ModuleSession::StopUpdateTimer, [&] { late += destroying; });
+        QObject::connect(&c->Session(), &ModuleSession::ProgressReset, [&](int) { late += destroying; });
         QObject::connect(&c->Session(), &ModuleSession::PostUpdateProgressMessage,
                          [&](const QString&, int) { late += destroying; });
         destroying = true;

@@ -297,8 +297,7 @@ void UpdateCleanupThread::run()
 
     s.EndChain();
 
-    emit StopUpdateTimer();
+    // The chain's progress has ended.
     emit ResetUpdateProgress(kUpdateProgressIdle);
-    emit StartStatusTimer();
     c.StartDiscovery();
 }

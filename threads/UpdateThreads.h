@@ -37,10 +37,9 @@ protected:
 signals:
     void PostAppStatusMessage(QString message);
     void PostUpdateProgressMessage(QString message, int value);
+    // A new phase of the progress (kUpdateProgressIdle: the chain's
+    // progress has ended; only the clean-up stage says so).
     void ResetUpdateProgress(int progressMode);
-    // Only the clean-up stage emits these two.
-    void StopUpdateTimer();
-    void StartStatusTimer();
 
 private:
     UpdateChainHost* mHost;

@@ -265,8 +265,6 @@ void MainWindow::WireSession()
     connect(s, &ModuleSession::PostAppStatusMessage, this, &MainWindow::PostAppStatusMessage);
     connect(s, &ModuleSession::PostUpdateProgressMessage, this, &MainWindow::PostUpdateProgressMessage);
     connect(s, &ModuleSession::ProgressReset, this, &MainWindow::ResetUpdateProgress);
-    connect(s, &ModuleSession::StopUpdateTimer, this, &MainWindow::StopUpdateTimer);
-    connect(s, &ModuleSession::StartStatusTimer, this, &MainWindow::StartStatusTimer);
     connect(s, &ModuleSession::ModuleIdentified, this, &MainWindow::OnModuleIdentified);
     // A status read off the GUI thread ended; the page draws the registers.
     connect(&s->Registers(), &ModuleRegisters::StatusReadFinished, this, [this] { ShowDeviceStatus(); });
@@ -570,16 +568,6 @@ void MainWindow::StatusTimer()
         mSession->Registers().StartRead(mCurrentPageType);
 }
 
-void MainWindow::StartStatusTimer()
-{
-    mStatusTimer->start(kStatusIntervalMs);
-}
-
-void MainWindow::StopUpdateTimer()
-{
-    mUpdateTimer->stop();
-}
-
 // ---------------------------------------------------------------------------
 // Update tab of the visible page
 
@@ -603,8 +591,14 @@ void MainWindow::PostUpdateProgressMessage(QString message, int)
     label->setText(shown);
 }
 
-void MainWindow::ResetUpdateProgress(int)
+void MainWindow::ResetUpdateProgress(int progressMode)
 {
+    // The chain's progress has ended: the progress bar stops following it
+    // and the page's status is read again.
+    if (progressMode == ModuleSession::kProgressIdle) {
+        mUpdateTimer->stop();
+        mStatusTimer->start(kStatusIntervalMs);
+    }
     VisiblePage()->UpdateProgressBar()->setValue(0);
 }
 

@@ -99,8 +99,6 @@ public slots:
     void ShowHistory();
     void UpdateTimer();
     void StatusTimer();
-    void StartStatusTimer();
-    void StopUpdateTimer();
     void PokeRegister();
     void PokeUpdateAll();
 
