@@ -78,7 +78,24 @@ protected:
                 ::flock(fd, LOCK_UN);
             ::close(fd);
             return locked || holder.state() == QProcess::NotRunning;
-        }) && holder.state() != QProcess::NotRunning;
+        }) && (forWriting || CommandStarted()) && holder.state() != QProcess::NotRunning;
+    }
+    // The flock tool forks its command: until the child has become that
+    // command it still holds the port too, under the tool's name. Waits
+    // until the tool's child runs cat.
+    bool CommandStarted()
+    {
+        const QString pid = QString::number(holder.processId());
+        return WaitUntil([&] {
+            QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+            if (!children.open(QIODevice::ReadOnly))
+                return true; // a kernel that does not list children: nothing to wait for
+            const QByteArray child = children.readAll().trimmed();
+            if (child.isEmpty())
+                return false;
+            QFile comm(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(child.split(' ').first())));
+            return comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "cat";
+        });
     }
     void EndHolder()
     {
