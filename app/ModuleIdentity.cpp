@@ -32,12 +32,9 @@ ModuleIdentity::ModuleIdentity(LinkOwner& link, CCmdEngine& engine, const Module
 
 QString ModuleIdentity::Write(IdentityText::Field field, const QString& text)
 {
-    const LinkOwner::Lease lease = mLink.ForAction();
-    if (!lease) {
-        if (!lease.Refusal().isEmpty())
-            mSink.ShowStatus(lease.Refusal());
+    const LinkOwner::Lease lease = mSink.ActionLease(mLink);
+    if (!lease)
         return lease.Refusal();
-    }
     // Checked before anything is sent: the module keeps only what its field can hold.
     const QString problem = IdentityText::Problem(field, text);
     if (!problem.isEmpty())
@@ -119,12 +116,9 @@ QString ModuleIdentity::InfoSetModuleTypeId(const QString& text, const CAssembly
     int type = 0;
     if (!InputChecks::ModuleTypeFromText(text, &type))
         return tr("Invalid value for module type ID (%1)").arg(text);
-    const LinkOwner::Lease lease = mLink.ForAction();
-    if (!lease) {
-        if (!lease.Refusal().isEmpty())
-            mSink.ShowStatus(lease.Refusal());
+    const LinkOwner::Lease lease = mSink.ActionLease(mLink);
+    if (!lease)
         return lease.Refusal();
-    }
     if (mAnswer.NotAnswering())
         return mAnswer.RefusalText();
     if (!release)

@@ -46,12 +46,9 @@ bool ModuleRegisters::Connected() const
 
 LinkOwner::Lease ModuleRegisters::LeaseToAsk()
 {
-    LinkOwner::Lease lease = mLink.ForAction();
-    if (!lease) {
-        if (!lease.Refusal().isEmpty())
-            mSink.ShowStatus(lease.Refusal());
+    LinkOwner::Lease lease = mSink.ActionLease(mLink);
+    if (!lease)
         return lease;
-    }
     if (mAnswer.NotAnswering()) {
         mSink.ShowStatus(mAnswer.RefusalText());
         return {};

@@ -223,7 +223,7 @@ void ModuleSession::CloseModuleLink()
 
 QString ModuleSession::ConnectToPort(int port)
 {
-    const LinkOwner::Lease lease = ActionLease();
+    const LinkOwner::Lease lease = SessionSink::ActionLease(*mLinkOwner);
     if (!lease)
         return lease.Refusal();
     return DoConnectToPort(port);
@@ -327,15 +327,7 @@ bool ModuleSession::LinkBusy(QString* reason) const
 
 bool ModuleSession::RefuseWhileBusy()
 {
-    return !ActionLease();
-}
-
-LinkOwner::Lease ModuleSession::ActionLease()
-{
-    LinkOwner::Lease lease = mLinkOwner->ForAction();
-    if (!lease && !lease.Refusal().isEmpty())
-        ShowStatus(lease.Refusal());
-    return lease;
+    return !SessionSink::ActionLease(*mLinkOwner);
 }
 
 void ModuleSession::OnModuleIdentified()

@@ -297,8 +297,6 @@ signals:
     void UpdateChainFinished(bool succeeded, QString message);
 
 private:
-    // A lease for an action on the owner's thread; its refusal is shown.
-    LinkOwner::Lease ActionLease();
     // A change of whether the module answers: the status line and
     // ModuleAnsweringChanged.
     void ShowAnswerChange(ModuleAnswerState::Change change) override;

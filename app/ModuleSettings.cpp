@@ -92,12 +92,9 @@ void ModuleSettings::TakeConfigurationReadInBackground(int engineCode)
 
 int ModuleSettings::RefreshConfiguration()
 {
-    const LinkOwner::Lease lease = mLink.ForAction();
-    if (!lease) {
-        if (!lease.Refusal().isEmpty())
-            mSink.ShowStatus(lease.Refusal());
+    const LinkOwner::Lease lease = mSink.ActionLease(mLink);
+    if (!lease)
         return EngineStatus::kNotConnected;
-    }
     if (!Connected())
         return EngineStatus::kNotConnected;
     if (mAnswer.NotAnswering())

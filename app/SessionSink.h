@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ModuleAnswerState.h"
+#include "threads/LinkOwner.h"
 
 #include <QString>
 
@@ -23,4 +24,14 @@ public:
     virtual void ShowAnswerChange(ModuleAnswerState::Change change) = 0;
     virtual void RecordHistory(const QString& action, const QString& from, const QString& to, bool ok,
                                const QString& message) = 0;
+
+    // A lease for an action on the owner's thread; a refusal with words is
+    // shown on the status line.
+    LinkOwner::Lease ActionLease(LinkOwner& link)
+    {
+        LinkOwner::Lease lease = link.ForAction();
+        if (!lease && !lease.Refusal().isEmpty())
+            ShowStatus(lease.Refusal());
+        return lease;
+    }
 };
