@@ -37,10 +37,19 @@
 // case: case_<name>= stall_ms unusable_ms message_ms recover_ms close_ms (-1:
 // did not happen).
 //
+// Then the exchanges the window starts on a module that misbehaves, each case
+// with a window of its own: the module plugged in again while it stays silent
+// or busy during its identification (until the status line names the
+// outcome), and the first list change, Open, Revert, Set Name and register
+// write right after the module went silent (until the status line says it is
+// not answering). One line per case: action_<name>= stall_ms message_ms (-1:
+// did not happen).
+//
 // Usage: bench_gui [demo installation folder]
 #include "app/ModuleRegisters.h"
 #include "app/DeviceListLocator.h"
 #include "app/ModuleSession.h"
+#include "app/ModuleSettings.h"
 #include "link/CModuleProtocol.h"
 #include "link/CPosixSerialIF.h"
 #include "link/CProgressIF.h"
@@ -52,7 +61,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QAction>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -530,6 +541,148 @@ std::vector<CaseFigures> RunFaultCases(calyxsim::Simulator& sim, const MainWindo
     return figures;
 }
 
+
+// --- Exchanges the window starts on a module that misbehaves -------------------
+
+constexpr int kModuleStatusCode = 0x81;
+
+struct ActionCase
+{
+    const char* name;
+    // The module plugged in again under the fault (identification), instead
+    // of an action on the page it shows.
+    bool hotPlug = false;
+    // The fault: for an action, set right before it.
+    std::function<void(calyxsim::Simulator&)> fault;
+    // The action, as a user starts it.
+    std::function<void(BenchWindow&)> act;
+};
+
+// Answers the next file dialog with path once it shows.
+void ChooseFileSoon(const QString& path)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, path] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    timer->start();
+}
+
+CaseFigures RunActionCase(calyxsim::Simulator& sim, const MainWindowOptions& options, Watchdog& dog,
+                          const ActionCase& ac, const QString& settingsFile)
+{
+    constexpr auto kObserve = 8s;
+    CaseFigures f;
+    f.name = ac.name;
+    sim.ClearFaults(kPort);
+    if (!sim.IsPlugged(kPort))
+        sim.Plug(kPort);
+    auto window = std::make_unique<BenchWindow>(options);
+    window->show();
+    if (!WaitUntil([&] { return ShownLive(*window); }, 30s)) {
+        std::printf("%s: the module was not shown: %s\n", ac.name, qPrintable(StatusLineOf(*window)));
+        return f;
+    }
+    DeviceListLocator& c = window->Locator();
+    if (!QFile::exists(settingsFile))
+        c.Session().Settings().SaveSettingsFile(settingsFile);
+    Serve(500ms);
+    QString before = StatusLineOf(*window);
+    if (ac.hotPlug) {
+        sim.Unplug(kPort);
+        WaitUntil([&] { return !c.Session().IsConnected() && !c.IsDiscovering(); }, 20s);
+        Serve(200ms);
+        ac.fault(sim);
+        before = StatusLineOf(*window);
+        dog.Reset();
+        const auto start = Clock::now();
+        sim.Plug(kPort);
+        // The identification's outcome on the status line.
+        if (WaitUntil([&] {
+                const QString line = StatusLineOf(*window);
+                return line != before && (line.contains(QStringLiteral("not answering")) ||
+                                          line.startsWith(QStringLiteral("Connect")));
+            },
+                      kObserve))
+            f.messageMs = Ms(Clock::now() - start);
+        Serve(1s);
+    } else {
+        // Right after a status read, so that none is pending when the module
+        // goes silent.
+        const uint64_t reads = sim.RequestCount(kPort, kStatusReadCode);
+        WaitUntil([&] { return sim.RequestCount(kPort, kStatusReadCode) > reads && !c.Session().Registers().ReadPending(); },
+                  5s);
+        ac.fault(sim);
+        dog.Reset();
+        const auto start = Clock::now();
+        ac.act(*window);
+        if (WaitUntil([&] { return StatusLineOf(*window).contains(QStringLiteral("not answering")); }, kObserve))
+            f.messageMs = Ms(Clock::now() - start);
+        Serve(300ms);
+    }
+    f.stallMs = dog.StallMs();
+    std::printf("%s: status line \"%s\"\n", ac.name, qPrintable(StatusLineOf(*window)));
+    std::printf("  largest stall %.1f ms; message after %.0f ms; requests: %s\n", f.stallMs, f.messageMs,
+                qPrintable(RequestCounts(sim)));
+    sim.ClearFaults(kPort);
+    window->close();
+    window.reset();
+    return f;
+}
+
+std::vector<CaseFigures> RunActionCases(calyxsim::Simulator& sim, const MainWindowOptions& options, Watchdog& dog,
+                                        const QString& settingsFile)
+{
+    using calyxsim::Fault;
+    const auto silent = [](calyxsim::Simulator& s) { s.AddFault(kPort, Fault::Silence()); };
+    const auto trigger = [](const char* name) {
+        return [name](BenchWindow& w) {
+            if (auto* action = w.findChild<QAction*>(QString::fromLatin1(name)))
+                action->trigger();
+        };
+    };
+    const ActionCase cases[] = {
+        {"hotplug_silent", true, [](calyxsim::Simulator& s) { s.AddFault(kPort, Fault::Silence(kModuleStatusCode)); }, {}},
+        {"hotplug_busy", true, [](calyxsim::Simulator& s) { s.AddFault(kPort, Fault::Busy(100000, kModuleStatusCode)); },
+         {}},
+        {"list_change", false, silent,
+         [](BenchWindow& w) {
+             auto* combo = w.VisiblePage()->findChild<QComboBox*>(QStringLiteral("mOutputProtocolComboBox"));
+             const int index = (combo->currentIndex() + 1) % combo->count();
+             combo->setCurrentIndex(index);
+             emit combo->activated(index);
+         }},
+        {"open", false, silent,
+         [settingsFile, trigger](BenchWindow& w) {
+             ChooseFileSoon(settingsFile);
+             trigger("mOpenAction")(w);
+         }},
+        {"revert", false, silent, trigger("mRevertAction")},
+        {"set_name", false, silent,
+         [](BenchWindow& w) {
+             w.VisiblePage()->InfoNameEdit()->setText(QStringLiteral("Bench"));
+             if (auto* b = w.VisiblePage()->findChild<QPushButton*>(QStringLiteral("mInfoSetNamePushButton")))
+                 b->click();
+         }},
+        {"register_write", false, silent,
+         [](BenchWindow& w) {
+             w.findChild<QLineEdit*>(QStringLiteral("mAddressLineEdit0"))->setText(QStringLiteral("3"));
+             w.findChild<QLineEdit*>(QStringLiteral("mPokeValueLineEdit0"))->setText(QStringLiteral("1"));
+             w.findChild<QPushButton*>(QStringLiteral("mPokePushButton0"))->click();
+         }},
+    };
+    std::vector<CaseFigures> figures;
+    for (const ActionCase& ac : cases)
+        figures.push_back(RunActionCase(sim, options, dog, ac, settingsFile));
+    return figures;
+}
 }
 
 int main(int argc, char* argv[])
@@ -684,6 +837,8 @@ int main(int argc, char* argv[])
     window.close();
     firstWindow.reset();
     const std::vector<CaseFigures> cases = RunFaultCases(sim, windowOptions, dog, app);
+    const std::vector<CaseFigures> actions =
+        RunActionCases(sim, windowOptions, dog, ports.filePath(QStringLiteral("bench-settings.ini")));
     std::printf("goals: status and setting <= 50 ms, identify <= 150 ms\n");
     std::printf("goals of the fault cases: stall <= 100 ms, message <= 3000 ms, recover <= 2000 ms, close < 1000 ms\n");
     std::printf("%-14s %10s %12s %11s %11s %9s\n", "case", "stall_ms", "unusable_ms", "message_ms", "recover_ms",
@@ -691,10 +846,16 @@ int main(int argc, char* argv[])
     for (const CaseFigures& f : cases)
         std::printf("%-14s %10.1f %12.1f %11.0f %11.0f %9.0f\n", f.name, f.stallMs, f.unusableMs, f.messageMs,
                     f.recoverMs, f.closeMs);
+    std::printf("goal of the action cases: stall <= 50 ms\n");
+    std::printf("%-16s %10s %11s\n", "action", "stall_ms", "message_ms");
+    for (const CaseFigures& f : actions)
+        std::printf("%-16s %10.1f %11.0f\n", f.name, f.stallMs, f.messageMs);
     for (const Phase* p : {&status, &setting, &identify, &update})
         std::printf("gui_stall_ms_%s=%.1f\n", p->name, p->stallMs);
     for (const CaseFigures& f : cases)
         std::printf("case_%s=%.1f %.1f %.0f %.0f %.0f\n", f.name, f.stallMs, f.unusableMs, f.messageMs, f.recoverMs,
                     f.closeMs);
+    for (const CaseFigures& f : actions)
+        std::printf("action_%s=%.1f %.0f\n", f.name, f.stallMs, f.messageMs);
     return 0;
 }
