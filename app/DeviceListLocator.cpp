@@ -63,11 +63,15 @@ void DeviceListLocator::UpdateRunning(bool running)
 void DeviceListLocator::SelectDeviceByUser(int index)
 {
     mSession->StopSeekingUpdatedModule();
+    if (mSession->RefuseWhileBusy())
+        return;
     // A port another program took since the last pass: a pass shows it as
-    // busy, with its holder.
-    if (SelectDevice(index) && !mSession->IsConnected() &&
-        PortFailureKindOf(mSession->AppIF().SerialLink().LastOpenError()) == PortFailureKind::Busy)
-        StartDiscovery();
+    // busy, with its holder (once the connection has ended).
+    ConnectSelected(index, [this] {
+        if (!mSession->IsConnected() &&
+            PortFailureKindOf(mSession->AppIF().SerialLink().LastOpenError()) == PortFailureKind::Busy)
+            StartDiscovery();
+    });
 }
 
 bool DeviceListLocator::SelectDevice(int index)
@@ -78,11 +82,16 @@ bool DeviceListLocator::SelectDevice(int index)
     return true;
 }
 
-void DeviceListLocator::ConnectSelected(int index)
+void DeviceListLocator::ConnectSelected(int index, std::function<void()> then)
 {
     const DeviceList& devices = mDiscovery->Devices();
-    mSession->ConnectFoundModule(index >= 0 && index < devices.ports.size() ? devices.ports[index] : -1);
+    // then follows the connection: in the background once it has ended.
+    const bool background = mSession->ActionsInBackground();
+    mSession->ConnectFoundModule(index >= 0 && index < devices.ports.size() ? devices.ports[index] : -1,
+                                 background ? then : std::function<void()>());
     emit DeviceSelected(index);
+    if (!background && then)
+        then();
 }
 
 void DeviceListLocator::StartDiscovery()

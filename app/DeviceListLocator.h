@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class ModuleSession;
@@ -93,7 +94,8 @@ private:
     // session connects to the entry the selection rule picks.
     void TakeDevicesFound(const QStringList& names, const PortList& ports, const QStringList& serials);
     void OnPassFinished();
-    void ConnectSelected(int index);
+    // Connects the entry's module (none for -1), then runs then.
+    void ConnectSelected(int index, std::function<void()> then = {});
     void RecordDiscovery();
 
     std::unique_ptr<ModuleSession> mSession;

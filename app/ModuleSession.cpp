@@ -18,6 +18,7 @@
 #include "engine/RunMode.h"
 #include "engine/StatusCodes.h"
 #include "link/Log.h"
+#include "threads/ActionRunner.h"
 #include "threads/PortList.h"
 #include "threads/UpdateThreads.h"
 
@@ -54,6 +55,8 @@ ModuleSession::ModuleSession(const QString& portPattern, const QString& baseDir,
     mIdentity = std::make_unique<ModuleIdentity>(*mLinkOwner, *mEngine, mAnswer, sink);
     connect(mRegisters.get(), &ModuleRegisters::ConfigurationReadInBackground, mSettings.get(),
             &ModuleSettings::TakeConfigurationReadInBackground);
+    mActions = std::make_unique<ActionRunner>(*mLinkOwner);
+    connect(mActions.get(), &ActionRunner::Finished, this, &ModuleSession::OnActionFinished);
     WireTimeline();
     WireHistory();
 }
@@ -70,9 +73,11 @@ void ModuleSession::BeginShutdown()
 {
     mShuttingDown = true;
     mCancel = true;
+    mAbandon = true;
     // A worker waiting for a module that does not answer gives up at once.
     mAppIF->SerialLink().InterruptWaits();
     mRegisters->Stop();
+    mActions->Abandon();
 }
 
 ModuleSession::~ModuleSession()
@@ -81,6 +86,7 @@ ModuleSession::~ModuleSession()
     WaitForWorkers();
     CloseModuleLink();
     // The engine must not reach the block once it is gone.
+    mActions.reset();
     mSettings.reset();
     mTimeline.Unwatch(&mEngine->Protocol().Recorder());
     mEngine = nullptr;
@@ -94,6 +100,7 @@ void ModuleSession::WaitForWorkers()
     // that waits for this thread gives up on the cancel flag. (The locator
     // has waited for its pass before.)
     mRegisters->Stop();
+    mActions->Abandon();
     for (UpdateStageThread* t : mStages)
         t->wait();
 }
@@ -110,18 +117,33 @@ void ModuleSession::ShowStatus(const QString& text)
     emit PostAppStatusMessage(text);
 }
 
+// The answer state is the owner's thread's: an action's work on the runner
+// records its exchanges there.
 void ModuleSession::RecordExchange(int engineCode)
 {
+    if (QThread::currentThread() != thread()) {
+        OnOwnersThread([this, engineCode] { RecordExchange(engineCode); });
+        return;
+    }
     ShowAnswerChange(mAnswer.RecordExchange(engineCode));
 }
 
 ModuleAnswerState::Change ModuleSession::RecordStatusRead(int engineCode)
 {
+    if (QThread::currentThread() != thread()) {
+        const auto change = std::make_shared<ModuleAnswerState::Change>(ModuleAnswerState::Change::None);
+        OnOwnersThread([this, engineCode, change] { *change = RecordStatusRead(engineCode); });
+        return *change;
+    }
     return mAnswer.RecordStatusRead(engineCode);
 }
 
 void ModuleSession::ShowAnswerChange(ModuleAnswerState::Change change)
 {
+    if (QThread::currentThread() != thread()) {
+        OnOwnersThread([this, change] { ShowAnswerChange(change); });
+        return;
+    }
     switch (change) {
     case ModuleAnswerState::Change::None:
         return;
@@ -213,6 +235,7 @@ void ModuleSession::CloseModuleLink()
     if (QThread::currentThread() == thread()) {
         mLinkOwner->TakeBackStatusRead();
         mAnswer.Disconnected();
+        mIdentifyAgainPort = -1;
         mSettings->ForgetConfigurationReadInBackground();
         mRegisters->Forget();
     }
@@ -263,9 +286,26 @@ QString ModuleSession::ConnectAndIdentify(int port)
         mAppIF->GetSerialIF()->Close();
         text = UnavailablePorts::UnderUpdateText(claimedSerial, holder);
     } else {
+        return IdentifyOpenPort(port);
+    }
+    if (!IsConnected())
+        OnOwnersThread([this] { mAnswer.Disconnected(); });
+    ShowStatus(text);
+    return text;
+}
+
+QString ModuleSession::IdentifyOpenPort(int port)
+{
+    QString text;
+    {
         // A module that answers until it is found otherwise (the page is
         // filled while it is identified).
-        mAnswer.Connected(port);
+        // (Asked again, a module found not answering stays so until it is
+        // identified.)
+        OnOwnersThread([this, port] {
+            if (!(mAnswer.NotAnswering() && mAnswer.Port() == port))
+                mAnswer.Connected(port);
+        });
         const int r = mEngine->Identify();
         mLastConnectResult = r;
         switch (r) {
@@ -280,10 +320,21 @@ QString ModuleSession::ConnectAndIdentify(int port)
             mAppIF->GetSerialIF()->Close();
             text = QCoreApplication::translate("ModuleSession", "Connection to module failed: (") + StatusCodeText(r) + QStringLiteral(")");
             break;
+        case EngineStatus::kNoModuleInformation:
+            // In the window, a module that does not answer is named so and
+            // asked again (IdentifyAgainLater) until it does.
+            if (mActionsInBackground && ModuleAnswerState::MeansNotAnswering(mEngine->IdentifyFailure())) {
+                const int failure = mEngine->IdentifyFailure();
+                OnOwnersThread([this, port, failure] {
+                    mIdentifyAgainPort = port;
+                    ShowAnswerChange(mAnswer.RecordExchange(failure));
+                });
+                return ModuleAnswerState::NotAnsweringText(port, failure);
+            }
+            [[fallthrough]];
         case EngineStatus::kBadModuleTypeRead:
         case EngineStatus::kNoModuleType:
         case EngineStatus::kBadModuleType:
-        case EngineStatus::kNoModuleInformation:
         case EngineStatus::kBadFpgaVersion:
             text = QCoreApplication::translate("ModuleSession", "Connected to module: (") + StatusCodeText(r) + QStringLiteral(")");
             break;
@@ -304,8 +355,15 @@ QString ModuleSession::ConnectAndIdentify(int port)
             break;
         }
     }
-    if (!IsConnected())
-        mAnswer.Disconnected();
+    OnOwnersThread([this, port] {
+        mIdentifyAgainPort = -1;
+        if (!IsConnected()) {
+            mAnswer.Disconnected();
+        } else if (mAnswer.NotAnswering()) {
+            mAnswer.Connected(port);
+            emit ModuleAnsweringChanged(true);
+        }
+    });
     ShowStatus(text);
     return text;
 }

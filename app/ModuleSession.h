@@ -26,6 +26,7 @@
 #include <optional>
 #include <vector>
 
+class ActionRunner;
 class CCmdEngine;
 class CConfigBlockIF;
 class ModuleIdentity;
@@ -81,7 +82,7 @@ public:
     // The locator found a module for this session on port (its pass has
     // ended and no longer uses the link): connects to it, also during the
     // update's reconnect wait; port -1 closes the link.
-    QString ConnectFoundModule(int port);
+    QString ConnectFoundModule(int port, std::function<void()> then = {});
     // A locator with a link of its own found this session's module on port:
     // connects to it unless an update stage owns the link (false then,
     // nothing done; in the reconnect wait it may, once the stage has
@@ -219,6 +220,23 @@ public:
     // The settings of the connected model.
     ModuleSettings& Settings() { return *mSettings; }
     const ModuleSettings& Settings() const { return *mSettings; }
+    // --- Actions off the owner's thread (ModuleSessionActions.cpp) --------------
+    // On: the exchanges of an action the owner starts (and of a connection to
+    // a module the locator found) run on the action runner, so that a module
+    // that does not answer never holds the owner's thread. Off (the default,
+    // the command-line tool): they run where they are called.
+    void SetActionsInBackground(bool on) { mActionsInBackground = on; }
+    bool ActionsInBackground() const { return mActionsInBackground; }
+    ActionRunner& Actions() { return *mActions; }
+    bool ActionRunning() const;
+    // Runs work (exchanges with the module through the parts' synchronous
+    // operations) on the action runner under an action lease, then done on
+    // the owner's thread; in the foreground both at once when actions are
+    // not in the background. False, nothing run, when the lease is refused
+    // (the refusal shown).
+    bool RunAction(std::function<void()> work, std::function<void()> done = {});
+    // The status line while an action waits for the module.
+    static QString ActionUnderWayText();
     // The identity writes of the Info tab.
     ModuleIdentity& Identity() { return *mIdentity; }
     // The status registers and register writes.
@@ -311,6 +329,14 @@ private:
     void RecordExchange(int engineCode) override;
     QString DoConnectToPort(int port);
     QString ConnectAndIdentify(int port);
+    // Identifies the module on the open port (ConnectAndIdentify's second half).
+    QString IdentifyOpenPort(int port);
+    // Runs call on the owner's thread; from another thread waits for it,
+    // unless the session is being shut down (call is dropped then).
+    void OnOwnersThread(const std::function<void()>& call);
+    // A module that did not answer during its identification is asked again.
+    void IdentifyAgainLater();
+    void OnActionFinished();
     UpdateTexts CurrentReleaseTexts() const;
     void WireStage(UpdateStageThread* thread);
     void WaitForWorkers();
@@ -354,6 +380,10 @@ private:
     std::unique_ptr<ModuleSettings> mSettings;
     std::unique_ptr<ModuleRegisters> mRegisters;
     std::unique_ptr<ModuleIdentity> mIdentity;
+    std::unique_ptr<ActionRunner> mActions;
+    bool mActionsInBackground = false;
+    std::atomic<bool> mAbandon{false}; // shutting down: nothing waits for the owner's thread
+    int mIdentifyAgainPort = -1; // a module that did not answer during identification
 
     ModuleAnswerState mAnswer;
     bool mSeekUpdatedModule = false; // a failed update's module is looked for until it is back

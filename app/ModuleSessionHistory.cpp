@@ -8,6 +8,8 @@
 #include "engine/CCmdEngine.h"
 #include "engine/StatusCodes.h"
 
+#include <QThread>
+
 namespace
 {
 
@@ -39,6 +41,11 @@ void ModuleSession::WireHistory()
 void ModuleSession::RecordHistory(const QString& action, const QString& from, const QString& to, bool ok,
                                   const QString& message)
 {
+    // Written on the owner's thread, in the order of the actions.
+    if (QThread::currentThread() != thread()) {
+        OnOwnersThread([=] { RecordHistory(action, from, to, ok, message); });
+        return;
+    }
     HistoryRecord r;
     r.serial = mEngine->Module().mSerialNumber;
     r.model = CatalogNames::ModuleTypeName(static_cast<int>(mEngine->Module().mTypeId));

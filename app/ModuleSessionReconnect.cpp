@@ -20,23 +20,40 @@
 #include "engine/CCmdEngine.h"
 #include "link/Log.h"
 #include "link/PortFailure.h"
+#include "threads/ActionRunner.h"
 
 #include <QFile>
 #include <QMutexLocker>
 #include <QThread>
 #include <QTimer>
 
-QString ModuleSession::ConnectFoundModule(int port)
+QString ModuleSession::ConnectFoundModule(int port, std::function<void()> then)
 {
     // The pass has ended its use of the link with its result.
     mPassLease.Release();
-    const LinkOwner::Lease lease = mLinkOwner->ForConnecting();
+    LinkOwner::Lease lease = mLinkOwner->ForConnecting();
     if (!lease) {
         ShowStatus(lease.Refusal());
+        if (then)
+            then();
         return lease.Refusal();
     }
     CloseModuleLink();
-    return port >= 0 ? DoConnectToPort(port) : QString();
+    if (port < 0 || !mActionsInBackground) {
+        const QString text = port >= 0 ? DoConnectToPort(port) : QString();
+        lease.Release();
+        if (then)
+            then();
+        return text;
+    }
+    // Identified on the action runner; the window shows the result when it comes.
+    mActions->Start(std::move(lease), [this, port] { DoConnectToPort(port); }, [this, then] {
+        if (mIdentifyAgainPort >= 0)
+            IdentifyAgainLater();
+        if (then)
+            then();
+    });
+    return QString();
 }
 
 bool ModuleSession::ConnectReturningModule(int port)

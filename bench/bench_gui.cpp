@@ -53,6 +53,7 @@
 #include "link/CModuleProtocol.h"
 #include "link/CPosixSerialIF.h"
 #include "link/CProgressIF.h"
+#include "engine/RunMode.h"
 #include "model/CModuleInfo.h"
 #include "pages/DevicePage.h"
 #include "sim/Simulator.h"
@@ -556,6 +557,8 @@ struct ActionCase
     std::function<void(calyxsim::Simulator&)> fault;
     // The action, as a user starts it.
     std::function<void(BenchWindow&)> act;
+    // The window in developer mode (the register panel).
+    bool developer = false;
 };
 
 // Answers the next file dialog with path once it shows.
@@ -584,6 +587,9 @@ CaseFigures RunActionCase(calyxsim::Simulator& sim, const MainWindowOptions& opt
     sim.ClearFaults(kPort);
     if (!sim.IsPlugged(kPort))
         sim.Plug(kPort);
+    const int runMode = gRunMode;
+    if (ac.developer)
+        gRunMode = 3;
     auto window = std::make_unique<BenchWindow>(options);
     window->show();
     if (!WaitUntil([&] { return ShownLive(*window); }, 30s)) {
@@ -623,7 +629,12 @@ CaseFigures RunActionCase(calyxsim::Simulator& sim, const MainWindowOptions& opt
         dog.Reset();
         const auto start = Clock::now();
         ac.act(*window);
-        if (WaitUntil([&] { return StatusLineOf(*window).contains(QStringLiteral("not answering")); }, kObserve))
+        // The action's message (or the answering state's).
+        if (WaitUntil([&] {
+                const QString line = StatusLineOf(*window);
+                return line.contains(QStringLiteral("not answering")) || line.contains(QStringLiteral("failed"));
+            },
+                      kObserve))
             f.messageMs = Ms(Clock::now() - start);
         Serve(300ms);
     }
@@ -634,6 +645,7 @@ CaseFigures RunActionCase(calyxsim::Simulator& sim, const MainWindowOptions& opt
     sim.ClearFaults(kPort);
     window->close();
     window.reset();
+    gRunMode = runMode;
     return f;
 }
 
@@ -676,7 +688,8 @@ std::vector<CaseFigures> RunActionCases(calyxsim::Simulator& sim, const MainWind
              w.findChild<QLineEdit*>(QStringLiteral("mAddressLineEdit0"))->setText(QStringLiteral("3"));
              w.findChild<QLineEdit*>(QStringLiteral("mPokeValueLineEdit0"))->setText(QStringLiteral("1"));
              w.findChild<QPushButton*>(QStringLiteral("mPokePushButton0"))->click();
-         }},
+         },
+         true},
     };
     std::vector<CaseFigures> figures;
     for (const ActionCase& ac : cases)

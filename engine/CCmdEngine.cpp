@@ -42,12 +42,17 @@ int CCmdEngine::Probe()
 int CCmdEngine::Identify()
 {
     unsigned char version = 0;
-    if (mProtocol.GetProtocolVersion(version) != 0)
+    mIdentifyFailure = 0;
+    if (const int r = mProtocol.GetProtocolVersion(version); r != 0) {
+        mIdentifyFailure = FromStandard(r);
         return kUnknownDevice;
+    }
     if (version != 1)
         return kProtocolMismatch;
-    if (ReadModuleStatus() != 0)
+    if (const int r = ReadModuleStatus(); r != 0) {
+        mIdentifyFailure = FromStandard(r);
         return kNoModuleInformation;
+    }
 
     mDataConfigEnabled = false;
     mConfigReadFailure = 0;

@@ -32,6 +32,10 @@ public:
 
     int Probe();
     int Identify();
+    // The engine code of the exchange that ended the last identification
+    // before the module was described (protocol version or module status; 0
+    // when none failed), e.g. a time-out of a module that does not answer.
+    int IdentifyFailure() const { return mIdentifyFailure; }
     // The module type the module reported at the last identification (0 for
     // none or safe boot), also when the program handles it as another type.
     int ReportedModuleType() const { return mReportedType; }
@@ -99,6 +103,7 @@ private:
 
     std::atomic<float> mProgressFraction{0.0f};
     std::atomic<int> mConfigReadFailure{0};
+    int mIdentifyFailure = 0;
     // The module type whose description mModule holds; -1 for none.
     int mDescribedType = -1;
     int mReportedType = 0;

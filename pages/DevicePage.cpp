@@ -291,39 +291,53 @@ void DevicePage::InfoSetPushButtonChanged()
     }
     RecallValues& recall = mContext.Recall();
     const QObject* button = sender();
-    QString message;
+    ModuleSession* session = &c;
+    // The write runs off the GUI thread; its message and the page follow.
+    const auto message = std::make_shared<QString>();
+    std::function<void()> work;
+    std::function<void()> after;
     if (button == mInfoUi->mInfoSetNamePushButton) {
         const QString text = InfoNameEdit()->text();
-        message = IdentityText::Problem(IdentityText::Field::Name, text);
-        if (message.isEmpty()) {
+        *message = IdentityText::Problem(IdentityText::Field::Name, text);
+        if (message->isEmpty()) {
             recall.name = text;
-            message = c.Identity().InfoSetModuleName(text);
+            work = [session, text, message] { *message = session->Identity().InfoSetModuleName(text); };
             // The entry names what the module holds (the typed name when no module is connected).
-            mContext.RetitleCurrentDevice(c.IsConnected() ? IdentityText::DisplayName(c.Engine().Module().mName)
-                                                          : text);
+            after = [this, session, text] {
+                mContext.RetitleCurrentDevice(session->IsConnected()
+                                                  ? IdentityText::DisplayName(session->Engine().Module().mName)
+                                                  : text);
+            };
         }
     } else if (button == mInfoUi->mInfoSetTypePushButton) {
         const QString text = InfoTypeEdit()->text();
         recall.type = text;
         const bool valid = InputChecks::ModuleTypeFromText(text, nullptr);
-        message = c.Identity().InfoSetModuleTypeId(text, c.CurrentRelease());
+        const CAssemblyInfo* release = c.CurrentRelease();
+        work = [session, text, release, message] { *message = session->Identity().InfoSetModuleTypeId(text, release); };
         // A refused text sent nothing: its message stays. Otherwise the
         // module is identified again under its new type, and a failure is
         // shown again once that pass has connected.
         if (valid)
-            mContext.StartDiscovery(message);
+            after = [this, message] { mContext.StartDiscovery(*message); };
     } else if (button == mInfoUi->mInfoSetAssemblyPushButton) {
         const QString text = InfoAssemblyEdit()->text();
         recall.assembly = text;
-        message = c.Identity().InfoSetAssemblyId(text);
+        work = [session, text, message] { *message = session->Identity().InfoSetAssemblyId(text); };
     } else if (button == mInfoUi->mInfoSetSnPushButton) {
         const QString text = InfoSerialEdit()->text();
         recall.serial = text;
-        message = c.Identity().InfoSetSerialId(text);
+        work = [session, text, message] { *message = session->Identity().InfoSetSerialId(text); };
     }
-    if (!message.isEmpty())
-        mContext.PostAppStatusMessage(message);
-    mContext.RefreshDevicePage();
+    const auto shown = [this, message, after] {
+        if (after)
+            after();
+        if (!message->isEmpty())
+            mContext.PostAppStatusMessage(*message);
+        mContext.RefreshDevicePage();
+    };
+    if (!work || !c.RunAction(work, shown))
+        shown();
 }
 
 void DevicePage::InfoRecallPushButtonChanged()
@@ -402,14 +416,22 @@ void DevicePage::ApplySetting(const QString& key, int index)
     } else if (def->mMapping == CListMapping::Switch) {
         value = index != 0 ? 1 : 0;
     }
-    const ModuleSettings::Result result = c.Settings().WriteSetting(def->mKey, value);
-    if (!result.ok && !result.message.isEmpty())
-        mContext.PostAppStatusMessage(result.message);
-    mContext.RefreshDevicePage();
-    // After a failed write the lists show what the block holds again (the
-    // module's word), also when the refresh could not read it.
-    if (!result.ok && c.IsConnected())
-        FillSettingLists();
+    // Written off the GUI thread; the page shows the result when it comes.
+    ModuleSession* session = &c;
+    const QString settingKey = def->mKey;
+    const auto result = std::make_shared<ModuleSettings::Result>();
+    const auto shown = [this, session, result] {
+        if (!result->ok && !result->message.isEmpty())
+            mContext.PostAppStatusMessage(result->message);
+        mContext.RefreshDevicePage();
+        // After a failed write the lists show what the block holds again (the
+        // module's word), also when the refresh could not read it.
+        if (!result->ok && session->IsConnected())
+            FillSettingLists();
+    };
+    if (!c.RunAction([session, settingKey, value, result] { *result = session->Settings().WriteSetting(settingKey, value); },
+                     shown))
+        shown(); // refused, the refusal shown: the lists show the settings as they are
 }
 
 // ---------------------------------------------------------------------------

@@ -67,6 +67,26 @@ QString LinkOwner::PassRefusal()
     return QCoreApplication::translate("LinkOwner", "Looking for devices - please wait.");
 }
 
+QString LinkOwner::ActionRefusal()
+{
+    return QCoreApplication::translate("LinkOwner", "The module is busy with the last request - please wait.");
+}
+
+bool LinkOwner::ActionElsewhere() const
+{
+    return (mHolder == User::Action || mHolder == User::Connecting) && mWorker != std::thread::id() &&
+           mWorker != std::this_thread::get_id();
+}
+
+bool LinkOwner::RunOnThread(const Lease& lease, std::thread::id worker)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (lease.mOwner != this || lease.mId == 0 || lease.mId != mHolderId)
+        return false;
+    mWorker = worker;
+    return true;
+}
+
 LinkOwner::Lease LinkOwner::Refused(const QString& why) const
 {
     Lease lease;
@@ -109,6 +129,8 @@ LinkOwner::Lease LinkOwner::ForOwnersThread(User user, bool inReconnectWait)
         return Refused(ChainRefusal());
     if (mHolder == User::DiscoveryPass)
         return Refused(PassRefusal());
+    if (ActionElsewhere())
+        return Refused(ActionRefusal());
     if (mHolder == User::Action || mHolder == User::Connecting) {
         // Nested in the owner's thread's own use of the link.
         Lease nested;
@@ -149,6 +171,11 @@ LinkOwner::Lease LinkOwner::ForDiscoveryPass()
     }
     if (mHolder == User::DiscoveryPass)
         return Refused(PassRefusal());
+    if (ActionElsewhere()) {
+        // Runs once the action has ended.
+        mPassDeferred = true;
+        return Refused(QString());
+    }
     if (mHolder == User::Action || mHolder == User::Connecting)
         return Refused(QString());
     TakeStatusReadFor(lock);
@@ -162,6 +189,8 @@ LinkOwner::Lease LinkOwner::ForUpdateChain()
         return Refused(ChainRefusal());
     if (mHolder == User::DiscoveryPass)
         return Refused(PassRefusal());
+    if (ActionElsewhere())
+        return Refused(ActionRefusal());
     if (mHolder == User::Action || mHolder == User::Connecting)
         return Refused(QString());
     TakeStatusReadFor(lock);
@@ -206,6 +235,7 @@ void LinkOwner::ReleaseLease(std::uint64_t id, User user)
     if (id != mHolderId)
         return;
     mInterrupt = nullptr;
+    mWorker = std::thread::id();
     // In the chain, outside its reconnect wait, the link goes back to it.
     if (mChain && !mReconnectWait) {
         mHolder = User::UpdateChain;
@@ -225,6 +255,8 @@ bool LinkOwner::Busy(QString* reason) const
             why = ChainRefusal();
         else if (mHolder == User::DiscoveryPass)
             why = PassRefusal();
+        else if (ActionElsewhere())
+            why = ActionRefusal();
     }
     if (reason)
         *reason = why;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 class CCmdEngine;
 
@@ -24,7 +25,9 @@ class CCmdEngine;
 //    once the module under update is there again, never while a pass or a
 //    connection uses it.
 // Taken and released on the owner's thread; the chain's reconnect calls come
-// from its stages' threads.
+// from its stages' threads. An action or a connection may run its exchanges
+// on a worker (RunOnThread): uses of the link from that worker nest in it,
+// every other one is refused ("please wait") until it ends.
 class LinkOwner
 {
 public:
@@ -81,12 +84,20 @@ public:
     // The update chain: refused while another user has the link.
     Lease ForUpdateChain();
 
+    // The action or connection lease runs its exchanges on worker from now
+    // until it is released: uses of the link from worker nest in it, others
+    // (the owner's thread included) are refused with ActionRefusal(); a pass
+    // refused meanwhile is kept (TakeDeferredPass).
+    // False for a lease nested in another use (it cannot be handed over).
+    bool RunOnThread(const Lease& lease, std::thread::id worker);
+
     // Takes the link back from a status read now (owner's thread), so that
     // the link may be closed under it.
     void TakeBackStatusRead();
 
-    // True while a pass or the update chain uses the link: an action would be
-    // refused; reason gets the text.
+    // True while a pass, the update chain or an action on a worker (seen from
+    // another thread) uses the link: an action would be refused; reason gets
+    // the text.
     bool Busy(QString* reason = nullptr) const;
     bool StatusReadHeld() const;
     bool ChainHeld() const;
@@ -113,6 +124,7 @@ public:
 
     static QString ChainRefusal();
     static QString PassRefusal();
+    static QString ActionRefusal();
 
 private:
     Lease Grant(User user);
@@ -124,6 +136,8 @@ private:
     // link from it, else nothing.
     std::function<void()> TakeStatusReadFor(std::unique_lock<std::mutex>& lock);
     void ReleaseLease(std::uint64_t id, User user);
+    // Under the lock: an action runs on a worker other than this thread.
+    bool ActionElsewhere() const;
 
     CCmdEngine* mEngine;
     mutable std::mutex mMutex;
@@ -138,4 +152,6 @@ private:
     bool mReconnectWait = false;
     bool mArrivalWhileRebooting = false;
     bool mPassDeferred = false;
+    // The worker the holder's action runs on (none: the owner's thread).
+    std::thread::id mWorker;
 };

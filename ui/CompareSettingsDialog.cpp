@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -143,10 +144,27 @@ void CompareSettingsDialog::Apply()
     const QList<QPair<QString, int>> values = CompareSettingsText::CheckedValues(mRows, checked);
     if (values.isEmpty())
         return;
-    const ModuleSettings::Result r = mSession.Settings().WriteSettings(values, mFileName);
+    // Written and read back off the GUI thread; the table shows the result
+    // when it comes (the dialog may be closed meanwhile).
+    ModuleSession* session = &mSession;
+    const QString file = mFileName;
+    const auto r = std::make_shared<ModuleSettings::Result>();
+    const QPointer<CompareSettingsDialog> self(this);
+    mApplyButton->setEnabled(false);
+    const bool started = session->RunAction([session, values, file, r] { *r = session->Settings().WriteSettings(values, file); },
+                                            [self, r, values] {
+                                                if (self)
+                                                    self->ShowApplied(*r, int(values.size()));
+                                            });
+    if (!started)
+        UpdateApplyButton();
+}
+
+void CompareSettingsDialog::ShowApplied(const ModuleSettings::Result& r, int count)
+{
     if (r.ok) {
-        mWritten += values.size();
-        mLastMessage = r.message.isEmpty() ? CompareSettingsText::AppliedMessage(values.size(), mFileName) : r.message;
+        mWritten += count;
+        mLastMessage = r.message.isEmpty() ? CompareSettingsText::AppliedMessage(count, mFileName) : r.message;
     } else {
         mLastMessage = r.message;
     }

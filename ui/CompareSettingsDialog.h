@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ModuleSettings.h"
 #include "ui/CompareSettingsText.h"
 
 #include <QDialog>
@@ -30,6 +31,8 @@ private:
     void Compare();
     void Fill();
     void Apply();
+    // The result of Apply's write and read-back, when it comes.
+    void ShowApplied(const ModuleSettings::Result& r, int count);
     void UpdateApplyButton();
 
     ModuleSession& mSession;

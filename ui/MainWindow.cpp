@@ -20,6 +20,7 @@
 #include "pages/KitePage.h"
 #include "pages/Moth2Page.h"
 #include "pages/UnknownPage.h"
+#include "threads/ActionRunner.h"
 #include "ui/PortHintBar.h"
 #include "ui/StatusLine.h"
 
@@ -120,6 +121,8 @@ MainWindow::MainWindow(const MainWindowOptions& options, QWidget* parent)
 
     mLocator = std::make_unique<DeviceListLocator>(mOptions.portPattern, mOptions.baseDir);
     mSession = &mLocator->Session();
+    // The window's exchanges with the module run off the GUI thread.
+    mSession->SetActionsInBackground(true);
     mSession->SetLastConnectedSerialNumber(mPrefs.lastConnectedSerialNumber);
     WireSession();
     WireLocator();
@@ -276,6 +279,41 @@ void MainWindow::WireSession()
         mStatusTimer->stop();
     });
     connect(s, &ModuleSession::UpdateChainFinished, this, [this] { RefreshDevicePage(); });
+    // An action under way: its page waits for the result (shown after a
+    // moment, so that quick ones do not flicker).
+    mActionShownTimer = new QTimer(this);
+    mActionShownTimer->setSingleShot(true);
+    mActionShownTimer->setInterval(kActionShownAfterMs);
+    connect(mActionShownTimer, &QTimer::timeout, this, [this] { ShowActionUnderWay(true); });
+    connect(&s->Actions(), &ActionRunner::Started, mActionShownTimer, qOverload<>(&QTimer::start));
+    connect(&s->Actions(), &ActionRunner::Finished, this, [this] {
+        if (mSession->ActionRunning())
+            return;
+        mActionShownTimer->stop();
+        ShowActionUnderWay(false);
+        // A refresh asked for while the action ran.
+        if (std::exchange(mRefreshAfterAction, false))
+            RefreshDevicePage();
+    });
+}
+
+void MainWindow::ShowActionUnderWay(bool underWay)
+{
+    if (underWay == mActionShown || (underWay && !mSession->ActionRunning()))
+        return;
+    mActionShown = underWay;
+    for (QWidget* container : {ui->mUnknownWidget, ui->mKiteWidget, ui->mMoth2Widget, ui->mKite3dWidget})
+        container->setEnabled(!underWay);
+    ui->mRegisterGroupBox->setEnabled(!underWay);
+    ui->mGlobalDeviceComboBox->setEnabled(!underWay && mLocator->Devices().enabled);
+    const QString text = ModuleSession::ActionUnderWayText();
+    if (underWay) {
+        mTextBeforeAction = ui->mGlobalStatusLabel->text();
+        PostAppStatusMessage(text);
+    } else if (ui->mGlobalStatusLabel->text() == text) {
+        // Nothing said since: the line shows what it showed before.
+        PostAppStatusMessage(mTextBeforeAction);
+    }
 }
 
 void MainWindow::WireLocator()
@@ -535,19 +573,34 @@ void MainWindow::OnModuleIdentified()
 
 void MainWindow::RefreshDevicePage()
 {
+    // The page waits for a running action; it is refreshed when that ends.
+    if (mSession && mSession->ActionRunning()) {
+        mRefreshAfterAction = true;
+        return;
+    }
     // While another thread owns the link the page is drawn from what is known.
-    const bool controlEnabled = mSession && mSession->IsConnected() && !mSession->LinkBusy() &&
-                                mSession->Settings().RefreshConfiguration() == 0 && mSession->Settings().SettingsReadable();
-    VisiblePage()->FillPage(controlEnabled);
-    VisiblePage()->SetModuleAnswering(!mSession || !mSession->AnswerState().NotAnswering());
-    RefreshDeviceStatus();
+    if (!mSession || !mSession->IsConnected() || mSession->LinkBusy()) {
+        ShowRefreshedPage(false);
+        return;
+    }
+    // The configuration and the status registers are read off the GUI thread.
+    ModuleSession* session = mSession;
+    const int type = mCurrentPageType;
+    const auto readable = std::make_shared<bool>(false);
+    const bool started = session->RunAction(
+        [session, type, readable] {
+            *readable = session->Settings().RefreshConfiguration() == 0 && session->Settings().SettingsReadable();
+            session->Registers().Tick(type);
+        },
+        [this, readable] { ShowRefreshedPage(*readable); });
+    if (!started)
+        ShowRefreshedPage(false);
 }
 
-void MainWindow::RefreshDeviceStatus()
+void MainWindow::ShowRefreshedPage(bool controlEnabled)
 {
-    // Refused without touching the link while it is owned elsewhere.
-    if (mSession)
-        mSession->Registers().Tick(mCurrentPageType);
+    VisiblePage()->FillPage(controlEnabled);
+    VisiblePage()->SetModuleAnswering(!mSession || !mSession->AnswerState().NotAnswering());
     ShowDeviceStatus();
 }
 
@@ -672,20 +725,24 @@ void MainWindow::Open()
     const QString name = QFileDialog::getOpenFileName(this, tr("Select Setup File"));
     if (name.isEmpty())
         return;
-    const ModuleSettings::Result result = mSession->Settings().OpenSettingsFile(name);
-    if (!result.ok) {
-        // A file that cannot be read gets the warning; refusals go to the status line.
-        if (DeviceSettingsFile::CannotOpenMessage(result.message))
-            QMessageBox::warning(this, tr("Orvex Calyx"), result.message);
-        else if (!result.message.isEmpty())
-            PostAppStatusMessage(result.message);
-        return;
-    }
-    if (mSession->IsConnected() && mSession->Settings().ConfigBlock())
-        RefreshDevicePage();
-    // Names the settings whose values no list offers.
-    if (!result.message.isEmpty())
-        PostAppStatusMessage(result.message);
+    ModuleSession* session = mSession;
+    const auto result = std::make_shared<ModuleSettings::Result>();
+    session->RunAction([session, name, result] { *result = session->Settings().OpenSettingsFile(name); },
+                       [this, result] {
+                           if (!result->ok) {
+                               // A file that cannot be read gets the warning; refusals go to the status line.
+                               if (DeviceSettingsFile::CannotOpenMessage(result->message))
+                                   QMessageBox::warning(this, tr("Orvex Calyx"), result->message);
+                               else if (!result->message.isEmpty())
+                                   PostAppStatusMessage(result->message);
+                               return;
+                           }
+                           if (mSession->IsConnected() && mSession->Settings().ConfigBlock())
+                               RefreshDevicePage();
+                           // Names the settings whose values no list offers.
+                           if (!result->message.isEmpty())
+                               PostAppStatusMessage(result->message);
+                       });
 }
 
 bool MainWindow::Revert()
@@ -694,10 +751,14 @@ bool MainWindow::Revert()
         return true;
     if (!mSession->IsConnected() || !mSession->Settings().ConfigBlock())
         return true;
-    const ModuleSettings::Result result = mSession->Settings().RevertSettings();
-    if (!result.ok && !result.message.isEmpty())
-        PostAppStatusMessage(result.message);
-    RefreshDevicePage();
+    ModuleSession* session = mSession;
+    const auto result = std::make_shared<ModuleSettings::Result>();
+    session->RunAction([session, result] { *result = session->Settings().RevertSettings(); },
+                       [this, result] {
+                           if (!result->ok && !result->message.isEmpty())
+                               PostAppStatusMessage(result->message);
+                           RefreshDevicePage();
+                       });
     return true;
 }
 
@@ -752,9 +813,10 @@ void MainWindow::PokeUpdateAll()
     // The page type's registers into the mirror; refused with a status
     // message while the link is busy.
     const int count = ModuleRegisters::CountOfModuleType(mCurrentPageType);
-    if (mSession && count > 0)
-        mSession->Registers().Read(count);
-    ShowAllRegisters();
+    ModuleSession* session = mSession;
+    if (!session || count <= 0 || !session->RunAction([session, count] { session->Registers().Read(count); },
+                                                      [this] { ShowAllRegisters(); }))
+        ShowAllRegisters();
 }
 
 void MainWindow::PokeRegister()
@@ -769,16 +831,27 @@ void MainWindow::PokeRegister()
     for (int n = 0; n < Preferences::kRegisterRows; ++n) {
         if (from != buttons[n])
             continue;
-        const QString problem = mSession->Registers().PokeProblem(addresses[n]->text(), values[n]->text());
-        const int r = mSession->Registers().Poke(addresses[n]->text(), values[n]->text());
-        if (r == 0 && ui->mAutoUpdateCheckBox->isChecked())
+        const QString address = addresses[n]->text();
+        const QString value = values[n]->text();
+        const QString problem = mSession->Registers().PokeProblem(address, value);
+        ModuleSession* session = mSession;
+        const auto r = std::make_shared<int>(ModuleRegisters::kInvalidRegisterInput);
+        const auto shown = [this, problem, address, r] {
+            if (*r == 0 && ui->mAutoUpdateCheckBox->isChecked())
+                RefreshDevicePage();
             RefreshDevicePage();
-        RefreshDevicePage();
-        // Why nothing was written, after the refresh so that it stays readable.
-        if (!problem.isEmpty())
-            PostAppStatusMessage(problem);
-        else if (r != 0 && r != ModuleRegisters::kInvalidRegisterInput && !mSession->LinkBusy())
-            PostAppStatusMessage(tr("Writing register %1 failed with error %2.").arg(addresses[n]->text()).arg(r));
+            // Why nothing was written, after the refresh so that it stays readable.
+            if (!problem.isEmpty())
+                PostAppStatusMessage(problem);
+            else if (*r != 0 && *r != ModuleRegisters::kInvalidRegisterInput && !mSession->LinkBusy())
+                PostAppStatusMessage(tr("Writing register %1 failed with error %2.").arg(address).arg(*r));
+        };
+        // Input that writes nothing is told at once.
+        if (!problem.isEmpty()) {
+            shown();
+            return;
+        }
+        session->RunAction([session, address, value, r] { *r = session->Registers().Poke(address, value); }, shown);
         return;
     }
     RefreshDevicePage();

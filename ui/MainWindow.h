@@ -66,7 +66,9 @@ public:
     QAction* EditMenuAction(EditAction which) override;
 
     // The status half of the refresh cycle.
-    void RefreshDeviceStatus();
+    // Draws the visible page from what is known (after its configuration
+    // was read, when controlEnabled).
+    void ShowRefreshedPage(bool controlEnabled);
     // Draws the status registers read last on the visible page.
     void ShowDeviceStatus();
     // Makes the page of a module type visible (the unknown page for a type
@@ -125,6 +127,9 @@ private:
     void ShowAllRegisters();
     // Refuses a command while the link is owned elsewhere; true if refused.
     bool RefusedWhileBusy();
+    // An action under way: the pages, the register panel and the device list
+    // wait for it, the status line says so.
+    void ShowActionUnderWay(bool underWay);
     // Shows the port hint the latch holds and makes room for it.
     void ApplyPortHint();
 
@@ -136,6 +141,11 @@ private:
     QMutex mUpdateMutex;
     QTimer* mStatusTimer = nullptr;
     QTimer* mUpdateTimer = nullptr;
+    static constexpr int kActionShownAfterMs = 150;
+    QTimer* mActionShownTimer = nullptr;
+    bool mActionShown = false;
+    bool mRefreshAfterAction = false;
+    QString mTextBeforeAction;
 
     Preferences mPrefs;
     RecallValues mRecall;
