@@ -112,13 +112,27 @@ std::unique_ptr<MainWindow> MakeWindow(VirtualModules& modules)
     return w;
 }
 
+bool ActionsEnded(QWidget* widget, std::chrono::milliseconds deadline)
+{
+    // From a dialog of the window too.
+    QWidget* top = widget ? widget->window() : nullptr;
+    auto* window = qobject_cast<MainWindow*>(top);
+    if (!window && top && top->parentWidget())
+        window = qobject_cast<MainWindow*>(top->parentWidget()->window());
+    if (!window)
+        return false;
+    ModuleSession& session = window->Session();
+    return WaitUntil([&session] { return !session.ActionRunning(); }, deadline);
+}
+
 bool Trigger(QWidget* window, const char* actionName)
 {
     auto* action = window->findChild<QAction*>(QString::fromLatin1(actionName));
     if (!action || !action->isEnabled())
         return false;
     action->trigger();
-    return true;
+    // What the action started with the module has ended.
+    return ActionsEnded(window);
 }
 
 }

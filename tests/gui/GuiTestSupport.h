@@ -54,6 +54,11 @@ T* InPage(QWidget* window, const char* container, const char* name)
 // A window on the virtual modules of `modules`, shown.
 std::unique_ptr<MainWindow> MakeWindow(VirtualModules& modules);
 
-// Triggers a menu action by its object name, as a click on the menu entry.
+// Serves events until the exchanges the window of `widget` started with its
+// module have ended and their results are shown.
+bool ActionsEnded(QWidget* widget, std::chrono::milliseconds deadline = std::chrono::seconds(20));
+
+// Triggers a menu action by its object name, as a click on the menu entry,
+// and waits for the exchanges it started (ActionsEnded).
 bool Trigger(QWidget* window, const char* actionName);
 }

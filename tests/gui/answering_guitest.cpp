@@ -100,8 +100,10 @@ TEST_F(AnsweringTest, ASettingsChangeIsRefusedWhileTheModuleDoesNotAnswer)
     // Whatever still reaches the list's handler (the list itself is disabled).
     const int index = (combo->currentIndex() + 1) % combo->count();
     emit combo->activated(index);
+    ASSERT_TRUE(ActionsEnded(w.get()));
     EXPECT_EQ(StatusLine(), kNotAnswering);
     QTest::mouseClick(Visible<QPushButton>("mInfoSetNamePushButton"), Qt::LeftButton);
+    ASSERT_TRUE(ActionsEnded(w.get()));
     EXPECT_EQ(StatusLine(), kNotAnswering);
     ASSERT_TRUE(Trigger(w.get(), "mRevertAction"));
     EXPECT_EQ(StatusLine(), kNotAnswering);

@@ -47,7 +47,8 @@ protected:
     static bool WaitConnected(MainWindow& w)
     {
         return WaitUntil([&] {
-            return w.Session().IsConnected() && !w.Locator().IsDiscovering() && w.Session().Settings().ConfigBlock();
+            return w.Session().IsConnected() && !w.Locator().IsDiscovering() && w.Session().Settings().ConfigBlock() &&
+                   !w.Session().ActionRunning();
         });
     }
 
@@ -94,6 +95,7 @@ TEST_F(CompareTest, ApplyWritesOnlyTheCheckedRows)
         // Leave out the output protocol.
         table->item(1, 0)->setCheckState(Qt::Unchecked);
         d.findChild<QPushButton*>("mCompareApplyButton")->click();
+        ASSERT_TRUE(ActionsEnded(&d));
         // Read back: only the unchecked row still differs.
         EXPECT_EQ(table->item(0, 1)->text(), "outputVideoMode");
         EXPECT_EQ(table->item(0, 0)->checkState(), Qt::Checked);

@@ -73,6 +73,7 @@ protected:
     static void Click(MainWindow* w, const char* button)
     {
         QTest::mouseClick(Visible<QPushButton>(w, button), Qt::LeftButton);
+        ASSERT_TRUE(ActionsEnded(w));
     }
     // Types text key by key, as a keyboard with those characters would.
     static void Retype(QLineEdit* edit, const QString& text)
@@ -92,6 +93,7 @@ protected:
     {
         combo->setCurrentIndex(index);
         emit combo->activated(index);
+        ASSERT_TRUE(ActionsEnded(combo));
     }
     QByteArray Word() { return modules.Sim().State(kPort).blocks.at({0, 0}).data; }
 
@@ -123,6 +125,7 @@ TEST_F(InputTest, FailedListChangeShowsTheModulesValue)
         EXPECT_EQ(protocol->currentIndex(), shown) << "the list shows what the module holds";
         modules.Sim().ClearFaults(kPort);
         w->RefreshDevicePage();
+        ASSERT_TRUE(ActionsEnded(w.get()));
         EXPECT_EQ(protocol->currentIndex(), shown);
     }
     w->close();
@@ -211,6 +214,7 @@ TEST_F(InputTest, ListShowsACodeOutsideItsEntries)
         s.blocks.at({0, 0}).data = QByteArray::fromHex("00000300");
     }));
     w->RefreshDevicePage();
+    ASSERT_TRUE(ActionsEnded(w.get()));
     ASSERT_EQ(protocol->count(), 4);
     EXPECT_EQ(protocol->currentIndex(), 3);
     EXPECT_EQ(protocol->currentText(), "Code 3");

@@ -52,6 +52,7 @@ protected:
         auto* box = Find<QComboBox>(combo);
         box->setCurrentIndex(index);
         emit box->activated(index);
+        ASSERT_TRUE(guitest::ActionsEnded(box));
     }
 
     bool Control(const char* line) { return calyxsim::ExecuteControl(modules.Sim(), QString::fromLatin1(line)).ok; }
@@ -143,6 +144,7 @@ TEST_F(Kite3dPageTest, ListsShowACodeOutsideTheirEntries)
         data[2] = char(0xC0);
     }));
     window->RefreshDevicePage();
+    ASSERT_TRUE(guitest::ActionsEnded(window.get()));
     const struct
     {
         const char* combo;

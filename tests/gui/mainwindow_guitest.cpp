@@ -77,7 +77,7 @@ protected:
     static bool WaitConnected(MainWindow& w)
     {
         return WaitUntil([&] {
-            return w.Session().IsConnected() && !w.Locator().IsDiscovering() &&
+            return w.Session().IsConnected() && !w.Locator().IsDiscovering() && !w.Session().ActionRunning() &&
                    w.VisiblePage()->HeaderLabel()->text().startsWith("Version:");
         });
     }
@@ -247,6 +247,7 @@ TEST_F(MainWindowTest, InfoSetWritesTheIdentityAndRecallOffersIt)
     auto* name = Visible<QLineEdit>(w.get(), "mInfoNameLineEdit");
     SetLineEdit(name, "NEWNAME");
     QTest::mouseClick(Visible<QPushButton>(w.get(), "mInfoSetNamePushButton"), Qt::LeftButton);
+    ASSERT_TRUE(ActionsEnded(w.get()));
     EXPECT_EQ(modules.Sim().State(3).name, QByteArray("NEWNAME"));
     EXPECT_EQ(Find<QComboBox>(w.get(), "mGlobalDeviceComboBox")->itemText(0), "Port:3 (NEWNAME)");
     EXPECT_EQ(name->text(), "NEWNAME") << "the refresh shows the module's name";
@@ -254,6 +255,7 @@ TEST_F(MainWindowTest, InfoSetWritesTheIdentityAndRecallOffersIt)
     auto* serial = Visible<QLineEdit>(w.get(), "mInfoSnLineEdit");
     SetLineEdit(serial, "H22601");
     QTest::mouseClick(Visible<QPushButton>(w.get(), "mInfoSetSnPushButton"), Qt::LeftButton);
+    ASSERT_TRUE(ActionsEnded(w.get()));
     EXPECT_EQ(modules.Sim().State(3).serial, QByteArray("H22601"));
 
     SetLineEdit(name, "");
@@ -266,6 +268,7 @@ TEST_F(MainWindowTest, InfoSetWritesTheIdentityAndRecallOffersIt)
     // An unknown type number is refused before anything is sent.
     SetLineEdit(Visible<QLineEdit>(w.get(), "mInfoTypeLineEdit"), "12");
     QTest::mouseClick(Visible<QPushButton>(w.get(), "mInfoSetTypePushButton"), Qt::LeftButton);
+    ASSERT_TRUE(ActionsEnded(w.get()));
     EXPECT_TRUE(WaitUntil([&] { return StatusLine(w.get()) == "Invalid value for module type ID (12)"; }, 2s))
         << StatusLine(w.get()).toStdString();
     w->close();
@@ -280,6 +283,7 @@ TEST_F(MainWindowTest, RegisterPanelWritesAndReadsBack)
     SetLineEdit(Find<QLineEdit>(w.get(), "mAddressLineEdit0"), "3f");
     SetLineEdit(Find<QLineEdit>(w.get(), "mPokeValueLineEdit0"), "ff");
     QTest::mouseClick(Find<QPushButton>(w.get(), "mPokePushButton0"), Qt::LeftButton);
+    ASSERT_TRUE(ActionsEnded(w.get()));
     EXPECT_EQ(uint8_t(modules.Sim().StatusRegisters(3).at(63)), 0xFF);
 
     // Register 0x3F lies beyond the 15 registers read for a Kite-3G: the
@@ -288,12 +292,14 @@ TEST_F(MainWindowTest, RegisterPanelWritesAndReadsBack)
     modules.Sim().SetRegister(3, 10, 0xAB);
     SetLineEdit(Find<QLineEdit>(w.get(), "mAddressLineEdit1"), "a");
     QTest::mouseClick(Find<QPushButton>(w.get(), "mUpdateAllButton"), Qt::LeftButton);
+    ASSERT_TRUE(ActionsEnded(w.get()));
     EXPECT_EQ(Find<QLabel>(w.get(), "mPeekValueLabel1")->text(), "ab");
 
     // An address above 0x3F writes nothing.
     const uint64_t writes = modules.Sim().RequestCount(3, 0x9F);
     SetLineEdit(Find<QLineEdit>(w.get(), "mAddressLineEdit2"), "40");
     QTest::mouseClick(Find<QPushButton>(w.get(), "mPokePushButton2"), Qt::LeftButton);
+    ASSERT_TRUE(ActionsEnded(w.get()));
     EXPECT_EQ(modules.Sim().RequestCount(3, 0x9F), writes);
     w->close();
 }
@@ -399,6 +405,7 @@ TEST_F(MainWindowTest, UpdateFromTheUpdateTabRefusesOtherCommandsUntilItEnds)
 
     const QString refused = "Changing Module data disabled during firmware update.";
     QTest::mouseClick(Visible<QPushButton>(w.get(), "mInfoSetNamePushButton"), Qt::LeftButton);
+    ASSERT_TRUE(ActionsEnded(w.get()));
     EXPECT_EQ(StatusLine(w.get()), refused);
     w->PostAppStatusMessage(QString());
     ASSERT_TRUE(Trigger(w.get(), "mSaveAction"));
@@ -411,6 +418,7 @@ TEST_F(MainWindowTest, UpdateFromTheUpdateTabRefusesOtherCommandsUntilItEnds)
 
     ASSERT_TRUE(WaitUntil([&] { return !c.Session().UpdateInProgress() && combo->isEnabled() && !c.IsDiscovering() &&
                                        c.Session().IsConnected(); }, 120s));
+    ASSERT_TRUE(ActionsEnded(w.get()));
     EXPECT_EQ(message->text(), "Update Succeeded");
     EXPECT_EQ(bar->value(), 0);
     EXPECT_GT(highest, 0) << "the bar followed the transfers";
@@ -470,6 +478,7 @@ TEST_F(MainWindowTest, SafeBootModuleIsRecoveredWithTheUpdateButton)
     EXPECT_FALSE(c.Session().LastUpdateSucceeded());
     EXPECT_TRUE(WaitUntil([&] { return combo->currentText() == "Port:3 (needs recovery: no application)"; }, 10s))
         << combo->currentText().toStdString();
+    ASSERT_TRUE(ActionsEnded(w.get()));
     EXPECT_TRUE(c.Session().NeedsRecovery());
     EXPECT_EQ(c.Session().RecoverySerial(), "KG000003");
 

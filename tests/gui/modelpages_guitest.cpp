@@ -59,6 +59,7 @@ protected:
         ASSERT_TRUE(combo->isEnabled());
         combo->setCurrentIndex(index);
         emit combo->activated(index);
+        ASSERT_TRUE(ActionsEnded(combo));
     }
 
     std::unique_ptr<VirtualModules> modules = std::make_unique<VirtualModules>();
@@ -78,6 +79,7 @@ TEST_F(ModelPagesTest, KitePageShowsTheModuleAndWritesChoices)
 
     // Filling the page writes nothing back.
     w->RefreshDevicePage();
+    ASSERT_TRUE(ActionsEnded(w.get()));
     EXPECT_EQ(Sim().RequestCount(kPort, kBlockWrite), 0u);
 
     auto* protocol = Page<QComboBox>(w.get(), "mOutputProtocolComboBox");
@@ -118,6 +120,7 @@ TEST_F(ModelPagesTest, Moth2PageShowsTheModuleAndWritesCodes)
     EXPECT_EQ(Page<QLabel>(w.get(), "mImageSdiInFormatLabel")->text(), "1080i59.94");
     EXPECT_EQ(Page<QLabel>(w.get(), "mImageHdmiGeometryLabel")->text(), "(1920x1080i)");
     w->RefreshDevicePage();
+    ASSERT_TRUE(ActionsEnded(w.get()));
     EXPECT_EQ(Sim().RequestCount(kPort, kBlockWrite), 0u);
 
     auto* standard = Page<QComboBox>(w.get(), "mVideoStandardComboBox");
@@ -200,6 +203,7 @@ TEST_F(ModelPagesTest, UnreadableSettingsDisableTheListsAndHideTheStatus)
         Sim().AddFault(kPort, Fault::Reject(kBlockRead));
         combo->setCurrentIndex(0);
         w->RefreshDevicePage();
+        ASSERT_TRUE(ActionsEnded(w.get()));
         EXPECT_FALSE(combo->isEnabled());
         EXPECT_EQ(combo->currentIndex(), c.listsKeepValues ? 1 : 0);
         for (const QString& name : c.labels)
@@ -207,6 +211,7 @@ TEST_F(ModelPagesTest, UnreadableSettingsDisableTheListsAndHideTheStatus)
 
         Sim().ClearFaults(kPort);
         w->RefreshDevicePage();
+        ASSERT_TRUE(ActionsEnded(w.get()));
         EXPECT_TRUE(combo->isEnabled());
         EXPECT_EQ(combo->currentIndex(), 1);
         EXPECT_FALSE(Page<QLabel>(w.get(), c.labels.front().toLatin1().constData())->isHidden());

@@ -149,6 +149,7 @@ TEST_F(StaleEntriesTest, AnEndedUpdateClaimIsTakenOffTheListWithoutRefresh)
     // The updating process ends: no Refresh, the module is taken.
     EndHolder();
     ASSERT_TRUE(WaitUntil([&] { return Connected(3); }, 10s)) << ListTexts().join(", ").toStdString();
+    ASSERT_TRUE(ActionsEnded(w.get()));
     EXPECT_EQ(ListTexts(), QStringList{"Port:3 (KITE-3G)"});
     EXPECT_TRUE(StatusText().startsWith("Connected to module")) << StatusText().toStdString();
 }
@@ -176,6 +177,7 @@ TEST_F(StaleEntriesTest, ChoosingAPortAnotherProcessTookShowsItsHolder)
     ASSERT_TRUE(modules.Add(modules.Options(4, Model::Kite3g)));
     w = MakeWindow(modules);
     ASSERT_TRUE(WaitUntil([&] { return Connected(3) && ListTexts().size() == 2; })) << ListTexts().join(", ").toStdString();
+    ASSERT_TRUE(ActionsEnded(w.get()));
 
     // Another process takes port 4 after the list was made; the user picks it.
     if (!Hold(modules.Pattern().arg(4)))
@@ -185,6 +187,7 @@ TEST_F(StaleEntriesTest, ChoosingAPortAnotherProcessTookShowsItsHolder)
     ASSERT_GE(index, 0);
     combo->setCurrentIndex(index);
     emit combo->activated(index);
+    ASSERT_TRUE(ActionsEnded(w.get()));
     const QString busy = QStringLiteral("Port 4 is busy: flock, pid %1.").arg(holder.processId());
     const StatusLine* line = w->findChild<StatusLine*>();
     ASSERT_TRUE(line);
