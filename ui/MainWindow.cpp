@@ -837,13 +837,15 @@ void MainWindow::PokeRegister()
         ModuleSession* session = mSession;
         const auto r = std::make_shared<int>(ModuleRegisters::kInvalidRegisterInput);
         const auto shown = [this, problem, address, r] {
+            // (A refusal while the link was busy has been shown.)
+            const bool failed = *r != 0 && *r != ModuleRegisters::kInvalidRegisterInput && !mSession->LinkBusy();
             if (*r == 0 && ui->mAutoUpdateCheckBox->isChecked())
                 RefreshDevicePage();
             RefreshDevicePage();
             // Why nothing was written, after the refresh so that it stays readable.
             if (!problem.isEmpty())
                 PostAppStatusMessage(problem);
-            else if (*r != 0 && *r != ModuleRegisters::kInvalidRegisterInput && !mSession->LinkBusy())
+            else if (failed)
                 PostAppStatusMessage(tr("Writing register %1 failed with error %2.").arg(address).arg(*r));
         };
         // Input that writes nothing is told at once.
