@@ -1679,6 +1679,10 @@ für calyx-sim --replay FILE.
         <source>Looking for devices - please wait.</source>
         <translation>Suche nach Geräten – bitte warten.</translation>
     </message>
+    <message>
+        <source>The module is busy with the last request - please wait.</source>
+        <translation>Das Modul bearbeitet noch die letzte Anfrage – bitte warten.</translation>
+    </message>
 </context>
 <context>
     <name>LiveVideoCheck</name>
@@ -2136,6 +2140,10 @@ für calyx-sim --replay FILE.
     <message>
         <source>%1 -&gt; %2 (older than the module&apos;s)</source>
         <translation>%1 -&gt; %2 (älter als das des Moduls)</translation>
+    </message>
+    <message>
+        <source>Waiting for the module to answer...</source>
+        <translation>Warten auf die Antwort des Moduls …</translation>
     </message>
 </context>
 <context>
