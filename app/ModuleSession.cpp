@@ -308,6 +308,18 @@ QString ModuleSession::IdentifyOpenPort(int port)
         });
         const int r = mEngine->Identify();
         mLastConnectResult = r;
+        // In the window, a module that does not answer (it answered the
+        // pass's probe) is named so and asked again (IdentifyAgainLater)
+        // until it does.
+        if ((r == EngineStatus::kNoModuleInformation || r == EngineStatus::kUnknownDevice) && mActionsInBackground &&
+            ModuleAnswerState::MeansNotAnswering(mEngine->IdentifyFailure())) {
+            const int failure = mEngine->IdentifyFailure();
+            OnOwnersThread([this, port, failure] {
+                mIdentifyAgainPort = port;
+                ShowAnswerChange(mAnswer.RecordExchange(failure));
+            });
+            return ModuleAnswerState::NotAnsweringText(port, failure);
+        }
         switch (r) {
         case EngineStatus::kOk:
             text = QCoreApplication::translate("ModuleSession", "Connected to module");
@@ -320,21 +332,10 @@ QString ModuleSession::IdentifyOpenPort(int port)
             mAppIF->GetSerialIF()->Close();
             text = QCoreApplication::translate("ModuleSession", "Connection to module failed: (") + StatusCodeText(r) + QStringLiteral(")");
             break;
-        case EngineStatus::kNoModuleInformation:
-            // In the window, a module that does not answer is named so and
-            // asked again (IdentifyAgainLater) until it does.
-            if (mActionsInBackground && ModuleAnswerState::MeansNotAnswering(mEngine->IdentifyFailure())) {
-                const int failure = mEngine->IdentifyFailure();
-                OnOwnersThread([this, port, failure] {
-                    mIdentifyAgainPort = port;
-                    ShowAnswerChange(mAnswer.RecordExchange(failure));
-                });
-                return ModuleAnswerState::NotAnsweringText(port, failure);
-            }
-            [[fallthrough]];
         case EngineStatus::kBadModuleTypeRead:
         case EngineStatus::kNoModuleType:
         case EngineStatus::kBadModuleType:
+        case EngineStatus::kNoModuleInformation:
         case EngineStatus::kBadFpgaVersion:
             text = QCoreApplication::translate("ModuleSession", "Connected to module: (") + StatusCodeText(r) + QStringLiteral(")");
             break;

@@ -88,9 +88,12 @@ void ModuleSession::IdentifyAgainLater()
             return;
         }
         qCDebug(lcThreads) << "identifying the module on port" << port << "again";
-        mActions->Start(std::move(lease), [this, port] { IdentifyOpenPort(port); }, [this] {
-            if (mIdentifyAgainPort >= 0)
-                IdentifyAgainLater();
-        });
+        mActions->Start(
+            std::move(lease), [this, port] { IdentifyOpenPort(port); },
+            [this] {
+                if (mIdentifyAgainPort >= 0)
+                    IdentifyAgainLater();
+            },
+            false);
     });
 }

@@ -42,8 +42,8 @@
 // or busy during its identification (until the status line names the
 // outcome), and the first list change, Open, Revert, Set Name and register
 // write right after the module went silent (until the status line says it is
-// not answering). One line per case: action_<name>= stall_ms message_ms (-1:
-// did not happen).
+// not answering; for Open from the file dialog's answer on). One line per
+// case: action_<name>= stall_ms message_ms (-1: did not happen).
 //
 // Usage: bench_gui [demo installation folder]
 #include "app/ModuleRegisters.h"
@@ -561,18 +561,20 @@ struct ActionCase
     bool developer = false;
 };
 
-// Answers the next file dialog with path once it shows.
-void ChooseFileSoon(const QString& path)
+// Answers the next file dialog with path once it shows; the watchdog starts
+// anew then (building the dialog is not the action's stall).
+void ChooseFileSoon(const QString& path, Watchdog& dog)
 {
     auto* timer = new QTimer;
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, path] {
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, path, &dog] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog)
             return;
         timer->stop();
         timer->deleteLater();
         dialog->selectFile(path);
+        dog.Reset();
         static_cast<QDialog*>(dialog)->accept();
     });
     timer->start();
@@ -672,8 +674,8 @@ std::vector<CaseFigures> RunActionCases(calyxsim::Simulator& sim, const MainWind
              emit combo->activated(index);
          }},
         {"open", false, silent,
-         [settingsFile, trigger](BenchWindow& w) {
-             ChooseFileSoon(settingsFile);
+         [settingsFile, trigger, &dog](BenchWindow& w) {
+             ChooseFileSoon(settingsFile, dog);
              trigger("mOpenAction")(w);
          }},
         {"revert", false, silent, trigger("mRevertAction")},

@@ -19,7 +19,7 @@ ActionRunner::~ActionRunner()
     mThread.join();
 }
 
-bool ActionRunner::Start(LinkOwner::Lease lease, Work work, Done done)
+bool ActionRunner::Start(LinkOwner::Lease lease, Work work, Done done, bool shown)
 {
     if (!lease || mRunning)
         return false;
@@ -41,7 +41,8 @@ bool ActionRunner::Start(LinkOwner::Lease lease, Work work, Done done)
         mBusy = true;
     }
     mWake.notify_all();
-    emit Started();
+    if (shown)
+        emit Started();
     return true;
 }
 

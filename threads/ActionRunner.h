@@ -33,8 +33,10 @@ public:
     // Runs work on the worker under lease, then done on this object's thread
     // after the lease has been released. A lease nested in another use of
     // the owner's thread runs the work and done here at once. False, nothing
-    // run, for an empty lease or while an action runs.
-    bool Start(LinkOwner::Lease lease, Work work, Done done = {});
+    // run, for an empty lease or while an action runs. shown: the owner
+    // shows the action under way (Started); off for work nobody asked for
+    // (a module asked again in the background).
+    bool Start(LinkOwner::Lease lease, Work work, Done done = {}, bool shown = true);
     // An action's work runs or its result has not been applied yet.
     bool Running() const { return mRunning; }
     // The owner goes away: waits for running work (its waits interrupted by
@@ -42,6 +44,7 @@ public:
     void Abandon();
 
 signals:
+    // An action the owner shows has started.
     void Started();
     // The lease has been released and the action's result applied.
     void Finished();

@@ -302,9 +302,13 @@ void MainWindow::ShowActionUnderWay(bool underWay)
     if (underWay == mActionShown || (underWay && !mSession->ActionRunning()))
         return;
     mActionShown = underWay;
+    // The page in view (one that replaces it meanwhile is filled when the
+    // action has ended).
     for (QWidget* container : {ui->mUnknownWidget, ui->mKiteWidget, ui->mMoth2Widget, ui->mKite3dWidget})
-        container->setEnabled(!underWay);
-    ui->mRegisterGroupBox->setEnabled(!underWay);
+        if (container->isVisible() || !container->isEnabled())
+            container->setEnabled(!underWay);
+    if (ui->mRegisterGroupBox->isVisible() || !ui->mRegisterGroupBox->isEnabled())
+        ui->mRegisterGroupBox->setEnabled(!underWay);
     ui->mGlobalDeviceComboBox->setEnabled(!underWay && mLocator->Devices().enabled);
     const QString text = ModuleSession::ActionUnderWayText();
     if (underWay) {
