@@ -62,6 +62,7 @@ TEST(PictureFitTest, ThePicturesOfTheFormFitTheirBoxes)
         }));
         // One status tick draws the live pictures.
         w->RefreshDevicePage();
+        ASSERT_TRUE(ActionsEnded(w.get()));
         DevicePage* page = w->VisiblePage();
         int pictures = 0;
         for (const QLabel* label : page->findChildren<QLabel*>()) {

@@ -26,6 +26,7 @@ TEST(ReportWindow, SaveSupportReportWritesTheArchiveAndSaysWhere)
     ASSERT_TRUE(modules.Add(3, Model::Kite3g));
     auto w = MakeWindow(modules);
     ASSERT_TRUE(WaitUntil([&] { return w->Session().IsConnected() && !w->Locator().IsDiscovering(); }));
+    ASSERT_TRUE(ActionsEnded(w.get()));
 
     // The entry sits in the Help menu.
     QMenu* help = nullptr;
