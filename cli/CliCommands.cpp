@@ -7,6 +7,8 @@
 #include "app/DeviceSettingsFile.h"
 #include "app/InputChecks.h"
 #include "app/ModuleSession.h"
+#include "app/ModuleRelease.h"
+#include "app/UpdateChain.h"
 #include "app/RecoveryRecord.h"
 #include "app/SettingsDiff.h"
 #include "app/SupportReport.h"
@@ -89,7 +91,7 @@ struct Session
         , port(o.port)
     {
         if (!o.model.isEmpty())
-            session.SetRecoveryModel(ModuleIdentity::ModuleTypeIdFromText(o.model.toUpper()));
+            session.Release().SetRecoveryModel(ModuleIdentity::ModuleTypeIdFromText(o.model.toUpper()));
     }
 
     CCmdEngine& engine() { return session.Engine(); }
@@ -193,11 +195,11 @@ struct Session
     {
         QJsonObject o = SupportReport::ModuleJson(session);
         const ModuleSession& ms = session;
-        o[QStringLiteral("needsRecovery")] = ms.NeedsRecovery();
-        if (ms.NeedsRecovery()) {
+        o[QStringLiteral("needsRecovery")] = ms.Release().NeedsRecovery();
+        if (ms.Release().NeedsRecovery()) {
             o[QStringLiteral("recoveryReason")] = QStringLiteral("no application");
-            if (ms.HasRecoveryRecord())
-                o[QStringLiteral("serialNumber")] = ms.RecoverySerial();
+            if (ms.Release().HasRecoveryRecord())
+                o[QStringLiteral("serialNumber")] = ms.Release().RecoverySerial();
         }
         o[QStringLiteral("status")] = status;
         o[QStringLiteral("code")] = session.LastConnectResult();
@@ -209,12 +211,12 @@ struct Session
 // What a module in its safe-boot firmware lacks and the command that brings it back.
 QString RecoveryAdvice(const ModuleSession& session)
 {
-    const QString who = session.RecoverySerial().isEmpty() ? QStringLiteral("The module") : session.RecoverySerial();
-    if (session.RecoveryModuleType() == 0)
+    const QString who = session.Release().RecoverySerial().isEmpty() ? QStringLiteral("The module") : session.Release().RecoverySerial();
+    if (session.Release().RecoveryModuleType() == 0)
         return QStringLiteral("%1 has no application: it runs its safe-boot firmware. Run calyx-cli update --model TYPE "
                               "(KITE-3G, MOTH2 or KITE-3D) to bring it back.").arg(who);
     return QStringLiteral("%1 has no application: it runs its safe-boot firmware. Run calyx-cli update to bring it "
-                          "back to release %2.").arg(who, session.ReleaseTexts().desired);
+                          "back to release %2.").arg(who, session.Chain().ReleaseTexts().desired);
 }
 
 void PrintInfoText(const QJsonObject& o)
@@ -266,7 +268,7 @@ int CmdInfo(Session& s)
         CliOutput::Json(info);
     else
         PrintInfoText(info);
-    if (s.session.NeedsRecovery()) {
+    if (s.session.Release().NeedsRecovery()) {
         Err(RecoveryAdvice(s.session));
         return kExitFailure;
     }
@@ -445,11 +447,11 @@ int CmdIdentity(Session& s)
         note(s.session.Identity().InfoSetSerialId(*o.serialNumber));
     if (o.type && !InputChecks::ModuleTypeFromText(*o.type, nullptr)) {
         // Refused before anything is sent; the module keeps its type.
-        note(s.session.Identity().InfoSetModuleTypeId(*o.type, s.session.CurrentRelease()));
+        note(s.session.Identity().InfoSetModuleTypeId(*o.type, s.session.Release().Current()));
     } else if (o.type) {
-        if (!s.session.CurrentRelease())
-            s.session.SelectReleaseOfType(ModuleIdentity::ModuleTypeIdFromText(*o.type));
-        note(s.session.Identity().InfoSetModuleTypeId(*o.type, s.session.CurrentRelease()));
+        if (!s.session.Release().Current())
+            s.session.Release().SelectOfType(ModuleIdentity::ModuleTypeIdFromText(*o.type));
+        note(s.session.Identity().InfoSetModuleTypeId(*o.type, s.session.Release().Current()));
         // Identify again under the new type, as rediscovery would.
         s.session.CloseModuleLink();
         s.status = s.session.ConnectToPort(s.port);
@@ -566,7 +568,7 @@ int ApplicationSecondsLeft(ModuleSession& c)
 {
     constexpr double kBytesPerSecond = 3840.0;
     constexpr int kRebootSeconds = 5;
-    const CAssemblyInfo* release = c.CurrentRelease();
+    const CAssemblyInfo* release = c.Release().Current();
     const qint64 size =
         release ? QFileInfo(QDir(c.BaseDirectory()).filePath(release->mCncApp.mFile)).size() : 0;
     const double left = (1.0 - c.Engine().GetProgress()) * static_cast<double>(size) / kBytesPerSecond;
@@ -581,10 +583,10 @@ QString AfterFailure(Session& s, const QString& serial)
     if (!c.IsConnected() || s.locator.IsDiscovering())
         return QStringLiteral("%1 did not answer after the update. Plug it in again (or power it off and on) and run "
                               "calyx-cli update again to finish it.").arg(who);
-    if (c.NeedsRecovery())
+    if (c.Release().NeedsRecovery())
         return QStringLiteral("%1 has no application now (the update stopped before its application ran); until "
                               "then it runs its safe-boot firmware. Run calyx-cli update again to finish it.").arg(who);
-    const ModuleSession::UpdateTexts texts = c.ReleaseTexts();
+    const UpdateTexts texts = c.Chain().ReleaseTexts();
     if (texts.installed != texts.desired)
         return QStringLiteral("%1 runs its application but does not carry release %2 (installed release: %3). Run "
                               "calyx-cli update again to finish it.").arg(who, texts.desired, texts.installed);
@@ -606,9 +608,9 @@ int CmdUpdate(Session& s)
 
     ModuleSession& c = s.session;
     s.locator.StartHotPlugWatcher();
-    const ModuleSession::UpdateTexts texts = c.ReleaseTexts();
+    const UpdateTexts texts = c.Chain().ReleaseTexts();
     int pending = 0;
-    c.CountPendingUpdates(&pending);
+    c.Release().CountPendingUpdates(&pending);
     const auto result = [&](bool ok, const QString& message, int code) {
         if (o.json)
             CliOutput::JsonLine(QJsonObject{{QStringLiteral("event"), QStringLiteral("result")},
@@ -616,16 +618,16 @@ int CmdUpdate(Session& s)
                                             {QStringLiteral("message"), message},
                                             {QStringLiteral("code"), code},
                                             {QStringLiteral("installedRelease"),
-                                             c.IsConnected() ? c.ReleaseTexts().installed : QString()}});
+                                             c.IsConnected() ? c.Chain().ReleaseTexts().installed : QString()}});
         else if (ok || !message.isEmpty())
             (ok ? Out : Err)(message);
         return ok ? kExitOk : kExitFailure;
     };
-    if (!c.CurrentRelease() && c.NeedsRecovery()) {
+    if (!c.Release().Current() && c.Release().NeedsRecovery()) {
         Err(RecoveryAdvice(c));
         return o.json ? result(false, RecoveryAdvice(c), EngineStatus::kNoReleaseSelected) : kExitFailure;
     }
-    if (!c.CurrentRelease()) {
+    if (!c.Release().Current()) {
         Err(Text::tr("A Release Version must be selected! No release of this module type fits the module."));
         return o.json ? result(false, c.LastStatusMessage(), EngineStatus::kNoReleaseSelected) : kExitFailure;
     }
@@ -636,7 +638,7 @@ int CmdUpdate(Session& s)
     // An older release is installed only when the user says so: on the
     // terminal's question, which names it, or with --allow-older.
     QString older;
-    if (c.UpdateIsDowngrade(&older) && !ask && !o.allowOlder) {
+    if (c.Release().IsDowngrade(&older) && !ask && !o.allowOlder) {
         const QString refusal = Text::tr("Not updating: %1. --yes alone does not install an older "
                                                "release; add --allow-older to do so.").arg(older);
         if (!o.json)
@@ -660,7 +662,7 @@ int CmdUpdate(Session& s)
         bar.Break();
         Err(text);
     };
-    QObject::connect(&c, &ModuleSession::PostUpdateProgressMessage, &guard, [&](const QString& text, int) {
+    QObject::connect(&c.Chain(), &UpdateChain::PostUpdateProgressMessage, &guard, [&](const QString& text, int) {
         if (text.isEmpty())
             return;
         stage = text;
@@ -668,14 +670,14 @@ int CmdUpdate(Session& s)
     });
     QObject::connect(&c, &ModuleSession::PostAppStatusMessage, &guard,
                      [&](const QString& text) { message(QStringLiteral("status"), text); });
-    QObject::connect(&c, &ModuleSession::ProgressReset, &guard, [&](int mode) {
+    QObject::connect(&c.Chain(), &UpdateChain::ProgressReset, &guard, [&](int mode) {
         value = 0;
-        if (mode != ModuleSession::kProgressIdle && !o.json)
+        if (mode != UpdateChain::kProgressIdle && !o.json)
             bar.Reset();
     });
     QTimer progressTimer;
     QObject::connect(&progressTimer, &QTimer::timeout, &guard, [&] {
-        const int next = c.UpdateTimerTarget(value, ProgressBar::kMaximum);
+        const int next = c.Chain().UpdateTimerTarget(value, ProgressBar::kMaximum);
         if (next == value)
             return;
         value = next;
@@ -688,24 +690,24 @@ int CmdUpdate(Session& s)
     });
 
     bool asked = false;
-    c.StartFirmwareUpdate(texts.installed, texts.desired, [&](const QString& question) {
+    c.Chain().StartFirmwareUpdate(texts.installed, texts.desired, [&](const QString& question) {
         asked = true;
         return !ask || AskOnTerminal(question);
     });
-    if (!c.UpdateInProgress()) {
-        if (asked && !c.UpdateFailed()) {
+    if (!c.Chain().UpdateInProgress()) {
+        if (asked && !c.Chain().UpdateFailed()) {
             Err(Text::tr("Update cancelled."));
             return o.json ? result(false, Text::tr("Update cancelled."), 0) : kExitFailure;
         }
-        const QString why = Text::tr("%1 (error %2)").arg(c.LastStatusMessage()).arg(c.LastUpdateError());
+        const QString why = Text::tr("%1 (error %2)").arg(c.LastStatusMessage()).arg(c.Chain().LastUpdateError());
         if (!o.json)
             Err(why);
-        return o.json ? result(false, why, c.LastUpdateError()) : kExitFailure;
+        return o.json ? result(false, why, c.Chain().LastUpdateError()) : kExitFailure;
     }
     progressTimer.start(500);
 
     bool finished = false;
-    QObject::connect(&c, &ModuleSession::UpdateChainFinished, &guard, [&] { finished = true; });
+    QObject::connect(&c.Chain(), &UpdateChain::UpdateChainFinished, &guard, [&] { finished = true; });
     bool cancelled = false;
     HandleSecondInterrupt(true);
     if (!WaitUntil([&] { return finished; }, 60 * 60 * 1000) && CliInterrupted()) {
@@ -722,7 +724,7 @@ int CmdUpdate(Session& s)
                         .arg(ApplicationSecondsLeft(c)));
         else
             message(QStringLiteral("status"), Text::tr("Interrupted - cancelling the update..."));
-        c.CancelUpdate();
+        c.Chain().CancelUpdate();
         WaitUntil([&] { return finished || CliInterruptCount() >= 2; }, 10 * 60 * 1000, false);
         if (!finished) {
             const QString held = stage == applicationStage
@@ -743,7 +745,7 @@ int CmdUpdate(Session& s)
         return result(false, Text::tr("The update did not finish."), EngineStatus::kTimeout);
     // The progress events come from a timer; a succeeded update ends at
     // 100 % however quickly it went.
-    if (o.json && c.LastUpdateSucceeded())
+    if (o.json && c.Chain().LastUpdateSucceeded())
         CliOutput::JsonLine(QJsonObject{{QStringLiteral("event"), QStringLiteral("progress")},
                                         {QStringLiteral("stage"), stage},
                                         {QStringLiteral("percent"), 100}});
@@ -751,15 +753,15 @@ int CmdUpdate(Session& s)
     if (!cancelled)
         WaitUntil([&] { return !s.locator.IsDiscovering() && s.locator.PendingDiscoveries() == 0; }, Session::kDiscoveryTimeoutMs);
 
-    const bool ok = c.LastUpdateSucceeded();
-    const int code = ok ? 0 : c.LastUpdateError();
+    const bool ok = c.Chain().LastUpdateSucceeded();
+    const int code = ok ? 0 : c.Chain().LastUpdateError();
     if (o.json)
-        return result(ok, c.FinalUpdateMessage(), code);
-    Out(c.FinalUpdateMessage());
+        return result(ok, c.Chain().FinalUpdateMessage(), code);
+    Out(c.Chain().FinalUpdateMessage());
     if (c.IsConnected() && !s.locator.IsDiscovering())
-        Err(Text::tr("Installed release now: %1").arg(c.ReleaseTexts().installed));
+        Err(Text::tr("Installed release now: %1").arg(c.Chain().ReleaseTexts().installed));
     if (!ok)
-        Err(AfterFailure(s, c.UpdateSerialNumber()));
+        Err(AfterFailure(s, c.Chain().UpdateSerialNumber()));
     return ok ? kExitOk : kExitFailure;
 }
 

@@ -6,6 +6,8 @@
 #include "app/LiveVideoCheck.h"
 #include "app/ModuleFleet.h"
 #include "app/ModuleSession.h"
+#include "app/ModuleRelease.h"
+#include "app/UpdateChain.h"
 #include "app/SupportReport.h"
 #include "catalog/CatalogNames.h"
 #include "cli/CliCommands.h"
@@ -204,7 +206,7 @@ private:
             row.serial = fleet.Serial(i);
             row.port = fleet.Port(i);
             row.model = ModelName(s);
-            const ModuleSession::UpdateTexts texts = s.ReleaseTexts();
+            const UpdateTexts texts = s.Chain().ReleaseTexts();
             row.from = texts.installed;
             row.to = texts.desired;
             rows << row;
@@ -285,21 +287,21 @@ private:
                 Finish(i, FleetRow::Result::Failed, s.LastStatusMessage(), s.LastConnectResult());
                 continue;
             }
-            if (!s.CurrentRelease()) {
+            if (!s.Release().Current()) {
                 Finish(i, FleetRow::Result::Failed,
                        Text::tr("No release of this module type fits the module."),
                        EngineStatus::kNoReleaseSelected);
                 continue;
             }
             int pending = 0;
-            s.CountPendingUpdates(&pending);
+            s.Release().CountPendingUpdates(&pending);
             if (pending == 0 && rows[i].from == rows[i].to && !o.force) {
                 Finish(i, FleetRow::Result::Succeeded, Text::tr("Up to date."), 0);
                 continue;
             }
             toRun << i;
             planned << rows[i];
-            minutes = std::max(minutes, s.UpdateMinutes());
+            minutes = std::max(minutes, s.Release().UpdateMinutes());
         }
         // Modules whose video the reboot would cut: named in the question,
         // or left for a later run with --skip-live.
@@ -335,7 +337,7 @@ private:
         std::vector<int> values(static_cast<size_t>(rows.size()), 0);
         for (const int i : toRun) {
             ModuleSession& s = fleet.Session(i);
-            QObject::connect(&s, &ModuleSession::PostUpdateProgressMessage, &guard, [this, i](const QString& text, int) {
+            QObject::connect(&s.Chain(), &UpdateChain::PostUpdateProgressMessage, &guard, [this, i](const QString& text, int) {
                 if (text.isEmpty() || Finished(i))
                     return;
                 rows[i].stage = text;
@@ -349,10 +351,10 @@ private:
                 rows[i].port = fleet.Port(i);
                 display.Message(rows[i], QStringLiteral("status"), text);
             });
-            QObject::connect(&s, &ModuleSession::ProgressReset, &guard, [&values, i](int) { values[static_cast<size_t>(i)] = 0; });
-            QObject::connect(&s, &ModuleSession::UpdateChainFinished, &guard,
+            QObject::connect(&s.Chain(), &UpdateChain::ProgressReset, &guard, [&values, i](int) { values[static_cast<size_t>(i)] = 0; });
+            QObject::connect(&s.Chain(), &UpdateChain::UpdateChainFinished, &guard,
                              [this, i, &s](bool succeeded, const QString& message) {
-                                 const int code = succeeded ? 0 : s.LastUpdateError();
+                                 const int code = succeeded ? 0 : s.Chain().LastUpdateError();
                                  FleetRow::Result result = FleetRow::Result::Succeeded;
                                  QString text = message;
                                  if (!succeeded) {
@@ -369,11 +371,11 @@ private:
             ModuleSession& s = fleet.Session(i);
             started[i].start();
             rows[i].result = FleetRow::Result::Running;
-            s.StartFirmwareUpdate(rows[i].from, rows[i].to, [](const QString&) { return true; });
-            if (!s.UpdateInProgress())
+            s.Chain().StartFirmwareUpdate(rows[i].from, rows[i].to, [](const QString&) { return true; });
+            if (!s.Chain().UpdateInProgress())
                 Finish(i, FleetRow::Result::Failed,
-                       QStringLiteral("%1 (%2)").arg(s.LastStatusMessage(), FailureText(s.LastUpdateError())),
-                       s.LastUpdateError());
+                       QStringLiteral("%1 (%2)").arg(s.LastStatusMessage(), FailureText(s.Chain().LastUpdateError())),
+                       s.Chain().LastUpdateError());
         }
         display.Redraw(rows);
 
@@ -384,7 +386,7 @@ private:
                 if (Finished(i))
                     continue;
                 int& value = values[static_cast<size_t>(i)];
-                const int next = fleet.Session(i).UpdateTimerTarget(value, kProgressMaximum);
+                const int next = fleet.Session(i).Chain().UpdateTimerTarget(value, kProgressMaximum);
                 rows[i].port = fleet.Port(i);
                 if (next == value)
                     continue;

@@ -7,6 +7,8 @@
 #include "app/ModuleFleet.h"
 #include "app/ModuleHistory.h"
 #include "app/ModuleSession.h"
+#include "app/ModuleRelease.h"
+#include "app/UpdateChain.h"
 #include "catalog/CatalogNames.h"
 #include "catalog/ReleaseSelection.h"
 #include "cli/CliCommands.h"
@@ -337,12 +339,12 @@ private:
             if (!m->update)
                 continue;
             ModuleSession& s = fleet.Session(m->index);
-            if (m->drift.desired.release != QLatin1String("newest") && !s.SelectRelease(ParseVersion(m->drift.wanted))) {
+            if (m->drift.desired.release != QLatin1String("newest") && !s.Release().Select(ParseVersion(m->drift.wanted))) {
                 m->outcome = QStringLiteral("failed");
                 m->message = QStringLiteral("Release %1 is not in the catalog.").arg(m->drift.wanted);
                 continue;
             }
-            QObject::connect(&s, &ModuleSession::UpdateChainFinished, &guard, [m](bool succeeded, const QString& message) {
+            QObject::connect(&s.Chain(), &UpdateChain::UpdateChainFinished, &guard, [m](bool succeeded, const QString& message) {
                 if (!succeeded) {
                     m->outcome = QStringLiteral("failed");
                     m->message = message;
@@ -350,10 +352,10 @@ private:
                 m->update = false;
             });
             Err(QStringLiteral("%1: updating release %2 -> %3").arg(m->drift.serial, m->drift.installed, m->drift.wanted));
-            s.StartFirmwareUpdate(m->drift.installed, m->drift.wanted, [](const QString&) { return true; });
-            if (!s.UpdateInProgress()) {
+            s.Chain().StartFirmwareUpdate(m->drift.installed, m->drift.wanted, [](const QString&) { return true; });
+            if (!s.Chain().UpdateInProgress()) {
                 m->outcome = QStringLiteral("failed");
-                m->message = QStringLiteral("%1 (%2)").arg(s.LastStatusMessage(), FailureText(s.LastUpdateError()));
+                m->message = QStringLiteral("%1 (%2)").arg(s.LastStatusMessage(), FailureText(s.Chain().LastUpdateError()));
                 m->update = false;
                 continue;
             }

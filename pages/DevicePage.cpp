@@ -3,6 +3,8 @@
 #include "app/ModuleIdentity.h"
 #include "app/ModuleSettings.h"
 #include "app/ModuleSession.h"
+#include "app/ModuleRelease.h"
+#include "app/UpdateChain.h"
 #include "app/InputChecks.h"
 #include "app/ModuleAnswerState.h"
 #include "catalog/CatalogNames.h"
@@ -246,7 +248,7 @@ void DevicePage::FillCommon()
 void DevicePage::FillUpdateTab()
 {
     ModuleSession& c = mContext.Session();
-    const ModuleSession::UpdateTexts texts = c.FillUpdateTab();
+    const UpdateTexts texts = c.Chain().FillUpdateTab();
     SetTextIfDifferent(DesiredVersionEdit(), texts.desired);
     SetTextIfDifferent(InstalledVersionEdit(), c.IsConnected() ? texts.installed : QString());
 }
@@ -269,7 +271,7 @@ void DevicePage::FillInfoTab()
 
 void DevicePage::UpdateDeviceHeader()
 {
-    SetTextIfDifferent(mHeaderLabel, mContext.Session().DeviceHeader());
+    SetTextIfDifferent(mHeaderLabel, mContext.Session().Chain().DeviceHeader());
 }
 
 // ---------------------------------------------------------------------------
@@ -277,7 +279,7 @@ void DevicePage::UpdateDeviceHeader()
 
 void DevicePage::UpdatePushButtonChanged()
 {
-    mContext.Session().StartFirmwareUpdate(InstalledVersionEdit()->text(), DesiredVersionEdit()->text(),
+    mContext.Session().Chain().StartFirmwareUpdate(InstalledVersionEdit()->text(), DesiredVersionEdit()->text(),
                                            [this](const QString& q) { return mContext.ConfirmUpdate(q); });
 }
 
@@ -306,7 +308,7 @@ void DevicePage::InfoSetPushButtonChanged()
         const QString text = InfoTypeEdit()->text();
         recall.type = text;
         const bool valid = InputChecks::ModuleTypeFromText(text, nullptr);
-        message = c.Identity().InfoSetModuleTypeId(text, c.CurrentRelease());
+        message = c.Identity().InfoSetModuleTypeId(text, c.Release().Current());
         // A refused text sent nothing: its message stays. Otherwise the
         // module is identified again under its new type, and a failure is
         // shown again once that pass has connected.

@@ -6,6 +6,7 @@
 #include "app/DeviceSettingsFile.h"
 #include "app/ModuleHistory.h"
 #include "app/ModuleSession.h"
+#include "app/UpdateChain.h"
 #include "engine/RunMode.h"
 #include "app/SupportReport.h"
 #include "app/UnavailablePorts.h"
@@ -263,19 +264,19 @@ void MainWindow::WireSession()
 {
     ModuleSession* s = mSession;
     connect(s, &ModuleSession::PostAppStatusMessage, this, &MainWindow::PostAppStatusMessage);
-    connect(s, &ModuleSession::PostUpdateProgressMessage, this, &MainWindow::PostUpdateProgressMessage);
-    connect(s, &ModuleSession::ProgressReset, this, &MainWindow::ResetUpdateProgress);
+    connect(&s->Chain(), &UpdateChain::PostUpdateProgressMessage, this, &MainWindow::PostUpdateProgressMessage);
+    connect(&s->Chain(), &UpdateChain::ProgressReset, this, &MainWindow::ResetUpdateProgress);
     connect(s, &ModuleSession::ModuleIdentified, this, &MainWindow::OnModuleIdentified);
     // A status read off the GUI thread ended; the page draws the registers.
     connect(&s->Registers(), &ModuleRegisters::StatusReadFinished, this, [this] { ShowDeviceStatus(); });
     // The module stopped answering (the page shows no live state and takes no
     // changes) or answers again (read again as after identification).
     connect(s, &ModuleSession::ModuleAnsweringChanged, this, [this] { RefreshDevicePage(); }, Qt::QueuedConnection);
-    connect(s, &ModuleSession::UpdateStarted, this, [this] {
+    connect(&s->Chain(), &UpdateChain::UpdateStarted, this, [this] {
         mUpdateTimer->start(kUpdateIntervalMs);
         mStatusTimer->stop();
     });
-    connect(s, &ModuleSession::UpdateChainFinished, this, [this] { RefreshDevicePage(); });
+    connect(&s->Chain(), &UpdateChain::UpdateChainFinished, this, [this] { RefreshDevicePage(); });
 }
 
 void MainWindow::WireLocator()
@@ -398,7 +399,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     // The update stages own the module until the chain has ended; leaving now
     // could leave it without firmware.
-    if (mSession && mSession->UpdateInProgress()) {
+    if (mSession && mSession->Chain().UpdateInProgress()) {
         event->ignore();
         const QString why = tr("Calyx cannot close while a firmware update is running. "
                                "Wait until the update has finished.");
@@ -595,7 +596,7 @@ void MainWindow::ResetUpdateProgress(int progressMode)
 {
     // The chain's progress has ended: the progress bar stops following it
     // and the page's status is read again.
-    if (progressMode == ModuleSession::kProgressIdle) {
+    if (progressMode == UpdateChain::kProgressIdle) {
         mUpdateTimer->stop();
         mStatusTimer->start(kStatusIntervalMs);
     }
@@ -607,7 +608,7 @@ void MainWindow::UpdateTimer()
     if (!mSession)
         return;
     QProgressBar* bar = VisiblePage()->UpdateProgressBar();
-    const int target = mSession->UpdateTimerTarget(bar->value(), bar->maximum());
+    const int target = mSession->Chain().UpdateTimerTarget(bar->value(), bar->maximum());
     if (target > bar->value())
         bar->setValue(target);
 }
@@ -618,7 +619,7 @@ void MainWindow::UpdateTimer()
 bool MainWindow::RefusedWhileBusy()
 {
     QString reason;
-    if (mSession && mSession->UpdateInProgress() && mSession->LinkBusy(&reason)) {
+    if (mSession && mSession->Chain().UpdateInProgress() && mSession->LinkBusy(&reason)) {
         PostAppStatusMessage(reason);
         return true;
     }

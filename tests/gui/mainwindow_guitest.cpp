@@ -5,6 +5,8 @@
 
 #include "app/DeviceListLocator.h"
 #include "app/ModuleSession.h"
+#include "app/ModuleRelease.h"
+#include "app/UpdateChain.h"
 #include "config/CConfigBlockIF.h"
 #include "config/ConfigBlocks.h"
 #include "engine/CCmdEngine.h"
@@ -394,7 +396,7 @@ TEST_F(MainWindowTest, UpdateFromTheUpdateTabRefusesOtherCommandsUntilItEnds)
         ASSERT_TRUE(question.Done());
         EXPECT_TRUE(question.Text().contains("up to 7 minutes")) << question.Text().toStdString();
     }
-    ASSERT_TRUE(c.Session().UpdateInProgress());
+    ASSERT_TRUE(c.Session().Chain().UpdateInProgress());
     EXPECT_FALSE(combo->isEnabled());
 
     const QString refused = "Changing Module data disabled during firmware update.";
@@ -409,7 +411,7 @@ TEST_F(MainWindowTest, UpdateFromTheUpdateTabRefusesOtherCommandsUntilItEnds)
     if (auto* box = Find<QMessageBox>(w.get(), "mCloseRefusedBox"))
         box->accept();
 
-    ASSERT_TRUE(WaitUntil([&] { return !c.Session().UpdateInProgress() && combo->isEnabled() && !c.IsDiscovering() &&
+    ASSERT_TRUE(WaitUntil([&] { return !c.Session().Chain().UpdateInProgress() && combo->isEnabled() && !c.IsDiscovering() &&
                                        c.Session().IsConnected(); }, 120s));
     EXPECT_EQ(message->text(), "Update Succeeded");
     EXPECT_EQ(bar->value(), 0);
@@ -429,9 +431,9 @@ TEST_F(MainWindowTest, UnplugDuringAnUpdateEndsWithTheFailureAndFreesTheWindow)
     DeviceListLocator& c = w->Locator();
     modules.Sim().AddFault(3, Fault::UnplugAfterChunk(5, 300));
     QTest::mouseClick(Visible<QPushButton>(w.get(), "mUpdatePushButton"), Qt::LeftButton);
-    ASSERT_TRUE(c.Session().UpdateInProgress());
+    ASSERT_TRUE(c.Session().Chain().UpdateInProgress());
     auto* message = Visible<QLabel>(w.get(), "mUpdateProgressMessageLabel");
-    ASSERT_TRUE(WaitUntil([&] { return !c.Session().UpdateInProgress() && !c.IsDiscovering(); }, 120s));
+    ASSERT_TRUE(WaitUntil([&] { return !c.Session().Chain().UpdateInProgress() && !c.IsDiscovering(); }, 120s));
     EXPECT_TRUE(WaitUntil([&] { return message->text().startsWith("Update Failed: Error="); }, 5s))
         << message->text().toStdString();
     EXPECT_TRUE(Find<QComboBox>(w.get(), "mGlobalDeviceComboBox")->isEnabled());
@@ -466,12 +468,12 @@ TEST_F(MainWindowTest, SafeBootModuleIsRecoveredWithTheUpdateButton)
         QTest::mouseClick(Visible<QPushButton>(w.get(), "mUpdatePushButton"), Qt::LeftButton);
         ASSERT_TRUE(question.Done());
     }
-    ASSERT_TRUE(WaitUntil([&] { return !c.Session().UpdateInProgress() && !c.IsDiscovering() && c.Session().IsConnected(); }, 120s));
-    EXPECT_FALSE(c.Session().LastUpdateSucceeded());
+    ASSERT_TRUE(WaitUntil([&] { return !c.Session().Chain().UpdateInProgress() && !c.IsDiscovering() && c.Session().IsConnected(); }, 120s));
+    EXPECT_FALSE(c.Session().Chain().LastUpdateSucceeded());
     EXPECT_TRUE(WaitUntil([&] { return combo->currentText() == "Port:3 (needs recovery: no application)"; }, 10s))
         << combo->currentText().toStdString();
-    EXPECT_TRUE(c.Session().NeedsRecovery());
-    EXPECT_EQ(c.Session().RecoverySerial(), "KG000003");
+    EXPECT_TRUE(c.Session().Release().NeedsRecovery());
+    EXPECT_EQ(c.Session().Release().RecoverySerial(), "KG000003");
 
     modules.Sim().ClearFaults(3);
     {
@@ -479,9 +481,9 @@ TEST_F(MainWindowTest, SafeBootModuleIsRecoveredWithTheUpdateButton)
         QTest::mouseClick(Visible<QPushButton>(w.get(), "mUpdatePushButton"), Qt::LeftButton);
         ASSERT_TRUE(question.Done());
     }
-    ASSERT_TRUE(c.Session().UpdateInProgress());
-    ASSERT_TRUE(WaitUntil([&] { return !c.Session().UpdateInProgress() && !c.IsDiscovering() && c.Session().IsConnected(); }, 120s));
-    EXPECT_TRUE(c.Session().LastUpdateSucceeded()) << c.Session().FinalUpdateMessage().toStdString();
+    ASSERT_TRUE(c.Session().Chain().UpdateInProgress());
+    ASSERT_TRUE(WaitUntil([&] { return !c.Session().Chain().UpdateInProgress() && !c.IsDiscovering() && c.Session().IsConnected(); }, 120s));
+    EXPECT_TRUE(c.Session().Chain().LastUpdateSucceeded()) << c.Session().Chain().FinalUpdateMessage().toStdString();
     const calyxsim::ModuleState s = modules.Sim().State(3);
     EXPECT_EQ(s.application, Version(1, 1));
     EXPECT_EQ(s.fpgaVersions.at(0), Version(1, 1));

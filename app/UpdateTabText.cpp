@@ -1,0 +1,88 @@
+#include "app/UpdateTabText.h"
+
+#include "catalog/CAssemblyCatalog.h"
+#include "model/CModuleInfo.h"
+#include "model/VersionText.h"
+
+#include <QCoreApplication>
+
+namespace UpdateTabText
+{
+
+namespace
+{
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("UpdateTabText", text);
+}
+
+QString ReleaseText(CVersion release)
+{
+    return release.IsNone() ? Tr("Unknown") : VersionText(release);
+}
+
+// A field the factory left unprogrammed reads as 0xFF bytes.
+bool Unprogrammed(const QString& text)
+{
+    return !text.isEmpty() && text.at(0).unicode() == 255;
+}
+
+}
+
+UpdateTexts Versions(const CAssemblyInfo* chosen, bool connected, CVersion installed)
+{
+    UpdateTexts texts;
+    texts.desired = chosen ? VersionText(chosen->mRelease) : Tr("Unknown");
+    if (connected)
+        texts.installed = ReleaseText(installed);
+    return texts;
+}
+
+QString DeviceHeader(bool connected, CVersion installed, const QString& serial)
+{
+    if (!connected)
+        return Tr("Unknown Device");
+    return Tr("Version: %1  Sn: %2").arg(ReleaseText(installed), serial);
+}
+
+ManufacturingPrompt ManufacturingPromptFor(const CModuleInfo& module, int step)
+{
+    ManufacturingPrompt prompt;
+    prompt.step = step;
+    if (module.mCncApp.mVersion.IsNone()) {
+        if (step == 1) {
+            prompt.text = Tr("Manufacturing - Power Cycle");
+        } else {
+            prompt.text = Tr("Manufacturing - First Birthday Update");
+            prompt.step = 0;
+        }
+    } else if (step == 2) {
+        if (!Unprogrammed(module.mSerialNumber))
+            prompt.text = Tr("Manufacturing - FPGA Update");
+    } else if (step != 3 && Unprogrammed(module.mName)) {
+        prompt.text = Tr("Manufacturing - Set Info");
+        prompt.step = 2;
+    }
+    return prompt;
+}
+
+QString RecoveryNote(int recoveryType, const CAssemblyInfo* chosen)
+{
+    if (recoveryType == 0 || !chosen)
+        return Tr("Needs recovery: no application; module type unknown.");
+    return Tr("Needs recovery: no application. Update restores %1.").arg(VersionText(chosen->mRelease));
+}
+
+QString UpdateQuestion(bool upToDate, int minutes, const QString& olderNote)
+{
+    QString question = upToDate
+        ? Tr("<p>Your converter appears to be up to date. Update anyway?<p>This may take up to %1 minutes to complete. Do not unplug Converter during this operation.")
+        : Tr("<p>Are you sure you want to update Converter firmware?<p>This may take up to %1 minutes to complete. Do not unplug Converter during this operation.");
+    question = question.arg(minutes);
+    if (!olderNote.isEmpty())
+        question += QStringLiteral("<p>") + olderNote;
+    return question;
+}
+
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "model/CVersion.h"
+
+#include <QString>
+
+struct CAssemblyInfo;
+class CModuleInfo;
+
+// The texts of the update tab, and of the question before an update: what
+// the two version fields, the device header and the update message line say
+// about the connected module and its chosen release. Plain functions of
+// their inputs; the command line prints the same texts.
+
+// The two version fields.
+struct UpdateTexts
+{
+    QString installed;
+    QString desired;
+};
+
+namespace UpdateTabText
+{
+// desired: the chosen release, "Unknown" without one; installed: the
+// release the module carries ("Unknown" when none matches), empty when no
+// module is connected.
+UpdateTexts Versions(const CAssemblyInfo* chosen, bool connected, CVersion installed);
+// "Version: %1  Sn: %2", or "Unknown Device" when no module is connected.
+QString DeviceHeader(bool connected, CVersion installed, const QString& serial);
+
+// The manufacturing prompt for the module in the manufacturing step step:
+// text (empty: none) and the step from then on.
+struct ManufacturingPrompt
+{
+    QString text;
+    int step = 0;
+};
+ManufacturingPrompt ManufacturingPromptFor(const CModuleInfo& module, int step);
+
+// What a module that needs recovery lacks and what the Update button does.
+// recoveryType 0: the type it is taken for is unknown.
+QString RecoveryNote(int recoveryType, const CAssemblyInfo* chosen);
+
+// The question before an update. upToDate: nothing differs from the
+// release; olderNote: non-empty when the release is older than the module's.
+QString UpdateQuestion(bool upToDate, int minutes, const QString& olderNote);
+}
