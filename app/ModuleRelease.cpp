@@ -26,6 +26,13 @@ bool ModuleRelease::Connected() const
 int ModuleRelease::SelectForModule()
 {
     QMutexLocker lock(&mMutex);
+    const CPosixSerialIF& link = mServices.SerialLink();
+    const QString device = link.PortPath(link.OpenPortNumber());
+    // A module given its application by a recovery tells no type until the
+    // update configures it: on its port it stays the type it is recovered as.
+    if (Connected() && mEngine.Module().mTypeId == 0 && mEngine.Module().mRunState == CModuleInfo::kRunApplication &&
+        mRecoveryType > 0 && device == mRecoveryDevice)
+        return mRecoveryType;
     mEngine.LoadAssemblyCatalog(static_cast<int>(mEngine.Module().mTypeId), mCatalog);
     mCurrent = SelectAssembly(mCatalog, CVersion::None(), mEngine.Module().mBoardAssembly);
     SelectRecoveryRelease();
@@ -36,10 +43,12 @@ void ModuleRelease::SelectRecoveryRelease()
 {
     mRecord.reset();
     mRecoveryType = 0;
+    mRecoveryDevice.clear();
     if (!Connected() || mEngine.Module().mRunState != CModuleInfo::kRunSafeBoot)
         return;
     const CPosixSerialIF& link = mServices.SerialLink();
     const QString device = link.PortPath(link.OpenPortNumber());
+    mRecoveryDevice = device;
     if (!device.isEmpty())
         mRecord = RecoveryRecords::Find(device);
     QString board;

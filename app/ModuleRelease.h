@@ -90,4 +90,5 @@ private:
     std::optional<RecoveryRecord> mRecord;
     int mRecoveryType = 0;
     int mRecoveryModel = 0;
+    QString mRecoveryDevice; // the port of the module in safe boot
 };

@@ -331,6 +331,13 @@ void ModuleSession::OnModuleTypeKnown()
     DoOnModuleTypeKnown();
 }
 
+void ModuleSession::NameRecoveryModel(int type)
+{
+    mRelease->SetRecoveryModel(type);
+    if (IsConnected())
+        mChain->ModuleTypeKnown(mRelease->SelectForModule());
+}
+
 void ModuleSession::DoOnModuleTypeKnown()
 {
     mChain->ModuleTypeKnown(mRelease->SelectForModule());

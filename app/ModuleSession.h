@@ -83,6 +83,10 @@ public:
     // posted on the status line, while the link is busy. Owner's thread.
     bool RefuseWhileBusy();
 
+    // The user names the type of a module that needs recovery and has no
+    // recovery record: its release is chosen again as that type's.
+    void NameRecoveryModel(int type);
+
     // --- The locator's passes (ModuleSessionReconnect.cpp) ------------------
     // Asks the locator for a pass; any thread.
     void StartDiscovery();

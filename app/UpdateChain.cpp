@@ -153,18 +153,42 @@ void UpdateChain::PostManufacturingPrompt()
         emit PostUpdateProgressMessage(prompt.text, 0);
 }
 
-void UpdateChain::PostRecoveryNote()
+void UpdateChain::PostUpdateNote()
 {
-    if (Running() || !FinalUpdateMessage().isEmpty() || !mRelease.NeedsRecovery())
+    if (Running())
         return;
-    emit PostUpdateProgressMessage(UpdateTabText::RecoveryNote(mRelease.RecoveryModuleType(), mRelease.Current()), 0);
+    QString note;
+    const QString final = FinalUpdateMessage();
+    if (!final.isEmpty()) {
+        // A failed chain's message says what its module holds now, once it
+        // is known again (another module shown: the message stays as it is).
+        if (mLastUpdateSucceeded)
+            return;
+        UpdateTabText::HeldAfterFailure held = UpdateTabText::HeldAfterFailure::Release;
+        const UpdateTexts texts = CurrentReleaseTexts();
+        if (!mEngine.IsConnected())
+            held = UpdateTabText::HeldAfterFailure::NotBack;
+        else if (!ModuleUnderUpdateIsBack() && !(UpdateSerialNumber().isEmpty() && mServices.SerialLink().OpenPortNumber() == mUpdatePort))
+            return;
+        else if (mRelease.NeedsRecovery())
+            held = UpdateTabText::HeldAfterFailure::NoApplication;
+        else if (texts.installed != texts.desired)
+            held = UpdateTabText::HeldAfterFailure::OtherRelease;
+        note = final + QLatin1Char(' ') + UpdateTabText::AfterFailure(UpdateSerialNumber(), held, texts, false);
+    } else if (mRelease.NeedsRecovery()) {
+        note = UpdateTabText::RecoveryNote(mRelease.RecoveryModuleType(), mRelease.Current());
+    }
+    if (note.isEmpty() || note == mPostedNote)
+        return;
+    mPostedNote = note;
+    emit PostUpdateProgressMessage(note, 0);
 }
 
 UpdateTexts UpdateChain::FillUpdateTab()
 {
     const UpdateTexts texts = ReleaseTexts();
     PostManufacturingPrompt();
-    PostRecoveryNote();
+    PostUpdateNote();
     return texts;
 }
 
@@ -261,6 +285,7 @@ void UpdateChain::StartFirmwareUpdate(const QString& installedText, const QStrin
         mFinalUpdateMessage.clear();
         mBusyUpdatePort.clear();
     }
+    mPostedNote.clear();
     mStartTexts = CurrentReleaseTexts();
     mStartHeader = DeviceHeader();
     if (type != 0 || recovering)

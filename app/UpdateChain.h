@@ -108,10 +108,15 @@ public:
     QString DeviceHeader() const;
     // ReleaseTexts(), then the update message line's prompt: the
     // manufacturing prompt of run modes 2 and 3 (it may advance the
-    // manufacturing step) and the note of a module that needs recovery.
+    // manufacturing step), what the module of a failed chain holds now and
+    // what to do, or the note of a module that needs recovery.
     UpdateTexts FillUpdateTab();
     // Another module is shown: the update message line is emptied.
-    void ClearProgressMessage() { emit PostUpdateProgressMessage(QString(), 0); }
+    void ClearProgressMessage()
+    {
+        mPostedNote.clear();
+        emit PostUpdateProgressMessage(QString(), 0);
+    }
     // A new phase of the progress, as the stages report it (kProgressIdle:
     // the chain's progress has ended).
     void ResetUpdateProgress(int progressMode);
@@ -163,7 +168,10 @@ private:
     bool Running() const { return !mQueue.empty(); }
     UpdateTexts CurrentReleaseTexts() const;
     void PostManufacturingPrompt();
-    void PostRecoveryNote();
+    // The update message line's note: what a failed chain's module holds
+    // now and what to do, or what a module that needs recovery lacks. Each
+    // note is posted once.
+    void PostUpdateNote();
     void Refuse(const QString& text, int engineCode);
     // The recovery record of the module under update, written at the start
     // (recovering: the module runs its safe-boot firmware).
@@ -186,6 +194,7 @@ private:
     LinkOwner::Lease mLease; // from the start to the end
     UpdateClaim mClaim;      // keeps other Calyx processes off the module meanwhile
     QString mRecoveryDevice; // the device name of the record written at the start
+    QString mPostedNote;     // the last note on the update message line
 
     mutable QMutex mMutex; // guards the strings the stage threads read
     QString mUpdateSerialNumber;

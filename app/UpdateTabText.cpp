@@ -74,6 +74,50 @@ QString RecoveryNote(int recoveryType, const CAssemblyInfo* chosen)
     return Tr("Needs recovery: no application. Update restores %1.").arg(VersionText(chosen->mRelease));
 }
 
+RecoveryTypeChoice RecoveryTypeChoiceFor(bool needsRecovery, bool hasRecord, int recoveryType,
+                                         const std::vector<int>& installedTypes)
+{
+    RecoveryTypeChoice choice;
+    if (!needsRecovery || hasRecord || installedTypes.size() < 2)
+        return choice;
+    choice.shown = true;
+    choice.types = installedTypes;
+    for (size_t i = 0; i < installedTypes.size(); ++i)
+        if (installedTypes[i] == recoveryType)
+            choice.index = static_cast<int>(i);
+    return choice;
+}
+
+QString RecoveryTypePlaceholder()
+{
+    return Tr("Module type...");
+}
+
+QString AfterFailure(const QString& serial, HeldAfterFailure held, const UpdateTexts& texts, bool commandLine)
+{
+    const QString who = serial.isEmpty() ? Tr("The module") : serial;
+    const QString again = commandLine ? Tr("Run calyx-cli update again to finish it.")
+                                      : Tr("Press Update again to finish it.");
+    switch (held) {
+    case HeldAfterFailure::NotBack:
+        return (commandLine ? Tr("%1 did not answer after the update. Plug it in again (or power it off and on) and "
+                                 "run calyx-cli update again to finish it.")
+                            : Tr("%1 did not answer after the update. Plug it in again (or power it off and on) and "
+                                 "press Update again to finish it."))
+            .arg(who);
+    case HeldAfterFailure::NoApplication:
+        return Tr("%1 has no application now (the update stopped before its application ran); until then it runs "
+                  "its safe-boot firmware. %2")
+            .arg(who, again);
+    case HeldAfterFailure::OtherRelease:
+        return Tr("%1 runs its application but does not carry release %2 (installed release: %3). %4")
+            .arg(who, texts.desired, texts.installed, again);
+    case HeldAfterFailure::Release:
+        break;
+    }
+    return Tr("%1 carries release %2.").arg(who, texts.installed);
+}
+
 QString UpdateQuestion(bool upToDate, int minutes, const QString& olderNote)
 {
     QString question = upToDate

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <vector>
+
 struct CAssemblyInfo;
 class CModuleInfo;
 
@@ -40,6 +42,33 @@ ManufacturingPrompt ManufacturingPromptFor(const CModuleInfo& module, int step);
 // What a module that needs recovery lacks and what the Update button does.
 // recoveryType 0: the type it is taken for is unknown.
 QString RecoveryNote(int recoveryType, const CAssemblyInfo* chosen);
+
+// The choice of module type beside the Update button, for a module that
+// needs recovery and has no recovery record to say its type: offered while
+// more than one type is installed (with one, that type is taken). index:
+// the entry of recoveryType in types, -1 while none is chosen.
+struct RecoveryTypeChoice
+{
+    bool shown = false;
+    std::vector<int> types;
+    int index = -1;
+};
+RecoveryTypeChoice RecoveryTypeChoiceFor(bool needsRecovery, bool hasRecord, int recoveryType,
+                                         const std::vector<int>& installedTypes);
+// The choice's text while no type is chosen.
+QString RecoveryTypePlaceholder();
+
+// What the module of a failed update holds now, as far as Calyx can tell.
+enum class HeldAfterFailure {
+    NotBack,       // not connected again
+    NoApplication, // runs its safe-boot firmware
+    OtherRelease,  // runs an application, not at the release
+    Release,       // carries the release after all
+};
+// What the module of a failed update holds and what to do next. serial:
+// the module's (empty: "The module"); commandLine: the advice names the
+// command, else the Update button.
+QString AfterFailure(const QString& serial, HeldAfterFailure held, const UpdateTexts& texts, bool commandLine);
 
 // The question before an update. upToDate: nothing differs from the
 // release; olderNote: non-empty when the release is older than the module's.

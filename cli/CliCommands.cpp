@@ -9,6 +9,7 @@
 #include "app/ModuleSession.h"
 #include "app/ModuleRelease.h"
 #include "app/UpdateChain.h"
+#include "app/UpdateTabText.h"
 #include "app/RecoveryRecord.h"
 #include "app/SettingsDiff.h"
 #include "app/SupportReport.h"
@@ -121,6 +122,13 @@ struct Session
     // connecting to any other module; names the ports that were busy.
     bool FindPortOfSerial()
     {
+        // The probes use the session's link as a pass does.
+        const LinkOwner::Lease lease = session.Link().ForDiscoveryPass();
+        if (!lease) {
+            Err(lease.Refusal());
+            return false;
+        }
+        CCmdEngine& engine = lease.Engine();
         QStringList busy;
         PortWalk walk;
         walk.skip = [&](int, const QString& path) { return locator.PortsExcluded().Excludes(path); };
@@ -130,7 +138,7 @@ struct Session
         };
         walk.visit = [&](int p, const QString& path) {
             QString serial;
-            if (engine().Probe() == 0 && engine().GetSerialNumber(serial) == 0 && serial == options.serial)
+            if (engine.Probe() == 0 && engine.GetSerialNumber(serial) == 0 && serial == options.serial)
                 port = p;
             // A module in its safe-boot firmware tells no serial number; its
             // recovery record may.
@@ -579,18 +587,15 @@ int ApplicationSecondsLeft(ModuleSession& c)
 QString AfterFailure(Session& s, const QString& serial)
 {
     ModuleSession& c = s.session;
-    const QString who = serial.isEmpty() ? QStringLiteral("The module") : serial;
-    if (!c.IsConnected() || s.locator.IsDiscovering())
-        return QStringLiteral("%1 did not answer after the update. Plug it in again (or power it off and on) and run "
-                              "calyx-cli update again to finish it.").arg(who);
-    if (c.Release().NeedsRecovery())
-        return QStringLiteral("%1 has no application now (the update stopped before its application ran); until "
-                              "then it runs its safe-boot firmware. Run calyx-cli update again to finish it.").arg(who);
+    UpdateTabText::HeldAfterFailure held = UpdateTabText::HeldAfterFailure::Release;
     const UpdateTexts texts = c.Chain().ReleaseTexts();
-    if (texts.installed != texts.desired)
-        return QStringLiteral("%1 runs its application but does not carry release %2 (installed release: %3). Run "
-                              "calyx-cli update again to finish it.").arg(who, texts.desired, texts.installed);
-    return QStringLiteral("%1 carries release %2.").arg(who, texts.installed);
+    if (!c.IsConnected() || s.locator.IsDiscovering())
+        held = UpdateTabText::HeldAfterFailure::NotBack;
+    else if (c.Release().NeedsRecovery())
+        held = UpdateTabText::HeldAfterFailure::NoApplication;
+    else if (texts.installed != texts.desired)
+        held = UpdateTabText::HeldAfterFailure::OtherRelease;
+    return UpdateTabText::AfterFailure(serial, held, texts, true);
 }
 
 int CmdUpdate(Session& s)

@@ -5,6 +5,8 @@
 #include "app/ModuleSession.h"
 #include "app/ModuleRelease.h"
 #include "app/UpdateChain.h"
+#include "app/UpdateTabText.h"
+#include "catalog/CModuleTypes.h"
 #include "app/InputChecks.h"
 #include "app/ModuleAnswerState.h"
 #include "catalog/CatalogNames.h"
@@ -95,6 +97,8 @@ void DevicePage::SetupCommonWidgets(const QString& modelWord)
 
     ConnectNamed(mUpdateUi->mUpdatePushButton, SIGNAL(clicked()), modelWord + "UpdatePushButtonChanged()",
                  SLOT(UpdatePushButtonChanged()));
+    connect(mUpdateUi->mRecoveryTypeComboBox, QOverload<int>::of(&QComboBox::activated), this,
+            &DevicePage::RecoveryTypeChosen);
     for (QPushButton* b : {mInfoUi->mInfoSetNamePushButton, mInfoUi->mInfoSetTypePushButton,
                            mInfoUi->mInfoSetAssemblyPushButton, mInfoUi->mInfoSetSnPushButton})
         ConnectNamed(b, SIGNAL(clicked()), modelWord + "InfoSetPushButtonChanged()",
@@ -251,6 +255,37 @@ void DevicePage::FillUpdateTab()
     const UpdateTexts texts = c.Chain().FillUpdateTab();
     SetTextIfDifferent(DesiredVersionEdit(), texts.desired);
     SetTextIfDifferent(InstalledVersionEdit(), c.IsConnected() ? texts.installed : QString());
+    FillRecoveryTypeChoice();
+}
+
+void DevicePage::FillRecoveryTypeChoice()
+{
+    ModuleSession& c = mContext.Session();
+    std::vector<int> installed;
+    for (const auto& [type, folder] : c.ModuleTypes().mTypeFolders)
+        installed.push_back(type);
+    const UpdateTabText::RecoveryTypeChoice choice =
+        UpdateTabText::RecoveryTypeChoiceFor(c.Release().NeedsRecovery(), c.Release().HasRecoveryRecord(),
+                                             c.Release().RecoveryModuleType(), installed);
+    QComboBox* combo = mUpdateUi->mRecoveryTypeComboBox;
+    combo->setVisible(choice.shown);
+    if (!choice.shown)
+        return;
+    const QSignalBlocker block(combo);
+    combo->clear();
+    combo->setPlaceholderText(UpdateTabText::RecoveryTypePlaceholder());
+    for (const int type : choice.types)
+        combo->addItem(CatalogNames::ModuleTypeName(type), type);
+    combo->setCurrentIndex(choice.index);
+}
+
+void DevicePage::RecoveryTypeChosen(int index)
+{
+    const int type = mUpdateUi->mRecoveryTypeComboBox->itemData(index).toInt();
+    if (type <= 0)
+        return;
+    mContext.Session().NameRecoveryModel(type);
+    FillUpdateTab();
 }
 
 void DevicePage::FillInfoTab()
