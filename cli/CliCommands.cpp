@@ -6,6 +6,7 @@
 #include "app/DeviceListLocator.h"
 #include "app/DeviceSettingsFile.h"
 #include "app/InputChecks.h"
+#include "app/ModuleRecoveryNeed.h"
 #include "app/ModuleSession.h"
 #include "app/RecoveryRecord.h"
 #include "app/SettingsDiff.h"
@@ -29,7 +30,6 @@
 #include "engine/StatusCodes.h"
 #include "link/CPosixSerialIF.h"
 #include "link/PortWalk.h"
-#include "threads/DiscoverThread.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -193,29 +193,18 @@ struct Session
     {
         QJsonObject o = SupportReport::ModuleJson(session);
         const ModuleSession& ms = session;
-        o[QStringLiteral("needsRecovery")] = ms.NeedsRecovery();
-        if (ms.NeedsRecovery()) {
-            o[QStringLiteral("recoveryReason")] = QStringLiteral("no application");
-            if (ms.HasRecoveryRecord())
-                o[QStringLiteral("serialNumber")] = ms.RecoverySerial();
-        }
+        const RecoveryNeed need = SessionRecoveryNeed(session);
+        o[QStringLiteral("needsRecovery")] = need.Needed();
+        if (need.Needed())
+            o[QStringLiteral("recoveryReason")] = need.Reason();
+        if (ms.NeedsRecovery() && ms.HasRecoveryRecord())
+            o[QStringLiteral("serialNumber")] = ms.RecoverySerial();
         o[QStringLiteral("status")] = status;
         o[QStringLiteral("code")] = session.LastConnectResult();
         o[QStringLiteral("port")] = port;
         return o;
     }
 };
-
-// What a module in its safe-boot firmware lacks and the command that brings it back.
-QString RecoveryAdvice(const ModuleSession& session)
-{
-    const QString who = session.RecoverySerial().isEmpty() ? QStringLiteral("The module") : session.RecoverySerial();
-    if (session.RecoveryModuleType() == 0)
-        return QStringLiteral("%1 has no application: it runs its safe-boot firmware. Run calyx-cli update --model TYPE "
-                              "(KITE-3G, MOTH2 or KITE-3D) to bring it back.").arg(who);
-    return QStringLiteral("%1 has no application: it runs its safe-boot firmware. Run calyx-cli update to bring it "
-                          "back to release %2.").arg(who, session.ReleaseTexts().desired);
-}
 
 void PrintInfoText(const QJsonObject& o)
 {
@@ -266,8 +255,8 @@ int CmdInfo(Session& s)
         CliOutput::Json(info);
     else
         PrintInfoText(info);
-    if (s.session.NeedsRecovery()) {
-        Err(RecoveryAdvice(s.session));
+    if (const RecoveryNeed need = SessionRecoveryNeed(s.session); need.Needed()) {
+        Err(RecoveryAdviceText(s.session, need));
         return kExitFailure;
     }
     return kExitOk;
@@ -478,13 +467,13 @@ int CmdList(Session& s)
         const QString pattern = PortDoctor::Environment::Current(s.options.ports, s.options.base).pattern;
         QJsonArray list;
         for (int i = 0; i < devices.entries.size(); ++i) {
-            const bool recovery = devices.names[i] == DiscoverThread::NeedsRecoveryName();
+            const RecoveryNeed need = devices.recovery.value(i);
             QJsonObject entry{{QStringLiteral("port"), devices.ports[i]},
                               {QStringLiteral("name"), devices.names[i]},
                               {QStringLiteral("serial"), devices.serials[i]},
-                              {QStringLiteral("needsRecovery"), recovery}};
-            if (recovery)
-                entry[QStringLiteral("recoveryReason")] = QStringLiteral("no application");
+                              {QStringLiteral("needsRecovery"), need.Needed()}};
+            if (need.Needed())
+                entry[QStringLiteral("recoveryReason")] = need.Reason();
             const QJsonObject system = CliDoctor::PortSystemJson(pattern, devices.ports[i]);
             if (!system.isEmpty())
                 entry[QStringLiteral("system")] = system;
@@ -622,8 +611,9 @@ int CmdUpdate(Session& s)
         return ok ? kExitOk : kExitFailure;
     };
     if (!c.CurrentRelease() && c.NeedsRecovery()) {
-        Err(RecoveryAdvice(c));
-        return o.json ? result(false, RecoveryAdvice(c), EngineStatus::kNoReleaseSelected) : kExitFailure;
+        const QString advice = RecoveryAdviceText(c, RecoveryNeed::NoApplication());
+        Err(advice);
+        return o.json ? result(false, advice, EngineStatus::kNoReleaseSelected) : kExitFailure;
     }
     if (!c.CurrentRelease()) {
         Err(Text::tr("A Release Version must be selected! No release of this module type fits the module."));

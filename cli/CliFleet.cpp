@@ -5,6 +5,7 @@
 #include "app/FleetText.h"
 #include "app/LiveVideoCheck.h"
 #include "app/ModuleFleet.h"
+#include "app/ModuleRecoveryNeed.h"
 #include "app/ModuleSession.h"
 #include "app/SupportReport.h"
 #include "catalog/CatalogNames.h"
@@ -237,6 +238,10 @@ private:
                 m[QStringLiteral("status")] = s.LastStatusMessage();
                 m[QStringLiteral("code")] = s.LastConnectResult();
                 m[QStringLiteral("port")] = fleet.Port(i);
+                const RecoveryNeed need = SessionRecoveryNeed(s);
+                m[QStringLiteral("needsRecovery")] = need.Needed();
+                if (need.Needed())
+                    m[QStringLiteral("recoveryReason")] = need.Reason();
                 list.append(m);
             }
             CliOutput::Json(list);
