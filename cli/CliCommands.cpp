@@ -501,13 +501,24 @@ int CmdDoctor(Session& s)
     if (s.options.udevRule)
         return CliDoctor::PrintUdevRule(s.locator.Devices().entries, s.locator.Devices().ports,
                                         s.locator.PortFailures(), env.pattern);
-    const PortDoctor::Report report =
-        PortDoctor::Examine(env, s.locator.Devices().entries, s.locator.PortFailures());
+    const DeviceList& devices = s.locator.Devices();
+    QList<PortDoctor::ModuleRecovery> recovery;
+    for (int i = 0; i < devices.entries.size(); ++i) {
+        const RecoveryNeed need = devices.recovery.value(i);
+        if (!need.Needed())
+            continue;
+        const QString path = s.session.AppIF().SerialLink().PortPath(devices.ports[i]);
+        const auto record = RecoveryRecords::Find(path);
+        const QString serial = devices.serials[i].isEmpty() && record ? record->serial : devices.serials[i];
+        recovery << PortDoctor::ModuleRecovery{devices.ports[i], serial, need, record.has_value()};
+    }
+    const PortDoctor::Report report = PortDoctor::Examine(env, devices.entries, s.locator.PortFailures(), recovery);
     if (s.options.json)
         CliOutput::Json(CliDoctor::ReportJson(report, env.user));
     else
         CliDoctor::PrintReport(report);
-    return report.reachable ? kExitOk : kExitFailure;
+    // A module that needs recovery is a problem to fix, as one out of reach is.
+    return report.reachable && recovery.isEmpty() ? kExitOk : kExitFailure;
 }
 
 // Draws the progress bar on stderr: redrawn in place on a terminal, as

@@ -4,6 +4,9 @@
 #include "support/VirtualModules.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -56,8 +59,10 @@ const char* KindName(Kind k)
     return "";
 }
 
-// The command run again: plain update (0) or fleet update (1).
-class RecoveryTest : public ::testing::TestWithParam<std::tuple<int, Kind, int>>
+// A Kite-3G at demo release 1.0 on port 3 and calyx-cli run against it
+// with a private state folder.
+template <typename Base>
+class OnModule : public Base
 {
 protected:
     void SetUp() override
@@ -78,15 +83,33 @@ protected:
         process.start(QStringLiteral(CALYX_CLI_PROGRAM), args);
     }
 
+    // Runs calyx-cli to its end; stdout and stderr as text.
+    int Run(const QStringList& args, QString* out, QString* err = nullptr)
+    {
+        QProcess p;
+        Start(p, args);
+        EXPECT_TRUE(p.waitForFinished(180000));
+        *out = QString::fromLocal8Bit(p.readAllStandardOutput());
+        const QString e = QString::fromLocal8Bit(p.readAllStandardError());
+        if (err)
+            *err = e;
+        return p.exitCode();
+    }
+
     VirtualModules modules;
     QTemporaryDir state;
+};
+
+// The command run again: plain update (0) or fleet update (1).
+class RecoveryTest : public OnModule<::testing::TestWithParam<std::tuple<int, Kind, int>>>
+{
 };
 
 TEST_P(RecoveryTest, APlainRerunBringsTheModuleToTheRelease)
 {
     const Point point = kPoints[std::get<0>(GetParam())];
     const Kind kind = std::get<1>(GetParam());
-    auto& sim = modules.Sim();
+    auto& sim = this->modules.Sim();
     const auto reached = [&](const calyxsim::VirtualModule& m) { return m.RequestCount(point.code) >= uint64_t(point.nth); };
 
     QProcess first;
@@ -145,5 +168,82 @@ INSTANTIATE_TEST_SUITE_P(Interruptions, RecoveryTest,
                                             ::testing::Values(Kind::Unplug, Kind::Silence, Kind::Kill),
                                             ::testing::Values(0, 1)),
                          CaseName);
+
+
+// A module that runs its application but carries an image that reads as
+// erased, or versions of no release, needs recovery; one at a release the
+// installation does not know yet does not.
+class NeedsRecoveryTest : public OnModule<::testing::Test>
+{
+};
+
+TEST_F(NeedsRecoveryTest, AnErasedImageIsListedWithItsReasonAndAPlainUpdateMendsIt)
+{
+    auto& sim = modules.Sim();
+    ASSERT_TRUE(sim.UpdateState(kPort, [](calyxsim::ModuleState& s) { s.fpgaVersions[0] = Version::None(); }));
+    QString out, err;
+    EXPECT_EQ(Run({"list"}, &out, &err), 0) << err.toStdString();
+    EXPECT_EQ(out, "Port:3 (needs recovery: FPGA 0 erased)\tKG000003\n");
+
+    ASSERT_EQ(Run({"list", "--json"}, &out, &err), 0) << err.toStdString();
+    const QJsonObject listed = QJsonDocument::fromJson(out.toUtf8()).object()["modules"].toArray().at(0).toObject();
+    EXPECT_TRUE(listed["needsRecovery"].toBool()) << out.toStdString();
+    EXPECT_EQ(listed["recoveryReason"].toString(), "FPGA 0 erased");
+    EXPECT_EQ(listed["serial"].toString(), "KG000003");
+
+    EXPECT_EQ(Run({"info", "--json"}, &out, &err), 1);
+    const QJsonObject info = QJsonDocument::fromJson(out.toUtf8()).object();
+    EXPECT_TRUE(info["needsRecovery"].toBool()) << out.toStdString();
+    EXPECT_EQ(info["recoveryReason"].toString(), "FPGA 0 erased");
+    EXPECT_TRUE(err.contains("KG000003 runs its application, but its FPGA 0 reads as erased")) << err.toStdString();
+    EXPECT_TRUE(err.contains("Run calyx-cli update to bring it to release 1.1.")) << err.toStdString();
+
+    EXPECT_EQ(Run({"doctor", "--json"}, &out, &err), 1) << err.toStdString();
+    bool found = false;
+    for (const QJsonValue& f : QJsonDocument::fromJson(out.toUtf8()).object()["findings"].toArray()) {
+        const QJsonObject finding = f.toObject();
+        if (finding["check"].toString() != "recovery")
+            continue;
+        found = true;
+        EXPECT_EQ(finding["severity"].toString(), "problem");
+        EXPECT_TRUE(finding["text"].toString().contains("(KG000003) needs recovery: FPGA 0 erased")) << out.toStdString();
+        EXPECT_TRUE(finding["fix"].toString().contains("calyx-cli update --port 3")) << out.toStdString();
+    }
+    EXPECT_TRUE(found) << out.toStdString();
+
+    EXPECT_EQ(Run({"--yes", "update"}, &out, &err), 0) << err.toStdString();
+    EXPECT_EQ(Run({"list"}, &out, &err), 0);
+    EXPECT_EQ(out, "Port:3 (KITE-3G)\tKG000003\n");
+    EXPECT_EQ(Run({"doctor"}, &out, &err), 0) << out.toStdString() << err.toStdString();
+}
+
+TEST_F(NeedsRecoveryTest, VersionsOfNoReleaseNeedRecoveryAndANewerReleaseDoesNot)
+{
+    struct Case
+    {
+        const char* what;
+        Version application, fpga, release;
+        bool needed;
+    };
+    const Case cases[] = {
+        {"new application, old images", Version(1, 1), Version(1, 0), Version(1, 0), true},
+        {"release 1.2, unknown here", Version(1, 2), Version(1, 2), Version(1, 2), false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(modules.Sim().UpdateState(kPort, [&](calyxsim::ModuleState& s) {
+            s.application = c.application;
+            s.release = c.release;
+            s.fpgaVersions[0] = c.fpga;
+            s.lutVersions[{0, 1}] = c.fpga;
+        }));
+        QString out, err;
+        EXPECT_EQ(Run({"list", "--json"}, &out, &err), 0) << err.toStdString();
+        const QJsonObject listed = QJsonDocument::fromJson(out.toUtf8()).object()["modules"].toArray().at(0).toObject();
+        EXPECT_EQ(listed["needsRecovery"].toBool(), c.needed) << c.what << out.toStdString();
+        if (c.needed)
+            EXPECT_EQ(listed["recoveryReason"].toString(), "versions match no release") << c.what;
+        EXPECT_EQ(Run({"info"}, &out, &err), c.needed ? 1 : 0) << c.what << err.toStdString();
+    }
+}
 
 }
