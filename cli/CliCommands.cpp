@@ -638,8 +638,7 @@ int CmdUpdate(Session& s)
     // terminal's question, which names it, or with --allow-older.
     QString older;
     if (c.UpdateIsDowngrade(&older) && !ask && !o.allowOlder) {
-        const QString refusal = Text::tr("Not updating: %1. --yes alone does not install an older "
-                                               "release; add --allow-older to do so.").arg(older);
+        const QString refusal = CliInteraction::OlderReleaseRefusal(older);
         if (!o.json)
             Err(refusal);
         return o.json ? result(false, refusal, EngineStatus::kNoReleaseSelected) : kExitFailure;

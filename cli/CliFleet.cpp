@@ -157,9 +157,9 @@ public:
         const bool known = sub == QLatin1String("list") || sub == QLatin1String("update")
             || sub == QLatin1String("revert") || sub == QLatin1String("apply");
         if (!known || (sub == QLatin1String("apply") ? rest.size() != 1 : !rest.isEmpty())) {
-            Err(Text::tr("usage: calyx-cli fleet list | update [--serial SN ...] [--force] [--yes] | "
+            Err(Text::tr("usage: calyx-cli fleet list | update [--serial SN ...] [--force] [--yes] [--allow-older] | "
                          "apply FILE [--serial SN ...] | revert [--serial SN ...] | check MANIFEST [--json] | "
-                         "enforce MANIFEST [--yes] [--skip-live]"));
+                         "enforce MANIFEST [--yes] [--allow-older] [--skip-live]"));
             return kExitUsage;
         }
         if (!o.record.isEmpty()) {
@@ -301,6 +301,17 @@ private:
             if (pending == 0 && rows[i].from == rows[i].to && !o.force) {
                 Finish(i, FleetRow::Result::Succeeded, Text::tr("Up to date."), 0);
                 continue;
+            }
+            // An older release goes only to a module the user says so for:
+            // on the question, which names it, or with --allow-older.
+            QString older;
+            if (s.UpdateIsDowngrade(&older) && !o.allowOlder) {
+                if (!ask) {
+                    Finish(i, FleetRow::Result::Failed, CliInteraction::OlderReleaseRefusal(older),
+                           EngineStatus::kNoReleaseSelected);
+                    continue;
+                }
+                rows[i].olderNote = older;
             }
             toRun << i;
             planned << rows[i];

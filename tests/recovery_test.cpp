@@ -4,6 +4,7 @@
 #include "support/VirtualModules.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -243,6 +244,43 @@ TEST_F(NeedsRecoveryTest, VersionsOfNoReleaseNeedRecoveryAndANewerReleaseDoesNot
         if (c.needed)
             EXPECT_EQ(listed["recoveryReason"].toString(), "versions match no release") << c.what;
         EXPECT_EQ(Run({"info"}, &out, &err), c.needed ? 1 : 0) << c.what << err.toStdString();
+    }
+}
+
+
+// fleet update and fleet enforce with --yes alone leave a module whose
+// release is newer than the installation's, with update's words; the other
+// modules go ahead; --allow-older takes it back.
+TEST_F(NeedsRecoveryTest, FleetCommandsRefuseAnOlderReleaseWithYesAlone)
+{
+    auto o = modules.Options(4, Model::Kite3g);
+    o.serial = QStringLiteral("KG000004");
+    ASSERT_TRUE(modules.Add(o));
+    const auto atRelease = [&](int port, Version v) {
+        return modules.Sim().UpdateState(port, [v](calyxsim::ModuleState& s) {
+            s.release = s.application = s.fpgaVersions[0] = s.lutVersions[{0, 1}] = v;
+        });
+    };
+    const QString refusal = "Not updating: 1.2 -> 1.1 (older than the module's). --yes alone does not install an "
+                            "older release; add --allow-older to do so.";
+    QTemporaryDir dir;
+    const QString manifest = dir.filePath("fleet.ini");
+    QFile file(manifest);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[model KITE-3G]\nrelease = newest\n");
+    file.close();
+    const QList<QStringList> commands = {{"--yes", "fleet", "update"}, {"fleet", "enforce", manifest, "--yes"}};
+    for (const QStringList& command : commands) {
+        ASSERT_TRUE(atRelease(kPort, Version(1, 2)));
+        ASSERT_TRUE(atRelease(4, Version(1, 0)));
+        QString out, err;
+        EXPECT_NE(Run(command, &out, &err), 0) << command.join(' ').toStdString();
+        EXPECT_TRUE((out + err).contains(refusal)) << out.toStdString() << err.toStdString();
+        EXPECT_EQ(modules.Sim().State(kPort).release, Version(1, 2));
+        EXPECT_EQ(modules.Sim().State(4).release, Version(1, 1)) << out.toStdString() << err.toStdString();
+
+        EXPECT_EQ(Run(command + QStringList{"--allow-older"}, &out, &err), 0) << out.toStdString() << err.toStdString();
+        EXPECT_EQ(modules.Sim().State(kPort).release, Version(1, 1));
     }
 }
 
