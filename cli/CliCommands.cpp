@@ -23,6 +23,7 @@
 #include "cli/CliReport.h"
 #include "cli/CliSettings.h"
 #include "cli/CliSignals.h"
+#include "cli/CliStop.h"
 #include "engine/CCmdEngine.h"
 #include "engine/FailureText.h"
 #include "engine/IdentityText.h"
@@ -560,19 +561,6 @@ private:
     int mShown = -1;
 };
 
-// Seconds the rest of the application transfer and the module's reboot take,
-// at the line's 38400 baud.
-int ApplicationSecondsLeft(ModuleSession& c)
-{
-    constexpr double kBytesPerSecond = 3840.0;
-    constexpr int kRebootSeconds = 5;
-    const CAssemblyInfo* release = c.CurrentRelease();
-    const qint64 size =
-        release ? QFileInfo(QDir(c.BaseDirectory()).filePath(release->mCncApp.mFile)).size() : 0;
-    const double left = (1.0 - c.Engine().GetProgress()) * static_cast<double>(size) / kBytesPerSecond;
-    return static_cast<int>(std::ceil(left)) + kRebootSeconds;
-}
-
 // What the module holds after a failed update and what to do next.
 QString AfterFailure(Session& s, const QString& serial)
 {
@@ -714,24 +702,16 @@ int CmdUpdate(Session& s)
         // application transfer is finished and the module rebooted first,
         // so that it is not left without an application.
         cancelled = true;
-        const QString applicationStage = QCoreApplication::translate("UpdateCNCAppThread", "Updating CNC Application...");
-        const bool inApplication = stage == applicationStage;
+        const bool inApplication = CliStop::InApplicationStage(stage);
         if (inApplication)
-            message(QStringLiteral("status"),
-                    Text::tr("Stopping after the application (about %1 s); press Ctrl-C again to stop at once")
-                        .arg(ApplicationSecondsLeft(c)));
+            message(QStringLiteral("status"), CliStop::StoppingAfterApplication(CliStop::ApplicationSecondsLeft(c)));
         else
-            message(QStringLiteral("status"), Text::tr("Interrupted - cancelling the update..."));
+            message(QStringLiteral("status"), CliStop::Cancelling());
         c.CancelUpdate();
         WaitUntil([&] { return finished || CliInterruptCount() >= 2; }, 10 * 60 * 1000, false);
         if (!finished) {
-            const QString held = stage == applicationStage
-                ? QStringLiteral("Stopped at once: the module has no application now (its transfer was cut short) "
-                                 "and runs its safe-boot firmware. Run calyx-cli update again to bring it back.")
-                : QStringLiteral("Stopped at once: the module may not carry a whole release now. Run calyx-cli "
-                                 "update again to finish it.");
             bar.Break();
-            message(QStringLiteral("status"), held);
+            message(QStringLiteral("status"), CliStop::StoppedAtOnce(CliStop::InApplicationStage(stage)));
             std::fflush(stdout);
             std::fflush(stderr);
             std::_Exit(kExitFailure);

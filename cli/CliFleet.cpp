@@ -15,6 +15,7 @@
 #include "cli/CliInteraction.h"
 #include "cli/CliOutput.h"
 #include "cli/CliSignals.h"
+#include "cli/CliStop.h"
 #include "config/LiveVideo.h"
 #include "engine/CCmdEngine.h"
 #include "engine/FailureText.h"
@@ -22,12 +23,14 @@
 #include "engine/StatusCodes.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <QCoreApplication>
@@ -100,6 +103,29 @@ public:
             Err(FleetText::PlainEventLine(row, FleetText::ResultWord(row.result)
                                                    + (row.message.isEmpty() ? QString() : QStringLiteral(": ") + row.message)));
     }
+
+    // A note about a module on stopping: a status event, a plain line, or on
+    // a terminal the module's line (the caller puts it in the row's stage).
+    void Note(const FleetRow& row, const QString& text)
+    {
+        if (mJson)
+            CliOutput::JsonLine(FleetText::MessageEvent(row, QStringLiteral("status"), text));
+        else if (!mTerminal)
+            Err(FleetText::PlainEventLine(row, text));
+    }
+
+    // The last words about a module before the program ends at once: below
+    // the redrawn block on a terminal.
+    void Final(const FleetRow& row, const QString& text)
+    {
+        if (mJson)
+            CliOutput::JsonLine(FleetText::MessageEvent(row, QStringLiteral("status"), text));
+        else
+            Err(FleetText::PlainEventLine(row, text));
+    }
+
+    // Leaves the redrawn block: what follows is written below it.
+    void Break() { mLinesDrawn = 0; }
 
     // The block of module lines, redrawn in place (terminal only).
     void Redraw(const QList<FleetRow>& rows)
@@ -418,13 +444,37 @@ private:
         const auto allFinished = [&] {
             return std::all_of(toRun.begin(), toRun.end(), [&](int i) { return Finished(i); });
         };
+        HandleSecondInterrupt(true);
         if (!WaitUntil(allFinished, 60 * 60 * 1000) && CliInterrupted()) {
             // SIGINT/SIGTERM: every chain stops at its next item and ends
-            // with its clean-up, which reports it as cancelled.
+            // with its clean-up, which reports it as cancelled. A module in
+            // its application transfer gets the rest of it and its reboot
+            // first, so that it is not left without an application.
             if (!o.json)
                 Err(Text::tr("Interrupted - cancelling every update..."));
+            for (const int i : toRun) {
+                if (Finished(i))
+                    continue;
+                const bool inApplication = CliStop::InApplicationStage(rows[i].stage);
+                rows[i].stage = inApplication
+                    ? CliStop::StoppingAfterApplication(CliStop::ApplicationSecondsLeft(fleet.Session(i)))
+                    : CliStop::Cancelling();
+                display.Note(rows[i], rows[i].stage);
+                stopStages[i] = inApplication;
+            }
+            display.Redraw(rows);
             fleet.CancelAll();
-            WaitUntil(allFinished, 10 * 60 * 1000, false);
+            WaitUntil([&] { return allFinished() || CliInterruptCount() >= 2; }, 10 * 60 * 1000, false);
+            if (!allFinished()) {
+                // A second signal: what each module still under way holds now.
+                display.Break();
+                for (const int i : toRun)
+                    if (!Finished(i))
+                        display.Final(rows[i], CliStop::StoppedAtOnce(stopStages.value(i)));
+                std::fflush(stdout);
+                std::fflush(stderr);
+                std::_Exit(kExitFailure);
+            }
         }
         progressTimer.stop();
         for (const int i : toRun)
@@ -476,6 +526,9 @@ private:
     Display display;
     QList<FleetRow> rows;
     QList<QElapsedTimer> started;
+    // The modules that were in their application transfer when the first
+    // signal came, by row.
+    QHash<int, bool> stopStages;
 };
 
 }

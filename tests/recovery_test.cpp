@@ -284,4 +284,44 @@ TEST_F(NeedsRecoveryTest, FleetCommandsRefuseAnOlderReleaseWithYesAlone)
     }
 }
 
+
+// SIGTERM during a fleet module's application transfer: the transfer and
+// the reboot are finished first, as with update; a second one stops at once
+// and says what the module holds.
+TEST_F(NeedsRecoveryTest, FleetUpdateInterruptedDuringTheApplicationFinishesItUnlessRepeated)
+{
+    // At line speed the application transfer lasts seconds.
+    modules.Sim().UpdateOptions(kPort, [](calyxsim::ModuleOptions& o) { o.throttle = true; });
+    for (const int interrupts : {1, 2}) {
+        SCOPED_TRACE(interrupts);
+        QProcess process;
+        Start(process, {"--yes", "--force", "fleet", "update"});
+        process.setReadChannel(QProcess::StandardError);
+        QByteArray err;
+        const auto waitFor = [&](const char* text) {
+            while (!err.contains(text) && process.waitForReadyRead(60000))
+                err += process.readAllStandardError();
+            return err.contains(text);
+        };
+        ASSERT_TRUE(waitFor("Updating CNC Application...")) << err.constData();
+        ASSERT_TRUE(modules.Sim().WaitFor(kPort, [](const calyxsim::VirtualModule& m) { return m.RequestCount(0x88) >= 1; }, 30s));
+        process.terminate();
+        ASSERT_TRUE(waitFor("Stopping after the application (about ")) << err.constData();
+        EXPECT_TRUE(err.contains("KG000003")) << err.constData();
+        if (interrupts == 2)
+            process.terminate();
+        ASSERT_TRUE(process.waitForFinished(120000));
+        err += process.readAllStandardError();
+        EXPECT_EQ(process.exitCode(), 1);
+        if (interrupts == 1) {
+            EXPECT_EQ(modules.Sim().State(kPort).application, Version(1, 1)) << err.constData();
+            EXPECT_TRUE(modules.Sim().WaitFor(kPort, [](const calyxsim::VirtualModule& m) { return m.RunsApplication(); }, 30s))
+                << "rebooted into the new application";
+        } else {
+            EXPECT_TRUE(err.contains("Stopped at once: the module has no application now")) << err.constData();
+        }
+        modules.Sim().ResetCounters(kPort);
+    }
+}
+
 }
