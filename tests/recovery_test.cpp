@@ -1,6 +1,9 @@
 // An update interrupted at each point of its chain, by each kind of fault,
 // and the one plain command that brings the module back: calyx-cli update
 // run again. The module ends on the new release with every version checked.
+#include "app/DeviceListLocator.h"
+#include "app/ModuleSession.h"
+#include "support/EventLoop.h"
 #include "support/VirtualModules.h"
 
 #include <QDir>
@@ -153,6 +156,73 @@ TEST_P(RecoveryTest, APlainRerunBringsTheModuleToTheRelease)
     // The chain ended well: no recovery record is left.
     EXPECT_TRUE(QDir(state.filePath("calyx")).entryList({"recovery-*"}, QDir::Files).isEmpty());
 }
+
+// The reboot's reconnect wait runs out and the module comes back after it,
+// running its new application beside the old images: one plain re-run, or
+// fleet update, finishes the release. The first run is made in this process,
+// whose reconnect wait can be shortened (a test hook), instead of waiting the
+// command-line tool's whole wait.
+class LateModuleTest : public OnModule<::testing::TestWithParam<int>>
+{
+};
+
+TEST_P(LateModuleTest, APlainRerunFinishesTheRelease)
+{
+    EnsureCoreApplication();
+    auto& sim = modules.Sim();
+    // Back only when plugged in again below.
+    ASSERT_TRUE(sim.UpdateOptions(kPort, [](calyxsim::ModuleOptions& o) { o.rebootDelayMs = 600000; }));
+    {
+        const QByteArray previousState = qgetenv("XDG_STATE_HOME");
+        qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+        DeviceListLocator locator(modules.Pattern(), VirtualModules::DemoDir());
+        ModuleSession& session = locator.Session();
+        session.SetReconnectWait(5, 100);
+        bool discovered = false, finished = false, succeeded = true;
+        QObject::connect(&locator, &DeviceListLocator::DiscoveryFinished, [&] { discovered = true; });
+        QObject::connect(&session, &ModuleSession::UpdateChainFinished, [&](bool ok, const QString&) {
+            finished = true;
+            succeeded = ok;
+        });
+        locator.StartHotPlugWatcher();
+        locator.StartDiscovery();
+        ASSERT_TRUE(PumpUntil([&] { return discovered && !locator.IsDiscovering() && session.IsConnected(); }));
+        const auto texts = session.ReleaseTexts();
+        session.StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
+        ASSERT_TRUE(session.UpdateInProgress());
+        ASSERT_TRUE(PumpUntil([&] { return finished; }, 120s));
+        EXPECT_FALSE(succeeded);
+        ASSERT_TRUE(PumpUntil([&] { return !locator.IsDiscovering(); }));
+        if (previousState.isNull())
+            qunsetenv("XDG_STATE_HOME");
+        else
+            qputenv("XDG_STATE_HOME", previousState);
+    }
+    ASSERT_TRUE(sim.Unplug(kPort));
+    ASSERT_TRUE(sim.UpdateOptions(kPort, [](calyxsim::ModuleOptions& o) { o.rebootDelayMs = 50; }));
+    ASSERT_TRUE(sim.Plug(kPort));
+    ASSERT_TRUE(sim.RunsApplication(kPort));
+    EXPECT_EQ(sim.State(kPort).application, Version(1, 1));
+
+    QString out, err;
+    EXPECT_EQ(Run({"list"}, &out, &err), 0) << err.toStdString();
+    EXPECT_EQ(out, "Port:3 (needs recovery: versions match no release)\tKG000003\n");
+
+    const bool fleet = GetParam() == 1;
+    EXPECT_EQ(Run(fleet ? QStringList{"--yes", "fleet", "update"} : QStringList{"--yes", "update"}, &out, &err), 0)
+        << out.toStdString() << err.toStdString();
+    const calyxsim::ModuleState s = sim.State(kPort);
+    EXPECT_EQ(s.application, Version(1, 1));
+    EXPECT_EQ(s.fpgaVersions.at(0), Version(1, 1));
+    EXPECT_EQ(s.lutVersions.at({0, 1}), Version(1, 1));
+    EXPECT_EQ(s.release, Version(1, 1));
+    EXPECT_TRUE(QDir(state.filePath("calyx")).entryList({"recovery-*"}, QDir::Files).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(RebootModuleBackLate, LateModuleTest, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == 1 ? "fleet_update" : "update");
+                         });
 
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<int, Kind, int>>& info)
 {
