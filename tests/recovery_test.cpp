@@ -394,4 +394,48 @@ TEST_F(NeedsRecoveryTest, FleetUpdateInterruptedDuringTheApplicationFinishesItUn
     }
 }
 
+
+// A re-run started while the module still works on the request of a run that
+// was killed (erasing the FPGA's flash, or finishing the image's end of
+// transfer: busy for most of the busy time limit) reads past that request's
+// replies and goes on, for each command a user runs again.
+TEST_F(NeedsRecoveryTest, ARerunWaitsForTheModuleStillFinishingAKilledRunsRequest)
+{
+    auto& sim = modules.Sim();
+    const struct
+    {
+        QStringList command;
+        int code; // the killed run's last request: FPGA begin (erase) or its end of transfer
+        uint64_t nth;
+        int exitCode;
+        const char* output;
+    } cases[] = {
+        {{"--yes", "update"}, 0x87, 1, 0, "Update Succeeded"},
+        {{"--yes", "fleet", "update"}, 0x8A, 2, 0, "KG000003"},
+        {{"info"}, 0x87, 1, 1, "Serial number:     KG000003"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command.join(' ').toStdString());
+        // Back at release 1.0, with long busy phases (2.5 s of the 3 s limit).
+        ASSERT_TRUE(sim.UpdateState(kPort, [](calyxsim::ModuleState& s) {
+            s.release = s.application = s.fpgaVersions[0] = s.lutVersions[{0, 1}] = Version(1, 0);
+        }));
+        ASSERT_TRUE(sim.UpdateOptions(kPort, [](calyxsim::ModuleOptions& o) {
+            o.eraseBusyCount = o.endBusyCount = 25;
+            o.busyIntervalMs = 100;
+        }));
+        sim.ResetCounters(kPort);
+        QProcess first;
+        Start(first);
+        ASSERT_TRUE(sim.WaitRequestCount(kPort, c.code, c.nth, 120s)) << first.readAllStandardError().toStdString();
+        first.kill();
+        ASSERT_TRUE(first.waitForFinished(30000));
+        ASSERT_TRUE(sim.UpdateOptions(kPort, [](calyxsim::ModuleOptions& o) { o.eraseBusyCount = o.endBusyCount = 2; }));
+        QString out, err;
+        EXPECT_EQ(Run(c.command, &out, &err), c.exitCode) << out.toStdString() << err.toStdString();
+        EXPECT_TRUE(out.contains(c.output)) << out.toStdString() << err.toStdString();
+        EXPECT_FALSE(err.contains("No Orvex")) << err.toStdString();
+    }
+}
+
 }
