@@ -273,9 +273,12 @@ private:
             CliOutput::Json(list);
         } else {
             Out(FleetText::ListTable(rows.mid(0, fleet.Size())).chopped(1));
-            for (int i = 0; i < fleet.Size(); ++i)
+            for (int i = 0; i < fleet.Size(); ++i) {
                 if (!Identified(fleet.Session(i)))
                     Err(QStringLiteral("%1: %2").arg(fleet.Serial(i), fleet.Session(i).LastStatusMessage()));
+                else if (const RecoveryNeed need = SessionRecoveryNeed(fleet.Session(i)); need.Needed())
+                    Err(RecoveryAdviceText(fleet.Session(i), need));
+            }
         }
         for (const QString& serial : fleet.MissingSerials())
             Err(Text::tr("No module with serial number %1 found.").arg(serial));

@@ -269,6 +269,9 @@ TEST_F(NeedsRecoveryTest, AnErasedImageIsListedWithItsReasonAndAPlainUpdateMends
     EXPECT_TRUE(err.contains("KG000003 runs its application, but its FPGA 0 reads as erased")) << err.toStdString();
     EXPECT_TRUE(err.contains("Run calyx-cli update to bring it to release 1.1.")) << err.toStdString();
 
+    EXPECT_EQ(Run({"fleet", "list"}, &out, &err), 0) << err.toStdString();
+    EXPECT_TRUE(err.contains("KG000003 runs its application, but its FPGA 0 reads as erased")) << err.toStdString();
+
     EXPECT_EQ(Run({"doctor", "--json"}, &out, &err), 1) << err.toStdString();
     bool found = false;
     for (const QJsonValue& f : QJsonDocument::fromJson(out.toUtf8()).object()["findings"].toArray()) {
