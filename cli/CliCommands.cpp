@@ -6,6 +6,7 @@
 #include "app/DeviceListLocator.h"
 #include "app/DeviceSettingsFile.h"
 #include "app/InputChecks.h"
+#include "app/ModuleRecoveryNeed.h"
 #include "app/ModuleSession.h"
 #include "app/ModuleRelease.h"
 #include "app/UpdateChain.h"
@@ -25,6 +26,7 @@
 #include "cli/CliReport.h"
 #include "cli/CliSettings.h"
 #include "cli/CliSignals.h"
+#include "cli/CliStop.h"
 #include "engine/CCmdEngine.h"
 #include "engine/FailureText.h"
 #include "engine/IdentityText.h"
@@ -32,7 +34,6 @@
 #include "engine/StatusCodes.h"
 #include "link/CPosixSerialIF.h"
 #include "link/PortWalk.h"
-#include "threads/DiscoverThread.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -203,29 +204,18 @@ struct Session
     {
         QJsonObject o = SupportReport::ModuleJson(session);
         const ModuleSession& ms = session;
-        o[QStringLiteral("needsRecovery")] = ms.Release().NeedsRecovery();
-        if (ms.Release().NeedsRecovery()) {
-            o[QStringLiteral("recoveryReason")] = QStringLiteral("no application");
-            if (ms.Release().HasRecoveryRecord())
-                o[QStringLiteral("serialNumber")] = ms.Release().RecoverySerial();
-        }
+        const RecoveryNeed need = SessionRecoveryNeed(session);
+        o[QStringLiteral("needsRecovery")] = need.Needed();
+        if (need.Needed())
+            o[QStringLiteral("recoveryReason")] = need.Reason();
+        if (ms.Release().NeedsRecovery() && ms.Release().HasRecoveryRecord())
+            o[QStringLiteral("serialNumber")] = ms.Release().RecoverySerial();
         o[QStringLiteral("status")] = status;
         o[QStringLiteral("code")] = session.LastConnectResult();
         o[QStringLiteral("port")] = port;
         return o;
     }
 };
-
-// What a module in its safe-boot firmware lacks and the command that brings it back.
-QString RecoveryAdvice(const ModuleSession& session)
-{
-    const QString who = session.Release().RecoverySerial().isEmpty() ? QStringLiteral("The module") : session.Release().RecoverySerial();
-    if (session.Release().RecoveryModuleType() == 0)
-        return QStringLiteral("%1 has no application: it runs its safe-boot firmware. Run calyx-cli update --model TYPE "
-                              "(KITE-3G, MOTH2 or KITE-3D) to bring it back.").arg(who);
-    return QStringLiteral("%1 has no application: it runs its safe-boot firmware. Run calyx-cli update to bring it "
-                          "back to release %2.").arg(who, session.Chain().ReleaseTexts().desired);
-}
 
 void PrintInfoText(const QJsonObject& o)
 {
@@ -276,8 +266,8 @@ int CmdInfo(Session& s)
         CliOutput::Json(info);
     else
         PrintInfoText(info);
-    if (s.session.Release().NeedsRecovery()) {
-        Err(RecoveryAdvice(s.session));
+    if (const RecoveryNeed need = SessionRecoveryNeed(s.session); need.Needed()) {
+        Err(RecoveryAdviceText(s.session, need));
         return kExitFailure;
     }
     return kExitOk;
@@ -488,13 +478,13 @@ int CmdList(Session& s)
         const QString pattern = PortDoctor::Environment::Current(s.options.ports, s.options.base).pattern;
         QJsonArray list;
         for (int i = 0; i < devices.entries.size(); ++i) {
-            const bool recovery = devices.names[i] == DiscoverThread::NeedsRecoveryName();
+            const RecoveryNeed need = devices.recovery.value(i);
             QJsonObject entry{{QStringLiteral("port"), devices.ports[i]},
                               {QStringLiteral("name"), devices.names[i]},
                               {QStringLiteral("serial"), devices.serials[i]},
-                              {QStringLiteral("needsRecovery"), recovery}};
-            if (recovery)
-                entry[QStringLiteral("recoveryReason")] = QStringLiteral("no application");
+                              {QStringLiteral("needsRecovery"), need.Needed()}};
+            if (need.Needed())
+                entry[QStringLiteral("recoveryReason")] = need.Reason();
             const QJsonObject system = CliDoctor::PortSystemJson(pattern, devices.ports[i]);
             if (!system.isEmpty())
                 entry[QStringLiteral("system")] = system;
@@ -522,13 +512,24 @@ int CmdDoctor(Session& s)
     if (s.options.udevRule)
         return CliDoctor::PrintUdevRule(s.locator.Devices().entries, s.locator.Devices().ports,
                                         s.locator.PortFailures(), env.pattern);
-    const PortDoctor::Report report =
-        PortDoctor::Examine(env, s.locator.Devices().entries, s.locator.PortFailures());
+    const DeviceList& devices = s.locator.Devices();
+    QList<PortDoctor::ModuleRecovery> recovery;
+    for (int i = 0; i < devices.entries.size(); ++i) {
+        const RecoveryNeed need = devices.recovery.value(i);
+        if (!need.Needed())
+            continue;
+        const QString path = s.session.AppIF().SerialLink().PortPath(devices.ports[i]);
+        const auto record = RecoveryRecords::Find(path);
+        const QString serial = devices.serials[i].isEmpty() && record ? record->serial : devices.serials[i];
+        recovery << PortDoctor::ModuleRecovery{devices.ports[i], serial, need, record.has_value()};
+    }
+    const PortDoctor::Report report = PortDoctor::Examine(env, devices.entries, s.locator.PortFailures(), recovery);
     if (s.options.json)
         CliOutput::Json(CliDoctor::ReportJson(report, env.user));
     else
         CliDoctor::PrintReport(report);
-    return report.reachable ? kExitOk : kExitFailure;
+    // A module that needs recovery is a problem to fix, as one out of reach is.
+    return report.reachable && recovery.isEmpty() ? kExitOk : kExitFailure;
 }
 
 // Draws the progress bar on stderr: redrawn in place on a terminal, as
@@ -569,19 +570,6 @@ private:
     bool mOpen = false;
     int mShown = -1;
 };
-
-// Seconds the rest of the application transfer and the module's reboot take,
-// at the line's 38400 baud.
-int ApplicationSecondsLeft(ModuleSession& c)
-{
-    constexpr double kBytesPerSecond = 3840.0;
-    constexpr int kRebootSeconds = 5;
-    const CAssemblyInfo* release = c.Release().Current();
-    const qint64 size =
-        release ? QFileInfo(QDir(c.BaseDirectory()).filePath(release->mCncApp.mFile)).size() : 0;
-    const double left = (1.0 - c.Engine().GetProgress()) * static_cast<double>(size) / kBytesPerSecond;
-    return static_cast<int>(std::ceil(left)) + kRebootSeconds;
-}
 
 // What the module holds after a failed update and what to do next.
 QString AfterFailure(Session& s, const QString& serial)
@@ -629,8 +617,9 @@ int CmdUpdate(Session& s)
         return ok ? kExitOk : kExitFailure;
     };
     if (!c.Release().Current() && c.Release().NeedsRecovery()) {
-        Err(RecoveryAdvice(c));
-        return o.json ? result(false, RecoveryAdvice(c), EngineStatus::kNoReleaseSelected) : kExitFailure;
+        const QString advice = RecoveryAdviceText(c, RecoveryNeed::NoApplication());
+        Err(advice);
+        return o.json ? result(false, advice, EngineStatus::kNoReleaseSelected) : kExitFailure;
     }
     if (!c.Release().Current()) {
         Err(Text::tr("A Release Version must be selected! No release of this module type fits the module."));
@@ -644,8 +633,7 @@ int CmdUpdate(Session& s)
     // terminal's question, which names it, or with --allow-older.
     QString older;
     if (c.Release().IsDowngrade(&older) && !ask && !o.allowOlder) {
-        const QString refusal = Text::tr("Not updating: %1. --yes alone does not install an older "
-                                               "release; add --allow-older to do so.").arg(older);
+        const QString refusal = CliInteraction::OlderReleaseRefusal(older);
         if (!o.json)
             Err(refusal);
         return o.json ? result(false, refusal, EngineStatus::kNoReleaseSelected) : kExitFailure;
@@ -721,24 +709,16 @@ int CmdUpdate(Session& s)
         // application transfer is finished and the module rebooted first,
         // so that it is not left without an application.
         cancelled = true;
-        const QString applicationStage = QCoreApplication::translate("UpdateCNCAppThread", "Updating CNC Application...");
-        const bool inApplication = stage == applicationStage;
+        const bool inApplication = CliStop::InApplicationStage(stage);
         if (inApplication)
-            message(QStringLiteral("status"),
-                    Text::tr("Stopping after the application (about %1 s); press Ctrl-C again to stop at once")
-                        .arg(ApplicationSecondsLeft(c)));
+            message(QStringLiteral("status"), CliStop::StoppingAfterApplication(CliStop::ApplicationSecondsLeft(c)));
         else
-            message(QStringLiteral("status"), Text::tr("Interrupted - cancelling the update..."));
+            message(QStringLiteral("status"), CliStop::Cancelling());
         c.Chain().CancelUpdate();
         WaitUntil([&] { return finished || CliInterruptCount() >= 2; }, 10 * 60 * 1000, false);
         if (!finished) {
-            const QString held = stage == applicationStage
-                ? QStringLiteral("Stopped at once: the module has no application now (its transfer was cut short) "
-                                 "and runs its safe-boot firmware. Run calyx-cli update again to bring it back.")
-                : QStringLiteral("Stopped at once: the module may not carry a whole release now. Run calyx-cli "
-                                 "update again to finish it.");
             bar.Break();
-            message(QStringLiteral("status"), held);
+            message(QStringLiteral("status"), CliStop::StoppedAtOnce(CliStop::InApplicationStage(stage)));
             std::fflush(stdout);
             std::fflush(stderr);
             std::_Exit(kExitFailure);

@@ -5,6 +5,7 @@
 #include "app/FleetText.h"
 #include "app/LiveVideoCheck.h"
 #include "app/ModuleFleet.h"
+#include "app/ModuleRecoveryNeed.h"
 #include "app/ModuleSession.h"
 #include "app/ModuleRelease.h"
 #include "app/UpdateChain.h"
@@ -16,6 +17,7 @@
 #include "cli/CliInteraction.h"
 #include "cli/CliOutput.h"
 #include "cli/CliSignals.h"
+#include "cli/CliStop.h"
 #include "config/LiveVideo.h"
 #include "engine/CCmdEngine.h"
 #include "engine/FailureText.h"
@@ -23,12 +25,14 @@
 #include "engine/StatusCodes.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <QCoreApplication>
@@ -102,6 +106,29 @@ public:
                                                    + (row.message.isEmpty() ? QString() : QStringLiteral(": ") + row.message)));
     }
 
+    // A note about a module on stopping: a status event, a plain line, or on
+    // a terminal the module's line (the caller puts it in the row's stage).
+    void Note(const FleetRow& row, const QString& text)
+    {
+        if (mJson)
+            CliOutput::JsonLine(FleetText::MessageEvent(row, QStringLiteral("status"), text));
+        else if (!mTerminal)
+            Err(FleetText::PlainEventLine(row, text));
+    }
+
+    // The last words about a module before the program ends at once: below
+    // the redrawn block on a terminal.
+    void Final(const FleetRow& row, const QString& text)
+    {
+        if (mJson)
+            CliOutput::JsonLine(FleetText::MessageEvent(row, QStringLiteral("status"), text));
+        else
+            Err(FleetText::PlainEventLine(row, text));
+    }
+
+    // Leaves the redrawn block: what follows is written below it.
+    void Break() { mLinesDrawn = 0; }
+
     // The block of module lines, redrawn in place (terminal only).
     void Redraw(const QList<FleetRow>& rows)
     {
@@ -158,9 +185,9 @@ public:
         const bool known = sub == QLatin1String("list") || sub == QLatin1String("update")
             || sub == QLatin1String("revert") || sub == QLatin1String("apply");
         if (!known || (sub == QLatin1String("apply") ? rest.size() != 1 : !rest.isEmpty())) {
-            Err(Text::tr("usage: calyx-cli fleet list | update [--serial SN ...] [--force] [--yes] | "
+            Err(Text::tr("usage: calyx-cli fleet list | update [--serial SN ...] [--force] [--yes] [--allow-older] | "
                          "apply FILE [--serial SN ...] | revert [--serial SN ...] | check MANIFEST [--json] | "
-                         "enforce MANIFEST [--yes] [--skip-live]"));
+                         "enforce MANIFEST [--yes] [--allow-older] [--skip-live]"));
             return kExitUsage;
         }
         if (!o.record.isEmpty()) {
@@ -239,14 +266,21 @@ private:
                 m[QStringLiteral("status")] = s.LastStatusMessage();
                 m[QStringLiteral("code")] = s.LastConnectResult();
                 m[QStringLiteral("port")] = fleet.Port(i);
+                const RecoveryNeed need = SessionRecoveryNeed(s);
+                m[QStringLiteral("needsRecovery")] = need.Needed();
+                if (need.Needed())
+                    m[QStringLiteral("recoveryReason")] = need.Reason();
                 list.append(m);
             }
             CliOutput::Json(list);
         } else {
             Out(FleetText::ListTable(rows.mid(0, fleet.Size())).chopped(1));
-            for (int i = 0; i < fleet.Size(); ++i)
+            for (int i = 0; i < fleet.Size(); ++i) {
                 if (!Identified(fleet.Session(i)))
                     Err(QStringLiteral("%1: %2").arg(fleet.Serial(i), fleet.Session(i).LastStatusMessage()));
+                else if (const RecoveryNeed need = SessionRecoveryNeed(fleet.Session(i)); need.Needed())
+                    Err(RecoveryAdviceText(fleet.Session(i), need));
+            }
         }
         for (const QString& serial : fleet.MissingSerials())
             Err(Text::tr("No module with serial number %1 found.").arg(serial));
@@ -298,6 +332,17 @@ private:
             if (pending == 0 && rows[i].from == rows[i].to && !o.force) {
                 Finish(i, FleetRow::Result::Succeeded, Text::tr("Up to date."), 0);
                 continue;
+            }
+            // An older release goes only to a module the user says so for:
+            // on the question, which names it, or with --allow-older.
+            QString older;
+            if (s.Release().IsDowngrade(&older) && !o.allowOlder) {
+                if (!ask) {
+                    Finish(i, FleetRow::Result::Failed, CliInteraction::OlderReleaseRefusal(older),
+                           EngineStatus::kNoReleaseSelected);
+                    continue;
+                }
+                rows[i].olderNote = older;
             }
             toRun << i;
             planned << rows[i];
@@ -404,13 +449,37 @@ private:
         const auto allFinished = [&] {
             return std::all_of(toRun.begin(), toRun.end(), [&](int i) { return Finished(i); });
         };
+        HandleSecondInterrupt(true);
         if (!WaitUntil(allFinished, 60 * 60 * 1000) && CliInterrupted()) {
             // SIGINT/SIGTERM: every chain stops at its next item and ends
-            // with its clean-up, which reports it as cancelled.
+            // with its clean-up, which reports it as cancelled. A module in
+            // its application transfer gets the rest of it and its reboot
+            // first, so that it is not left without an application.
             if (!o.json)
                 Err(Text::tr("Interrupted - cancelling every update..."));
+            for (const int i : toRun) {
+                if (Finished(i))
+                    continue;
+                const bool inApplication = CliStop::InApplicationStage(rows[i].stage);
+                rows[i].stage = inApplication
+                    ? CliStop::StoppingAfterApplication(CliStop::ApplicationSecondsLeft(fleet.Session(i)))
+                    : CliStop::Cancelling();
+                display.Note(rows[i], rows[i].stage);
+                stopStages[i] = inApplication;
+            }
+            display.Redraw(rows);
             fleet.CancelAll();
-            WaitUntil(allFinished, 10 * 60 * 1000, false);
+            WaitUntil([&] { return allFinished() || CliInterruptCount() >= 2; }, 10 * 60 * 1000, false);
+            if (!allFinished()) {
+                // A second signal: what each module still under way holds now.
+                display.Break();
+                for (const int i : toRun)
+                    if (!Finished(i))
+                        display.Final(rows[i], CliStop::StoppedAtOnce(stopStages.value(i)));
+                std::fflush(stdout);
+                std::fflush(stderr);
+                std::_Exit(kExitFailure);
+            }
         }
         progressTimer.stop();
         for (const int i : toRun)
@@ -462,6 +531,9 @@ private:
     Display display;
     QList<FleetRow> rows;
     QList<QElapsedTimer> started;
+    // The modules that were in their application transfer when the first
+    // signal came, by row.
+    QHash<int, bool> stopStages;
 };
 
 }

@@ -9,6 +9,7 @@
 #include "app/ModuleSession.h"
 #include "app/ModuleRelease.h"
 #include "app/UpdateChain.h"
+#include "app/ReleaseDirection.h"
 #include "catalog/CatalogNames.h"
 #include "catalog/ReleaseSelection.h"
 #include "cli/CliCommands.h"
@@ -237,6 +238,17 @@ private:
     }
 
     // The question asked once before enforce changes anything.
+    // "1.2 -> 1.1 (older than the module's)" when the member's update would
+    // take it back to an older release; empty otherwise.
+    QString OlderNote(const Member& m) const
+    {
+        if (!m.drift.releaseDrift)
+            return QString();
+        const CVersion from = fleet.Session(m.index).Engine().Module().mRelease;
+        const CVersion to = ParseVersion(m.drift.wanted);
+        return ReleaseDirection::IsOlder(from, to) ? ReleaseDirection::OlderNote(from, to) : QString();
+    }
+
     QString Question(const QList<Member*>& plan, const QStringList& live) const
     {
         QString q = QStringLiteral("The manifest changes these modules:\n");
@@ -244,7 +256,8 @@ private:
             q += QStringLiteral("  %1 (%2, port %3): %4\n")
                      .arg(m->drift.serial, m->drift.model)
                      .arg(m->drift.port)
-                     .arg(FleetCheck::DriftLines(m->drift).join(QStringLiteral("; ")));
+                     .arg(FleetCheck::DriftLines(m->drift).join(QStringLiteral("; "))
+                          + (OlderNote(*m).isEmpty() ? QString() : QStringLiteral("; ") + OlderNote(*m)));
         if (!live.isEmpty())
             q += FleetText::LiveVideoWarning(live) + QLatin1Char('\n');
         q += QStringLiteral("Updates run first, all at once, then the settings; do not unplug the converters meanwhile.");
@@ -313,6 +326,14 @@ private:
         } else if (!live.isEmpty() && !ask) {
             Err(FleetText::LiveVideoWarning(live));
         }
+        // An older release, as with update: named in the question, refused
+        // with --yes alone.
+        if (!ask && !o.allowOlder)
+            for (Member* m : plan)
+                if (m->outcome.isEmpty() && !OlderNote(*m).isEmpty()) {
+                    m->outcome = QStringLiteral("failed");
+                    m->message = CliInteraction::OlderReleaseRefusal(OlderNote(*m));
+                }
         QList<Member*> run;
         for (Member* m : plan)
             if (m->outcome.isEmpty())

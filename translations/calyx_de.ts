@@ -163,10 +163,6 @@
         <translation>%1 (Fehler %2)</translation>
     </message>
     <message>
-        <source>Interrupted - cancelling the update...</source>
-        <translation>Unterbrochen – das Update wird abgebrochen …</translation>
-    </message>
-    <message>
         <source>The update did not finish.</source>
         <translation>Das Update wurde nicht abgeschlossen.</translation>
     </message>
@@ -177,14 +173,6 @@
     <message>
         <source>Unknown command &quot;%1&quot;. See calyx-cli --help.</source>
         <translation>Unbekannter Befehl „%1“. Siehe calyx-cli --help.</translation>
-    </message>
-    <message>
-        <source>Not updating: %1. --yes alone does not install an older release; add --allow-older to do so.</source>
-        <translation>Kein Update: %1. --yes allein installiert kein älteres Release; dafür zusätzlich --allow-older angeben.</translation>
-    </message>
-    <message>
-        <source>Stopping after the application (about %1 s); press Ctrl-C again to stop at once</source>
-        <translation>Anhalten, sobald die Anwendung geschrieben ist (etwa %1 s); erneut Ctrl-C drücken, um sofort anzuhalten</translation>
     </message>
 </context>
 <context>
@@ -280,8 +268,8 @@
         <translation>Einstellungen geschrieben.</translation>
     </message>
     <message>
-        <source>usage: calyx-cli fleet list | update [--serial SN ...] [--force] [--yes] | apply FILE [--serial SN ...] | revert [--serial SN ...] | check MANIFEST [--json] | enforce MANIFEST [--yes] [--skip-live]</source>
-        <translation>Aufruf: calyx-cli fleet list | update [--serial SN ...] [--force] [--yes] | apply FILE [--serial SN ...] | revert [--serial SN ...] | check MANIFEST [--json] | enforce MANIFEST [--yes] [--skip-live]</translation>
+        <source>usage: calyx-cli fleet list | update [--serial SN ...] [--force] [--yes] [--allow-older] | apply FILE [--serial SN ...] | revert [--serial SN ...] | check MANIFEST [--json] | enforce MANIFEST [--yes] [--allow-older] [--skip-live]</source>
+        <translation>Aufruf: calyx-cli fleet list | update [--serial SN ...] [--force] [--yes] [--allow-older] | apply FILE [--serial SN ...] | revert [--serial SN ...] | check MANIFEST [--json] | enforce MANIFEST [--yes] [--allow-older] [--skip-live]</translation>
     </message>
 </context>
 <context>
@@ -289,6 +277,10 @@
     <message>
         <source>Continue? [y/N] </source>
         <translation>Fortfahren? [y/N] </translation>
+    </message>
+    <message>
+        <source>Not updating: %1. --yes alone does not install an older release; add --allow-older to do so.</source>
+        <translation>Kein Update: %1. --yes allein installiert kein älteres Release; dafür zusätzlich --allow-older angeben.</translation>
     </message>
 </context>
 <context>
@@ -529,6 +521,25 @@ für calyx-sim --replay FILE.
     </message>
 </context>
 <context>
+    <name>CliStop</name>
+    <message>
+        <source>Stopping after the application (about %1 s); press Ctrl-C again to stop at once</source>
+        <translation>Anhalten, sobald die Anwendung geschrieben ist (etwa %1 s); erneut Ctrl-C drücken, um sofort anzuhalten</translation>
+    </message>
+    <message>
+        <source>Interrupted - cancelling the update...</source>
+        <translation>Unterbrochen – das Update wird abgebrochen …</translation>
+    </message>
+    <message>
+        <source>Stopped at once: the module has no application now (its transfer was cut short) and runs its safe-boot firmware. Run calyx-cli update again to bring it back.</source>
+        <translation>Sofort angehalten: Das Modul hat jetzt keine Anwendung (ihre Übertragung wurde abgebrochen) und läuft mit seiner Safe-Boot-Firmware. calyx-cli update erneut ausführen, um es wiederherzustellen.</translation>
+    </message>
+    <message>
+        <source>Stopped at once: the module may not carry a whole release now. Run calyx-cli update again to finish it.</source>
+        <translation>Sofort angehalten: Das Modul trägt jetzt womöglich kein vollständiges Release. calyx-cli update erneut ausführen, um es abzuschließen.</translation>
+    </message>
+</context>
+<context>
     <name>CompareSettingsDialog</name>
     <message>
         <source>Compare with %1</source>
@@ -736,16 +747,16 @@ für calyx-sim --replay FILE.
         <translation>Keine Orvex-Konverter gefunden</translation>
     </message>
     <message>
-        <source>needs recovery: no application</source>
-        <translation>Wiederherstellung nötig: keine Anwendung</translation>
-    </message>
-    <message>
         <source>No free Orvex Converter Devices found; the port listed is in use elsewhere</source>
         <translation>Keine freien Orvex-Konverter gefunden; der aufgeführte Port wird anderweitig verwendet</translation>
     </message>
     <message>
         <source>No free Orvex Converter Devices found; the %1 ports listed are in use elsewhere</source>
         <translation>Keine freien Orvex-Konverter gefunden; die %1 aufgeführten Ports werden anderweitig verwendet</translation>
+    </message>
+    <message>
+        <source>needs recovery: %1</source>
+        <translation>Wiederherstellung nötig: %1</translation>
     </message>
 </context>
 <context>
@@ -2585,6 +2596,22 @@ für calyx-sim --replay FILE.
         <source>driver %1</source>
         <translation>Treiber %1</translation>
     </message>
+    <message>
+        <source>The module on port %1 needs recovery: %2.</source>
+        <translation>Das Modul an Port %1 muss wiederhergestellt werden: %2.</translation>
+    </message>
+    <message>
+        <source>The module on port %1 (%2) needs recovery: %3.</source>
+        <translation>Das Modul an Port %1 (%2) muss wiederhergestellt werden: %3.</translation>
+    </message>
+    <message>
+        <source>Run %1 to bring it back.</source>
+        <translation>%1 ausführen, um es wiederherzustellen.</translation>
+    </message>
+    <message>
+        <source>TYPE is its module type: KITE-3G, MOTH2 or KITE-3D.</source>
+        <translation>TYPE ist sein Modultyp: KITE-3G, MOTH2 oder KITE-3D.</translation>
+    </message>
 </context>
 <context>
     <name>PortHintBar</name>
@@ -2622,6 +2649,56 @@ für calyx-sim --replay FILE.
     <message>
         <source>Connected to the module.</source>
         <translation>Mit dem Modul verbunden.</translation>
+    </message>
+</context>
+<context>
+    <name>RecoveryAdvice</name>
+    <message>
+        <source>The module</source>
+        <translation>Das Modul</translation>
+    </message>
+    <message>
+        <source>%1 has no application: it runs its safe-boot firmware. Run calyx-cli update --model TYPE (KITE-3G, MOTH2 or KITE-3D) to bring it back.</source>
+        <translation>%1 hat keine Anwendung: Es läuft mit seiner Safe-Boot-Firmware. calyx-cli update --model TYPE (KITE-3G, MOTH2 oder KITE-3D) ausführen, um es wiederherzustellen.</translation>
+    </message>
+    <message>
+        <source>%1 has no application: it runs its safe-boot firmware. Run calyx-cli update to bring it back to release %2.</source>
+        <translation>%1 hat keine Anwendung: Es läuft mit seiner Safe-Boot-Firmware. calyx-cli update ausführen, um es auf Release %2 wiederherzustellen.</translation>
+    </message>
+    <message>
+        <source>%1 runs its application, but its FPGA %2 reads as erased (an image transfer was cut short).</source>
+        <translation>%1 führt seine Anwendung aus, aber sein FPGA %2 liest sich als gelöscht (eine Image-Übertragung wurde abgebrochen).</translation>
+    </message>
+    <message>
+        <source>%1 runs its application, but its lookup table %2 of FPGA %3 reads as erased (a transfer was cut short).</source>
+        <translation>%1 führt seine Anwendung aus, aber seine Lookup-Tabelle %2 von FPGA %3 liest sich als gelöscht (eine Übertragung wurde abgebrochen).</translation>
+    </message>
+    <message>
+        <source>%1 runs its application, but its application, FPGA and lookup table versions match no release of its type (an update was cut short).</source>
+        <translation>%1 führt seine Anwendung aus, aber die Versionen seiner Anwendung, FPGAs und Lookup-Tabellen passen zu keinem Release seines Typs (ein Update wurde abgebrochen).</translation>
+    </message>
+    <message>
+        <source>Run calyx-cli update to bring it to release %1.</source>
+        <translation>calyx-cli update ausführen, um es auf Release %1 zu bringen.</translation>
+    </message>
+</context>
+<context>
+    <name>RecoveryNeed</name>
+    <message>
+        <source>no application</source>
+        <translation>keine Anwendung</translation>
+    </message>
+    <message>
+        <source>FPGA %1 erased</source>
+        <translation>FPGA %1 gelöscht</translation>
+    </message>
+    <message>
+        <source>lookup table %1 of FPGA %2 erased</source>
+        <translation>Lookup-Tabelle %1 von FPGA %2 gelöscht</translation>
+    </message>
+    <message>
+        <source>versions match no release</source>
+        <translation>Versionen passen zu keinem Release</translation>
     </message>
 </context>
 <context>
