@@ -153,6 +153,18 @@ int ModuleRelease::UpdateMinutes() const
     }
 }
 
+RecoveryNeed ModuleRelease::Need() const
+{
+    if (!Connected())
+        return RecoveryNeed();
+    const CModuleInfo& module = mEngine.Module();
+    if (module.mRunState != CModuleInfo::kRunApplication)
+        return NeedsRecovery() ? RecoveryNeed::NoApplication() : RecoveryNeed();
+    if (IsManufacturingRunMode())
+        return RecoveryNeed();
+    return AssessRecoveryNeed(mCatalog, module);
+}
+
 bool ModuleRelease::NeedsRecovery() const
 {
     if (!Connected() || mEngine.Module().mRunState != CModuleInfo::kRunSafeBoot)

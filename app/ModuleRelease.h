@@ -2,6 +2,7 @@
 
 #include "app/RecoveryRecord.h"
 #include "catalog/CAssemblyCatalog.h"
+#include "catalog/RecoveryNeed.h"
 #include "model/CVersion.h"
 
 #include <QMutex>
@@ -60,6 +61,14 @@ public:
     bool IsDowngrade(QString* note = nullptr) const;
     // Minutes an update of the module's type may take.
     int UpdateMinutes() const;
+
+    // Whether the connected module needs recovery, and why: it runs its
+    // safe-boot firmware (as NeedsRecovery takes it), or its images read as
+    // erased or its versions make up no release of the catalog (not asked in
+    // the manufacturing run modes, where half-programmed modules are
+    // expected). None while no module is connected. Not while an update
+    // chain runs: its stages own the module description.
+    RecoveryNeed Need() const;
 
     // --- A module in its safe-boot firmware ------------------------------
     // It runs its safe-boot firmware outside the manufacturing run modes, or

@@ -175,8 +175,11 @@ void UpdateChain::PostUpdateNote()
         else if (texts.installed != texts.desired)
             held = UpdateTabText::HeldAfterFailure::OtherRelease;
         note = final + QLatin1Char(' ') + UpdateTabText::AfterFailure(UpdateSerialNumber(), held, texts, false);
-    } else if (mRelease.NeedsRecovery()) {
-        note = UpdateTabText::RecoveryNote(mRelease.RecoveryModuleType(), mRelease.Current());
+    } else if (const RecoveryNeed need = mRelease.Need(); need.Needed()) {
+        // A module that runs its application is taken as its own type.
+        const int type = need.kind == RecoveryNeed::Kind::NoApplication ? mRelease.RecoveryModuleType()
+                                                                        : static_cast<int>(mEngine.Module().mTypeId);
+        note = UpdateTabText::RecoveryNote(need.ReasonText(), type, mRelease.Current());
     }
     if (note.isEmpty() || note == mPostedNote)
         return;

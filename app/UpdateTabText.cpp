@@ -67,11 +67,11 @@ ManufacturingPrompt ManufacturingPromptFor(const CModuleInfo& module, int step)
     return prompt;
 }
 
-QString RecoveryNote(int recoveryType, const CAssemblyInfo* chosen)
+QString RecoveryNote(const QString& reason, int recoveryType, const CAssemblyInfo* chosen)
 {
     if (recoveryType == 0 || !chosen)
-        return Tr("Needs recovery: no application; module type unknown.");
-    return Tr("Needs recovery: no application. Update restores %1.").arg(VersionText(chosen->mRelease));
+        return Tr("Needs recovery: %1; module type unknown.").arg(reason);
+    return Tr("Needs recovery: %1. Update restores %2.").arg(reason, VersionText(chosen->mRelease));
 }
 
 RecoveryTypeChoice RecoveryTypeChoiceFor(bool needsRecovery, bool hasRecord, int recoveryType,

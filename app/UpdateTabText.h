@@ -39,9 +39,10 @@ struct ManufacturingPrompt
 };
 ManufacturingPrompt ManufacturingPromptFor(const CModuleInfo& module, int step);
 
-// What a module that needs recovery lacks and what the Update button does.
-// recoveryType 0: the type it is taken for is unknown.
-QString RecoveryNote(int recoveryType, const CAssemblyInfo* chosen);
+// What a module that needs recovery lacks (reason: "no application",
+// "FPGA 0 erased", ...) and what the Update button does. recoveryType 0:
+// the type a module in safe boot is taken for is unknown.
+QString RecoveryNote(const QString& reason, int recoveryType, const CAssemblyInfo* chosen);
 
 // The choice of module type beside the Update button, for a module that
 // needs recovery and has no recovery record to say its type: offered while

@@ -6,7 +6,7 @@
 #include "app/DeviceListLocator.h"
 #include "app/DeviceSettingsFile.h"
 #include "app/InputChecks.h"
-#include "app/ModuleRecoveryNeed.h"
+#include "cli/CliRecoveryAdvice.h"
 #include "app/ModuleSession.h"
 #include "app/ModuleRelease.h"
 #include "app/UpdateChain.h"
@@ -204,7 +204,7 @@ struct Session
     {
         QJsonObject o = SupportReport::ModuleJson(session);
         const ModuleSession& ms = session;
-        const RecoveryNeed need = SessionRecoveryNeed(session);
+        const RecoveryNeed need = session.Release().Need();
         o[QStringLiteral("needsRecovery")] = need.Needed();
         if (need.Needed())
             o[QStringLiteral("recoveryReason")] = need.Reason();
@@ -266,7 +266,7 @@ int CmdInfo(Session& s)
         CliOutput::Json(info);
     else
         PrintInfoText(info);
-    if (const RecoveryNeed need = SessionRecoveryNeed(s.session); need.Needed()) {
+    if (const RecoveryNeed need = s.session.Release().Need(); need.Needed()) {
         Err(RecoveryAdviceText(s.session, need));
         return kExitFailure;
     }

@@ -5,7 +5,7 @@
 #include "app/FleetText.h"
 #include "app/LiveVideoCheck.h"
 #include "app/ModuleFleet.h"
-#include "app/ModuleRecoveryNeed.h"
+#include "cli/CliRecoveryAdvice.h"
 #include "app/ModuleSession.h"
 #include "app/ModuleRelease.h"
 #include "app/UpdateChain.h"
@@ -266,7 +266,7 @@ private:
                 m[QStringLiteral("status")] = s.LastStatusMessage();
                 m[QStringLiteral("code")] = s.LastConnectResult();
                 m[QStringLiteral("port")] = fleet.Port(i);
-                const RecoveryNeed need = SessionRecoveryNeed(s);
+                const RecoveryNeed need = s.Release().Need();
                 m[QStringLiteral("needsRecovery")] = need.Needed();
                 if (need.Needed())
                     m[QStringLiteral("recoveryReason")] = need.Reason();
@@ -278,7 +278,7 @@ private:
             for (int i = 0; i < fleet.Size(); ++i) {
                 if (!Identified(fleet.Session(i)))
                     Err(QStringLiteral("%1: %2").arg(fleet.Serial(i), fleet.Session(i).LastStatusMessage()));
-                else if (const RecoveryNeed need = SessionRecoveryNeed(fleet.Session(i)); need.Needed())
+                else if (const RecoveryNeed need = fleet.Session(i).Release().Need(); need.Needed())
                     Err(RecoveryAdviceText(fleet.Session(i), need));
             }
         }

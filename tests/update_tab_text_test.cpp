@@ -116,6 +116,14 @@ TEST(UpdateTabTextTest, AfterAFailureSaysWhatTheModuleHoldsAndWhatToDo)
     EXPECT_EQ(AfterFailure("KG000003", H::Release, UpdateTexts{"1.1", "1.1"}, false), "KG000003 carries release 1.1.");
 }
 
+TEST(UpdateTabTextTest, RecoveryNoteSaysWhatIsMissingAndWhatUpdateDoes)
+{
+    const CAssemblyInfo release = Release(1, 1);
+    EXPECT_EQ(RecoveryNote("no application", 1, &release), "Needs recovery: no application. Update restores 1.1.");
+    EXPECT_EQ(RecoveryNote("FPGA 0 erased", 1, &release), "Needs recovery: FPGA 0 erased. Update restores 1.1.");
+    EXPECT_EQ(RecoveryNote("no application", 0, &release), "Needs recovery: no application; module type unknown.");
+}
+
 TEST(UpdateTabTextTest, QuestionNamesAnOlderRelease)
 {
     EXPECT_TRUE(UpdateQuestion(false, 7, QString()).startsWith("<p>Are you sure you want to update Converter firmware?"));

@@ -1,24 +1,11 @@
-#include "app/ModuleRecoveryNeed.h"
+#include "cli/CliRecoveryAdvice.h"
 
-#include "app/ModuleSession.h"
 #include "app/ModuleRelease.h"
+#include "app/ModuleSession.h"
 #include "app/UpdateChain.h"
 #include "engine/CCmdEngine.h"
-#include "engine/RunMode.h"
 
 #include <QCoreApplication>
-
-RecoveryNeed SessionRecoveryNeed(ModuleSession& session)
-{
-    if (!session.IsConnected())
-        return RecoveryNeed();
-    const CModuleInfo& module = session.Engine().Module();
-    if (module.mRunState != CModuleInfo::kRunApplication)
-        return session.Release().NeedsRecovery() ? RecoveryNeed::NoApplication() : RecoveryNeed();
-    if (IsManufacturingRunMode())
-        return RecoveryNeed();
-    return AssessRecoveryNeed(session.Release().Catalog(), module);
-}
 
 QString RecoveryAdviceText(ModuleSession& session, const RecoveryNeed& need)
 {
