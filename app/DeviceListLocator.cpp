@@ -1,6 +1,7 @@
 #include "app/DeviceListLocator.h"
 
 #include "app/ModuleSession.h"
+#include "app/UpdateChain.h"
 #include "app/UnavailablePorts.h"
 #include "engine/AppServices.h"
 #include "link/Log.h"
@@ -62,7 +63,7 @@ void DeviceListLocator::UpdateRunning(bool running)
 
 void DeviceListLocator::SelectDeviceByUser(int index)
 {
-    mSession->StopSeekingUpdatedModule();
+    mSession->Chain().StopSeekingUpdatedModule();
     if (mSession->RefuseWhileBusy())
         return;
     // A port another program took since the last pass: a pass shows it as
@@ -108,7 +109,7 @@ void DeviceListLocator::StartDiscovery()
         return;
     }
     // A module under update, or looked for after one, may not answer yet.
-    mDiscovery->SetRememberNonModules(!mSession->UpdateInProgress() && !mSession->SeekingUpdatedModule());
+    mDiscovery->SetRememberNonModules(!mSession->Chain().UpdateInProgress() && !mSession->Chain().SeekingUpdatedModule());
     if (mSession->HandLinkToPass([this] { mDiscovery->Start(); }))
         emit DiscoveryStarted();
 }

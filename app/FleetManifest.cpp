@@ -1,6 +1,8 @@
 #include "app/FleetManifest.h"
 
 #include "app/ModuleSession.h"
+#include "app/ModuleRelease.h"
+#include "app/UpdateChain.h"
 #include "app/ModuleSettings.h"
 #include "catalog/CatalogNames.h"
 #include "catalog/ReleaseSelection.h"
@@ -153,13 +155,13 @@ ModuleDrift Check(ModuleSession& session, const FleetManifest::Desired& desired)
         drift.error = session.LastStatusMessage();
         return drift;
     }
-    const ModuleSession::UpdateTexts texts = session.ReleaseTexts();
+    const UpdateTexts texts = session.Chain().ReleaseTexts();
     drift.installed = texts.installed;
     if (!desired.release.isEmpty()) {
         drift.wanted = desired.release == QLatin1String("newest") ? texts.desired
                                                                   : VersionText(ParseVersion(desired.release));
         if (desired.release != QLatin1String("newest")
-            && !SelectAssembly(session.ReleaseCatalog(), ParseVersion(desired.release), session.Engine().Module().mBoardAssembly)) {
+            && !SelectAssembly(session.Release().Catalog(), ParseVersion(desired.release), session.Engine().Module().mBoardAssembly)) {
             drift.error = QCoreApplication::translate("FleetManifest", "Release %1 is not in the catalog for board %2.")
                               .arg(desired.release, session.Engine().Module().mBoardAssembly);
             return drift;

@@ -240,7 +240,8 @@ QString ConfirmationQuestion(const QList<FleetRow>& rows, int minutes, const QSt
                 line += QStringLiteral(", ") + row.message;
         } else {
             ++updating;
-            line += QStringLiteral("%1 -> %2").arg(OrDash(row.from), OrDash(row.to));
+            line += row.olderNote.isEmpty() ? QStringLiteral("%1 -> %2").arg(OrDash(row.from), OrDash(row.to))
+                                             : row.olderNote;
             if (row.from == row.to)
                 line += Text::tr(" (up to date, updated anyway)");
         }

@@ -15,6 +15,9 @@ struct FleetRow
     int port = -1;
     QString from; // installed and desired release texts ("" for apply/revert)
     QString to;
+    // Set when `to` is older than the module's release: "1.2 -> 1.1 (older
+    // than the module's)", as the confirmation question names it.
+    QString olderNote;
     QString stage; // the last progress text and percent
     int percent = 0;
     enum class Result { Pending, Running, Succeeded, Failed, Cancelled, Skipped };

@@ -97,6 +97,7 @@ void ModuleDiscovery::OnDevicesFound(const QStringList& entries, const PortList&
     }
     if (!mAwaited.isEmpty() && !mAwaitTimer->isActive())
         mAwaitTimer->start();
+    mRecovery = mThread->LastRecoveryNeeds();
     emit DevicesFound(entries, ports, serials);
 }
 
@@ -185,6 +186,7 @@ int ModuleDiscovery::TakeDeviceList(const QStringList& entries, const PortList& 
         list.names << NameOfEntry(entries[i]);
         list.ports << ports.value(i);
         list.serials << serials.value(i);
+        list.recovery << mRecovery.value(ports.value(i));
     }
     list.currentIndex = SelectDeviceEntry(list.ports, list.serials, previousPort, preferredSerial);
     mDevices = list;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog/RecoveryNeed.h"
 #include "link/NonModulePorts.h"
 #include "link/PortExclusion.h"
 #include "link/PortFailure.h"
@@ -28,6 +29,7 @@ struct DeviceList
     QStringList names;    // the module's name as read ("untitled" when it has none)
     PortList ports;       // port number of each entry
     QStringList serials;  // serial number of each entry (the port number when unreadable)
+    QList<RecoveryNeed> recovery; // whether each entry's module needs recovery, and why
     int currentIndex = -1;
     bool enabled = true;
 };
@@ -136,6 +138,8 @@ private:
     int mArrivalBusyWindowMs = kArrivalBusyWindowMs;
     // Device nodes that arrived lately, until their window ends.
     QHash<QString, QDeadlineTimer> mArrivals;
+    // The last pass's modules that need recovery, by port.
+    QHash<int, RecoveryNeed> mRecovery;
     QSet<QString> mAwaited;
     PortOpenFailures mFailures; // the last pass's, without the ports waited for
     QTimer* mAwaitTimer = nullptr;

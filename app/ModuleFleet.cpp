@@ -4,6 +4,7 @@
 
 #include "app/ModuleLocator.h"
 #include "app/ModuleSession.h"
+#include "app/UpdateChain.h"
 #include "app/RecoveryRecord.h"
 #include "catalog/CModuleTypes.h"
 #include "engine/AppServices.h"
@@ -104,7 +105,7 @@ void ModuleFleet::Assemble(const QStringList& serials)
 void ModuleFleet::CancelAll()
 {
     for (Member& m : mMembers)
-        m.session->CancelUpdate();
+        m.session->Chain().CancelUpdate();
 }
 
 bool ModuleFleet::AnyMemberAway() const
@@ -137,7 +138,7 @@ void ModuleFleet::StartPass()
     // A module on its way back from a reboot may not answer yet.
     bool updating = false;
     for (const Member& m : mMembers)
-        updating = updating || m.session->UpdateInProgress();
+        updating = updating || m.session->Chain().UpdateInProgress();
     mDiscovery->SetRememberNonModules(!updating && !AnyMemberAway());
     mFoundPorts.clear();
     mFoundSerials.clear();
@@ -214,7 +215,7 @@ void ModuleFleet::HandOver(const PortList& ports, const QStringList& serials)
                 continue;
             // Back on the port it left only once it has left it: until then
             // it may still be on its way to its reboot.
-            if (s.UpdateInProgress() && ports[f] == m.updatePort && !m.updatePortGone)
+            if (s.Chain().UpdateInProgress() && ports[f] == m.updatePort && !m.updatePortGone)
                 continue;
             if (s.ConnectReturningModule(ports[f])) {
                 m.port = ports[f];

@@ -5,7 +5,9 @@
 #include "app/ModuleIdentity.h"
 #include "app/ModuleLink.h"
 #include "app/ModuleRegisters.h"
+#include "app/ModuleRelease.h"
 #include "app/ModuleSettings.h"
+#include "app/UpdateChain.h"
 #include "app/ReleaseDirection.h"
 #include "app/UnavailablePorts.h"
 #include "app/UpdatePreflight.h"
@@ -42,37 +44,27 @@ ModuleSession::ModuleSession(const QString& portPattern, const QString& baseDir,
     mAppIF->SetModuleTypeChangedHandler([this] { OnModuleTypeKnown(); });
     mAppIF->SetModuleIdentifiedHandler([this] { OnModuleIdentified(); });
 
-    mReconnectThread = new ReconnectThread(this, this);
-    mStages = {new UpdateCNCAppThread(this, this), mReconnectThread, new SetConfigHeaderThread(this, this),
-               new UpdateFPGAThread(this, this), new UpdateCleanupThread(this, this)};
-    for (UpdateStageThread* t : mStages)
-        WireStage(t);
-
     mLinkOwner = std::make_unique<LinkOwner>(mEngine);
     SessionSink& sink = *this;
     mSettings = std::make_unique<ModuleSettings>(*mLinkOwner, *mEngine, mAnswer, sink);
     mRegisters = std::make_unique<ModuleRegisters>(*mLinkOwner, *mEngine, mAppIF->SerialLink(), mAnswer, sink);
     mIdentity = std::make_unique<ModuleIdentity>(*mLinkOwner, *mEngine, mAnswer, sink);
+    mRelease = std::make_unique<ModuleRelease>(*mEngine, *mAppIF, *mModuleTypes);
+    UpdateChain::Connection connection;
+    connection.close = [this] { CloseModuleLink(); };
+    connection.connectedSerial = [this] { return LastConnectedSerialNumber(); };
+    mChain = std::make_unique<UpdateChain>(*mLinkOwner, *mAppIF, *mEngine, *mRelease, mAnswer, sink, connection);
     connect(mRegisters.get(), &ModuleRegisters::ConfigurationReadInBackground, mSettings.get(),
             &ModuleSettings::TakeConfigurationReadInBackground);
     mActions = std::make_unique<ActionRunner>(*mLinkOwner);
     connect(mActions.get(), &ActionRunner::Finished, this, &ModuleSession::OnActionFinished);
     WireTimeline();
-    WireHistory();
-}
-
-void ModuleSession::WireStage(UpdateStageThread* thread)
-{
-    connect(thread, &UpdateStageThread::PostAppStatusMessage, this, &ModuleSession::ShowStatusMessage);
-    connect(thread, &UpdateStageThread::PostUpdateProgressMessage, this, &ModuleSession::PostUpdateProgressMessage);
-    connect(thread, &UpdateStageThread::ResetUpdateProgress, this, &ModuleSession::ResetUpdateProgress);
-    connect(thread, &QThread::finished, this, &ModuleSession::PostThreadDone);
 }
 
 void ModuleSession::BeginShutdown()
 {
     mShuttingDown = true;
-    mCancel = true;
+    mChain->BeginShutdown();
     mAbandon = true;
     // A worker waiting for a module that does not answer gives up at once.
     mAppIF->SerialLink().InterruptWaits();
@@ -87,6 +79,7 @@ ModuleSession::~ModuleSession()
     CloseModuleLink();
     // The engine must not reach the block once it is gone.
     mActions.reset();
+    mChain.reset();
     mSettings.reset();
     mTimeline.Unwatch(&mEngine->Protocol().Recorder());
     mEngine = nullptr;
@@ -101,8 +94,7 @@ void ModuleSession::WaitForWorkers()
     // has waited for its pass before.)
     mRegisters->Stop();
     mActions->Abandon();
-    for (UpdateStageThread* t : mStages)
-        t->wait();
+    mChain->WaitForStages();
 }
 
 // ---------------------------------------------------------------------------
@@ -159,14 +151,6 @@ void ModuleSession::ShowAnswerChange(ModuleAnswerState::Change change)
     }
 }
 
-bool ModuleSession::RefuseWhileNotAnswering()
-{
-    if (!mAnswer.NotAnswering())
-        return false;
-    ShowStatus(mAnswer.RefusalText());
-    return true;
-}
-
 void ModuleSession::ShowStatusMessage(QString message)
 {
     ShowStatus(message);
@@ -180,44 +164,14 @@ QString ModuleSession::LastStatusMessage() const
 
 QString ModuleSession::LastConnectedSerialNumber() const
 {
-    QMutexLocker lock(&mSharedMutex);
+    QMutexLocker lock(&mSerialMutex);
     return mLastConnectedSerialNumber;
 }
 
 void ModuleSession::SetLastConnectedSerialNumber(const QString& serial)
 {
-    QMutexLocker lock(&mSharedMutex);
+    QMutexLocker lock(&mSerialMutex);
     mLastConnectedSerialNumber = serial;
-}
-
-QString ModuleSession::UpdateSerialNumber() const
-{
-    QMutexLocker lock(&mSharedMutex);
-    return mUpdateSerialNumber;
-}
-
-CAssemblyInfo ModuleSession::UpdateRelease() const
-{
-    QMutexLocker lock(&mSharedMutex);
-    return mCurrentRelease ? *mCurrentRelease : CAssemblyInfo();
-}
-
-QString ModuleSession::FinalUpdateMessage() const
-{
-    QMutexLocker lock(&mSharedMutex);
-    return mFinalUpdateMessage;
-}
-
-void ModuleSession::SetFinalUpdateMessage(const QString& message, bool succeeded)
-{
-    QMutexLocker lock(&mSharedMutex);
-    mFinalUpdateMessage = message;
-    mLastUpdateSucceeded = succeeded;
-}
-
-void ModuleSession::SetReconnectWait(int checks, int intervalMs)
-{
-    mReconnectThread->SetWait(checks, intervalMs);
 }
 
 // ---------------------------------------------------------------------------
@@ -377,6 +331,7 @@ int ModuleSession::ConnectedPort() const
 void ModuleSession::SetLocator(ModuleLocator* locator)
 {
     mLocator = locator;
+    mChain->SetLocator(locator);
 }
 
 bool ModuleSession::LinkBusy(QString* reason) const
@@ -395,21 +350,16 @@ void ModuleSession::OnModuleIdentified()
     mEngine->GetSerialNumber(serial);
     // A module in its safe-boot firmware goes by its recovery record's serial number.
     if (serial.isEmpty())
-        serial = RecoverySerial();
+        serial = mRelease->RecoverySerial();
     bool changed = false;
     {
-        QMutexLocker lock(&mSharedMutex);
+        QMutexLocker lock(&mSerialMutex);
         changed = serial != mLastConnectedSerialNumber;
         mLastConnectedSerialNumber = serial;
     }
     if (changed)
-        emit PostUpdateProgressMessage(QString(), 0);
+        mChain->ClearProgressMessage();
     emit ModuleIdentified();
-}
-
-bool ModuleSession::ManufacturingRunMode() const
-{
-    return IsManufacturingRunMode();
 }
 
 // ---------------------------------------------------------------------------
@@ -433,321 +383,22 @@ void ModuleSession::OnModuleTypeKnown()
             },
             Qt::QueuedConnection);
         while (!done->tryAcquire(1, 20))
-            if (mCancel)
+            if (mChain->Cancelled())
                 return;
         return;
     }
     DoOnModuleTypeKnown();
 }
 
+void ModuleSession::NameRecoveryModel(int type)
+{
+    mRelease->SetRecoveryModel(type);
+    if (IsConnected())
+        mChain->ModuleTypeKnown(mRelease->SelectForModule());
+}
+
 void ModuleSession::DoOnModuleTypeKnown()
 {
-    SelectModuleRelease();
+    mChain->ModuleTypeKnown(mRelease->SelectForModule());
     mSettings->RebuildForModuleType();
 }
-
-void ModuleSession::SelectModuleRelease()
-{
-    QMutexLocker lock(&mSharedMutex);
-    const int type = static_cast<int>(mEngine->Module().mTypeId);
-    mChain.SetIdentifiedModuleType(type);
-    mEngine->LoadAssemblyCatalog(type, mReleaseCatalog);
-    mCurrentRelease = SelectAssembly(mReleaseCatalog, CVersion::None(), mEngine->Module().mBoardAssembly);
-    SelectRecoveryRelease();
-}
-
-bool ModuleSession::SelectRelease(CVersion release)
-{
-    QMutexLocker lock(&mSharedMutex);
-    const CAssemblyInfo* chosen = SelectAssembly(mReleaseCatalog, release, mEngine->Module().mBoardAssembly);
-    if (!chosen || chosen->mRelease != release)
-        return false;
-    mCurrentRelease = chosen;
-    return true;
-}
-
-void ModuleSession::SelectReleaseOfType(int type)
-{
-    QMutexLocker lock(&mSharedMutex);
-    mEngine->LoadAssemblyCatalog(type, mReleaseCatalog);
-    mCurrentRelease = SelectAssembly(mReleaseCatalog, CVersion::None(), mEngine->Module().mBoardAssembly);
-}
-
-// ---------------------------------------------------------------------------
-// Update tab and update control
-
-ModuleSession::UpdateTexts ModuleSession::CurrentReleaseTexts() const
-{
-    UpdateTexts texts;
-    texts.desired = mCurrentRelease ? VersionText(mCurrentRelease->mRelease) : QCoreApplication::translate("ModuleSession", "Unknown");
-    if (!IsConnected())
-        return texts;
-    const CVersion installed = InstalledRelease(mReleaseCatalog, mEngine->Module());
-    texts.installed = installed.IsNone() ? QCoreApplication::translate("ModuleSession", "Unknown") : VersionText(installed);
-    return texts;
-}
-
-ModuleSession::UpdateTexts ModuleSession::ReleaseTexts() const
-{
-    if (!mUpdateThreadQueue.empty())
-        return mUpdateStartTexts;
-    return CurrentReleaseTexts();
-}
-
-void ModuleSession::PostManufacturingPrompt()
-{
-    // The stages own the module description while the chain runs; the chain
-    // ends with its own message.
-    if (!IsManufacturingRunMode() || !IsConnected() || !mUpdateThreadQueue.empty())
-        return;
-    const CModuleInfo& module = mEngine->Module();
-    const auto unprogrammed = [](const QString& text) { return !text.isEmpty() && text.at(0).unicode() == 255; };
-    if (module.mCncApp.mVersion.IsNone()) {
-        if (mChain.ManufacturingStep() == 1) {
-            emit PostUpdateProgressMessage(QCoreApplication::translate("ModuleSession", "Manufacturing - Power Cycle"), 0);
-        } else {
-            emit PostUpdateProgressMessage(QCoreApplication::translate("ModuleSession", "Manufacturing - First Birthday Update"), 0);
-            mChain.SetManufacturingStep(0);
-        }
-    } else if (mChain.ManufacturingStep() == 2) {
-        if (!unprogrammed(module.mSerialNumber))
-            emit PostUpdateProgressMessage(QCoreApplication::translate("ModuleSession", "Manufacturing - FPGA Update"), 0);
-    } else if (mChain.ManufacturingStep() != 3) {
-        if (unprogrammed(module.mName)) {
-            emit PostUpdateProgressMessage(QCoreApplication::translate("ModuleSession", "Manufacturing - Set Info"), 0);
-            mChain.SetManufacturingStep(2);
-        }
-    }
-}
-
-ModuleSession::UpdateTexts ModuleSession::FillUpdateTab()
-{
-    const UpdateTexts texts = ReleaseTexts();
-    PostManufacturingPrompt();
-    PostRecoveryNote();
-    return texts;
-}
-
-QString ModuleSession::DeviceHeader() const
-{
-    if (!mUpdateThreadQueue.empty())
-        return mUpdateStartHeader;
-    if (!IsConnected())
-        return QCoreApplication::translate("ModuleSession", "Unknown Device");
-    const CVersion v = InstalledRelease(mReleaseCatalog, mEngine->Module());
-    const QString version = v.IsNone() ? QCoreApplication::translate("ModuleSession", "Unknown") : VersionText(v);
-    return QCoreApplication::translate("ModuleSession", "Version: %1  Sn: %2").arg(version, mEngine->Module().mSerialNumber);
-}
-
-int ModuleSession::CountPendingUpdates(int* count)
-{
-    *count = 0;
-    if (!IsConnected())
-        return EngineStatus::kNotConnected;
-    if (!mCurrentRelease) {
-        ShowStatus(QCoreApplication::translate("ModuleSession", "A Release Version must be selected!"));
-        return EngineStatus::kNoReleaseSelected;
-    }
-    const CModuleInfo& module = mEngine->Module();
-    const CAssemblyInfo& release = *mCurrentRelease;
-    int n = module.mRunState == CModuleInfo::kRunSafeBoot ? 1 : 0;
-    if (module.mCncApp.mVersion != release.mCncApp.mVersion || mChain.Forced())
-        ++n;
-    int result = 0;
-    std::vector<uint8_t> ids;
-    release.GetFpgaIds(ids);
-    for (const uint8_t id : ids) {
-        const CFpgaInfo* fpga = module.GetFpga(id);
-        if (!fpga) {
-            ++n;
-            result = EngineStatus::kMissingFpga;
-            continue;
-        }
-        result = 0;
-        const bool fpgaPending = fpga->mInstalledVersion != release.GetFpgaVersion(id) || mChain.Forced();
-        if (fpgaPending)
-            ++n;
-        for (const auto& [lutId, table] : fpga->mLookupTables)
-            if (table.mInstalledVersion != release.GetLookupTableVersion(id, lutId) || fpgaPending)
-                ++n;
-    }
-    *count = n;
-    return result;
-}
-
-int ModuleSession::UpdateMinutes() const
-{
-    switch (mEngine->Module().mTypeId) {
-    case CatalogNames::kTypeKite3G: return 7;
-    case CatalogNames::kTypeMoth2: return 3;
-    case CatalogNames::kTypeKite3D: return 12;
-    default: return 1;
-    }
-}
-
-bool ModuleSession::UpdateIsDowngrade(QString* note) const
-{
-    if (!mCurrentRelease || !IsConnected())
-        return false;
-    const CVersion from = mEngine->Module().mRelease;
-    const CVersion to = mCurrentRelease->mRelease;
-    if (!ReleaseDirection::IsOlder(from, to))
-        return false;
-    if (note)
-        *note = ReleaseDirection::OlderNote(from, to);
-    return true;
-}
-
-void ModuleSession::StartFirmwareUpdate(const QString& installedText, const QString& desiredText,
-                                            const ConfirmFn& confirm)
-{
-    if (RefuseWhileBusy() || RefuseWhileNotAnswering())
-        return;
-    if (!IsConnected()) {
-        ShowStatus(QCoreApplication::translate("ModuleSession", "Not Connected"));
-        mChain.Fail(EngineStatus::kNotConnected);
-        return;
-    }
-    if (!mCurrentRelease) {
-        ShowStatus(QCoreApplication::translate("ModuleSession", "A Release Version must be selected!"));
-        mChain.Fail(EngineStatus::kNoReleaseSelected);
-        return;
-    }
-    // A module that needs recovery gets the whole release, as a module of
-    // the type it is taken for.
-    const bool recovering = NeedsRecovery() && mRecoveryType > 0;
-    // Every file the chain may send is checked before anything is sent.
-    const QString refusal = UpdatePreflight::Check(*mAppIF, *mCurrentRelease, mEngine->Module(),
-                                                   mEngine->Module().mTypeId == 0 && !recovering);
-    if (!refusal.isEmpty()) {
-        ShowStatus(refusal);
-        emit PostUpdateProgressMessage(refusal, 0);
-        mChain.Fail(EngineStatus::kFileError);
-        return;
-    }
-    mChain.ClearFailure();
-    int count = 0;
-    CountPendingUpdates(&count);
-    mChain.SetItemCount(count);
-    const bool same = installedText == desiredText;
-    const int type = static_cast<int>(mEngine->Module().mTypeId);
-    const int minutes = UpdateMinutes();
-    if (!mAppIF->IsManufacturingMode()) {
-        QString question = (mChain.ItemCount() > 0 || !same)
-            ? QCoreApplication::translate("ModuleSession", "<p>Are you sure you want to update Converter firmware?<p>This may take up to %1 minutes to complete. Do not unplug Converter during this operation.")
-            : QCoreApplication::translate("ModuleSession", "<p>Your converter appears to be up to date. Update anyway?<p>This may take up to %1 minutes to complete. Do not unplug Converter during this operation.");
-        question = question.arg(minutes);
-        QString older;
-        if (UpdateIsDowngrade(&older))
-            question += QStringLiteral("<p>") + older;
-        if (!confirm || !confirm(question))
-            return;
-    }
-    mChain.SetForced(true);
-    CountPendingUpdates(&count);
-    mChain.SetItemCount(count);
-    if (mChain.ItemCount() == 0 || mChain.InProgress()) {
-        mChain.MarkFailed();
-        return;
-    }
-    // The chain's hold on the link: what started while the question was
-    // open (a pass) keeps it.
-    LinkOwner::Lease chainLease = mLinkOwner->ForUpdateChain();
-    if (!chainLease) {
-        if (!chainLease.Refusal().isEmpty())
-            ShowStatus(chainLease.Refusal());
-        mChain.MarkFailed();
-        return;
-    }
-    QString serial;
-    mEngine->GetSerialNumber(serial);
-    if (recovering && serial.isEmpty())
-        serial = RecoverySerial();
-    // The claim keeps other Calyx processes off the module until the chain
-    // has ended, across its reboot.
-    qint64 holder = 0;
-    QString unclaimed;
-    if (!mUpdateClaim.Acquire(serial, &holder, &unclaimed)) {
-        const QString refusal = holder != 0 ? UnavailablePorts::UnderUpdateText(serial, holder) : unclaimed;
-        ShowStatus(refusal);
-        emit PostUpdateProgressMessage(refusal, 0);
-        mChain.Fail(EngineStatus::kFailure);
-        return;
-    }
-    if (mLocator)
-        mLocator->UpdateRunning(true);
-    {
-        QMutexLocker lock(&mSharedMutex);
-        mUpdateSerialNumber = serial;
-        mFinalUpdateMessage.clear();
-    }
-    mChainLease = std::move(chainLease);
-    mCancel = false;
-    mSeekUpdatedModule = false;
-    mUpdatePort = mAppIF->SerialLink().OpenPortNumber();
-    const QString updatePath = mAppIF->SerialLink().PortPath(mUpdatePort);
-    mUpdateClaim.RecordPlace(mUpdatePort, updatePath, UpdateClaim::UsbPathOf(updatePath));
-    {
-        QMutexLocker lock(&mSharedMutex);
-        mBusyUpdatePort.clear();
-    }
-    mUpdateStartTexts = CurrentReleaseTexts();
-    mUpdateStartHeader = DeviceHeader();
-    if (type != 0 || recovering)
-        WriteRecoveryRecord(serial);
-    mChain.SetInProgress(true);
-    emit UpdateStarted();
-
-    mUpdateThreadIndex = 0;
-    mChain.SetVerifyAtEnd(type != 0 || recovering);
-    if (type == 0 && !recovering) {
-        mChain.SetManufacturingStep(1);
-        mUpdateThreadQueue = {mStages[kStageApplication], mStages[kStageCleanup]};
-    } else {
-        mChain.SetManufacturingStep(3);
-        mUpdateThreadQueue.assign(mStages.begin(), mStages.end());
-    }
-    mUpdateThreadQueue.front()->start();
-}
-
-void ModuleSession::PostThreadDone()
-{
-    if (mUpdateThreadQueue.empty())
-        return;
-    ++mUpdateThreadIndex;
-    if (mUpdateThreadIndex < static_cast<int>(mUpdateThreadQueue.size()) && !mShuttingDown) {
-        mUpdateThreadQueue[static_cast<size_t>(mUpdateThreadIndex)]->start();
-        return;
-    }
-    mUpdateThreadQueue.clear();
-    mChainLease.Release();
-    mUpdateClaim.Release();
-    if (mLastUpdateSucceeded)
-        RemoveRecoveryRecord();
-    // The module of a failed update may come back by itself (or answer
-    // again): discovery looks for it until it is back or the user picks one.
-    mSeekUpdatedModule = !mLastUpdateSucceeded && !mShuttingDown;
-    if (mLocator)
-        mLocator->UpdateRunning(false);
-    // The pass the chain's end asked for (or one asked for meanwhile).
-    if (mLinkOwner->TakeDeferredPass())
-        StartDiscovery();
-    emit UpdateChainFinished(mLastUpdateSucceeded, FinalUpdateMessage());
-}
-
-void ModuleSession::ResetUpdateProgress(int progressMode)
-{
-    mProgressMode = progressMode;
-    mProgressTarget = 0;
-    emit ProgressReset(progressMode);
-}
-
-int ModuleSession::UpdateTimerTarget(int currentValue, int maximum)
-{
-    if (mProgressMode == kProgressIdle || UpdateSerialNumber() != LastConnectedSerialNumber())
-        return currentValue;
-    if (mProgressMode == kProgressEngine && IsConnected())
-        mProgressTarget = static_cast<int>(maximum * mEngine->GetProgress());
-    return mProgressTarget > currentValue ? mProgressTarget : currentValue;
-}
-

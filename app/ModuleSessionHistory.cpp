@@ -1,6 +1,7 @@
-// The session's part of the history: every update chain, settings write from
-// a file or the Compare dialog, revert and identity write leaves one record
-// (ModuleHistory). Recording never changes the outcome of the action.
+// The session's part of the history: every settings write from a file or the
+// Compare dialog, revert and identity write leaves one record (ModuleHistory;
+// the update chain writes its own). Recording never changes the outcome of
+// the action.
 #include "app/ModuleSession.h"
 
 #include "app/ModuleHistory.h"
@@ -18,24 +19,6 @@ QString ResultWord(bool ok)
     return ok ? QStringLiteral("succeeded") : QStringLiteral("failed");
 }
 
-}
-
-void ModuleSession::WireHistory()
-{
-    connect(this, &ModuleSession::UpdateChainFinished, this, [this](bool succeeded, const QString& message) {
-        HistoryRecord r;
-        r.serial = UpdateSerialNumber();
-        r.model = CatalogNames::ModuleTypeName(static_cast<int>(mEngine->Module().mTypeId));
-        r.port = mUpdatePort;
-        r.action = QStringLiteral("update");
-        r.from = mUpdateStartTexts.installed;
-        r.to = mUpdateStartTexts.desired;
-        r.result = succeeded ? ResultWord(true)
-                             : (LastUpdateError() == EngineStatus::kUpdateCancelled ? QStringLiteral("cancelled")
-                                                                                    : ResultWord(false));
-        r.message = message;
-        ModuleHistory::Append(r);
-    });
 }
 
 void ModuleSession::RecordHistory(const QString& action, const QString& from, const QString& to, bool ok,

@@ -2,7 +2,9 @@
 // timeline beside the link's exchanges.
 #include "app/ModuleSession.h"
 
-#include "catalog/ReleaseSelection.h"
+#include "app/ModuleRelease.h"
+#include "app/UpdateChain.h"
+#include "model/VersionText.h"
 #include "engine/CCmdEngine.h"
 
 void ModuleSession::WireTimeline()
@@ -12,15 +14,15 @@ void ModuleSession::WireTimeline()
     // thread it happens.
     connect(this, &ModuleSession::PostAppStatusMessage, this,
             [this](const QString& text) { mTimeline.Add(Timeline::KindStatus(), text); }, Qt::DirectConnection);
-    connect(this, &ModuleSession::PostUpdateProgressMessage, this, [this](const QString& text, int) {
+    connect(mChain.get(), &UpdateChain::PostUpdateProgressMessage, this, [this](const QString& text, int) {
         if (!text.isEmpty())
             mTimeline.Add(Timeline::KindUpdate(), text);
     }, Qt::DirectConnection);
-    connect(this, &ModuleSession::UpdateStarted, this, [this] {
+    connect(mChain.get(), &UpdateChain::UpdateStarted, this, [this] {
         mTimeline.Add(Timeline::KindUpdateStart(),
-                      QStringLiteral("serial number %1, release %2").arg(UpdateSerialNumber(), VersionText(UpdateRelease().mRelease)));
+                      QStringLiteral("serial number %1, release %2").arg(mChain->UpdateSerialNumber(), VersionText(mRelease->Chosen().mRelease)));
     }, Qt::DirectConnection);
-    connect(this, &ModuleSession::UpdateChainFinished, this, [this](bool succeeded, const QString& message) {
+    connect(mChain.get(), &UpdateChain::UpdateChainFinished, this, [this](bool succeeded, const QString& message) {
         mTimeline.Add(Timeline::KindUpdateEnd(),
                       QStringLiteral("%1: %2").arg(succeeded ? QStringLiteral("succeeded") : QStringLiteral("failed"), message));
     }, Qt::DirectConnection);

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 
 namespace PortDoctor
@@ -652,7 +653,8 @@ void ExamineInstallation(const Environment& env, Report& r)
 
 }
 
-Report Examine(const Environment& env, const QStringList& modules, const PortOpenFailures& failures)
+Report Examine(const Environment& env, const QStringList& modules, const PortOpenFailures& failures,
+               const QList<ModuleRecovery>& recovery)
 {
     Report r;
     r.pattern = env.pattern;
@@ -672,6 +674,11 @@ Report Examine(const Environment& env, const QStringList& modules, const PortOpe
         Add(out, QStringLiteral("modules"), Severity::Problem, QString(),
             QStringLiteral("No Orvex Converter Devices found"),
             failures.isEmpty() ? QStringLiteral("Plug the module in and look again.") : QString());
+    const int installedTypes =
+        static_cast<int>(std::count_if(r.types.cbegin(), r.types.cend(), [](const TypeFolder& t) { return t.loaded && t.used; }));
+    for (const ModuleRecovery& m : recovery)
+        if (m.need.Needed())
+            out.append(RecoveryFinding(m, installedTypes));
     return r;
 }
 

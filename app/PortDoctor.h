@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/PortDoctorIdentity.h"
+#include "catalog/RecoveryNeed.h"
 #include "link/PortFailure.h"
 
 #include <QList>
@@ -28,7 +29,7 @@ QString SeverityName(Severity severity);
 // One check: what was looked at, what was found and how to fix it.
 struct Finding
 {
-    QString check;   // "pattern", "folder", "node", "access", "group", "holder", "modem-manager", "installation", "types", "modules"
+    QString check;   // "pattern", "folder", "node", "access", "group", "holder", "modem-manager", "installation", "types", "modules", "recovery"
     Severity severity = Severity::Ok;
     QString subject; // the path or name the finding is about
     QString text;
@@ -130,6 +131,15 @@ struct Environment
     static Environment Current(const QString& portsOption, const QString& baseDir);
 };
 
+// A module a discovery pass found needing recovery.
+struct ModuleRecovery
+{
+    int port = -1;
+    QString serial;          // as listed (empty for a module in its safe-boot firmware)
+    RecoveryNeed need;
+    bool hasRecord = false;  // Calyx holds a recovery record of its port
+};
+
 struct Report
 {
     QString pattern;
@@ -146,8 +156,15 @@ struct Report
     bool reachable = false;
 };
 
-// Runs every check. modules and failures are what a discovery pass found.
-Report Examine(const Environment& env, const QStringList& modules, const PortOpenFailures& failures);
+// Runs every check. modules, failures and recovery are what a discovery pass found.
+Report Examine(const Environment& env, const QStringList& modules, const PortOpenFailures& failures,
+               const QList<ModuleRecovery>& recovery = {});
+
+// The problem of a module that needs recovery, with the command that brings
+// it back ("calyx-cli update --port 3"; with --model TYPE for a module in its
+// safe-boot firmware of which Calyx has no record, unless the installation
+// holds one module type alone). installedTypes: the types the installation holds.
+Finding RecoveryFinding(const ModuleRecovery& module, int installedTypes);
 
 PortNode InspectNode(const QString& path, int port, const UserIdentity& user);
 Holders FindHolders(const QString& devicePath, const QString& procDir, qint64 excludePid = 0);

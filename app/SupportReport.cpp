@@ -6,6 +6,7 @@
 #include "app/DeviceSettingsFile.h"
 #include "app/ModuleHistory.h"
 #include "app/ModuleSession.h"
+#include "app/UpdateChain.h"
 #include "app/PortDoctorFormat.h"
 #include "catalog/CAssembliesXML.h"
 #include "catalog/CAssemblyCatalog.h"
@@ -184,7 +185,7 @@ QString SafeName(const QString& text)
 QJsonObject ModuleJson(ModuleSession& c)
 {
     const CModuleInfo& m = c.Engine().Module();
-    const ModuleSession::UpdateTexts texts = c.ReleaseTexts();
+    const UpdateTexts texts = c.Chain().ReleaseTexts();
     QJsonObject o;
     o[QStringLiteral("typeId")] = static_cast<int>(m.mTypeId);
     o[QStringLiteral("typeName")] = CatalogNames::ModuleTypeName(static_cast<int>(m.mTypeId));

@@ -50,6 +50,7 @@
 #include "app/DeviceListLocator.h"
 #include "app/ModuleSession.h"
 #include "app/ModuleSettings.h"
+#include "app/UpdateChain.h"
 #include "link/CModuleProtocol.h"
 #include "link/CPosixSerialIF.h"
 #include "link/CProgressIF.h"
@@ -832,8 +833,8 @@ int main(int argc, char* argv[])
         dog.Reset();
         const auto start = Clock::now();
         page->UpdateButton()->click();
-        const bool started = c.Session().UpdateInProgress();
-        const bool done = started && WaitUntil([&] { return !c.Session().UpdateInProgress() && shown(); }, 15min);
+        const bool started = c.Session().Chain().UpdateInProgress();
+        const bool done = started && WaitUntil([&] { return !c.Session().Chain().UpdateInProgress() && shown(); }, 15min);
         const double took = Ms(Clock::now() - start) / 1000.0;
         const QString message = window.VisiblePage()->UpdateMessageLabel()->text();
         Report("update",
@@ -845,7 +846,7 @@ int main(int argc, char* argv[])
                dog, app, sim, update);
         std::printf("  the update question was asked %d time(s)\n", window.questions);
 
-        if (!started || !done || !c.Session().LastUpdateSucceeded())
+        if (!started || !done || !c.Session().Chain().LastUpdateSucceeded())
             update.stallMs = -1;
     }
 

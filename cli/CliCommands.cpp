@@ -6,7 +6,11 @@
 #include "app/DeviceListLocator.h"
 #include "app/DeviceSettingsFile.h"
 #include "app/InputChecks.h"
+#include "cli/CliRecoveryAdvice.h"
 #include "app/ModuleSession.h"
+#include "app/ModuleRelease.h"
+#include "app/UpdateChain.h"
+#include "app/UpdateTabText.h"
 #include "app/RecoveryRecord.h"
 #include "app/SettingsDiff.h"
 #include "app/SupportReport.h"
@@ -22,6 +26,7 @@
 #include "cli/CliReport.h"
 #include "cli/CliSettings.h"
 #include "cli/CliSignals.h"
+#include "cli/CliStop.h"
 #include "engine/CCmdEngine.h"
 #include "engine/FailureText.h"
 #include "engine/IdentityText.h"
@@ -29,7 +34,6 @@
 #include "engine/StatusCodes.h"
 #include "link/CPosixSerialIF.h"
 #include "link/PortWalk.h"
-#include "threads/DiscoverThread.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -89,7 +93,7 @@ struct Session
         , port(o.port)
     {
         if (!o.model.isEmpty())
-            session.SetRecoveryModel(ModuleIdentity::ModuleTypeIdFromText(o.model.toUpper()));
+            session.Release().SetRecoveryModel(ModuleIdentity::ModuleTypeIdFromText(o.model.toUpper()));
     }
 
     CCmdEngine& engine() { return session.Engine(); }
@@ -119,6 +123,13 @@ struct Session
     // connecting to any other module; names the ports that were busy.
     bool FindPortOfSerial()
     {
+        // The probes use the session's link as a pass does.
+        const LinkOwner::Lease lease = session.Link().ForDiscoveryPass();
+        if (!lease) {
+            Err(lease.Refusal());
+            return false;
+        }
+        CCmdEngine& engine = lease.Engine();
         QStringList busy;
         PortWalk walk;
         walk.skip = [&](int, const QString& path) { return locator.PortsExcluded().Excludes(path); };
@@ -128,7 +139,7 @@ struct Session
         };
         walk.visit = [&](int p, const QString& path) {
             QString serial;
-            if (engine().Probe() == 0 && engine().GetSerialNumber(serial) == 0 && serial == options.serial)
+            if (engine.Probe() == 0 && engine.GetSerialNumber(serial) == 0 && serial == options.serial)
                 port = p;
             // A module in its safe-boot firmware tells no serial number; its
             // recovery record may.
@@ -193,29 +204,18 @@ struct Session
     {
         QJsonObject o = SupportReport::ModuleJson(session);
         const ModuleSession& ms = session;
-        o[QStringLiteral("needsRecovery")] = ms.NeedsRecovery();
-        if (ms.NeedsRecovery()) {
-            o[QStringLiteral("recoveryReason")] = QStringLiteral("no application");
-            if (ms.HasRecoveryRecord())
-                o[QStringLiteral("serialNumber")] = ms.RecoverySerial();
-        }
+        const RecoveryNeed need = session.Release().Need();
+        o[QStringLiteral("needsRecovery")] = need.Needed();
+        if (need.Needed())
+            o[QStringLiteral("recoveryReason")] = need.Reason();
+        if (ms.Release().NeedsRecovery() && ms.Release().HasRecoveryRecord())
+            o[QStringLiteral("serialNumber")] = ms.Release().RecoverySerial();
         o[QStringLiteral("status")] = status;
         o[QStringLiteral("code")] = session.LastConnectResult();
         o[QStringLiteral("port")] = port;
         return o;
     }
 };
-
-// What a module in its safe-boot firmware lacks and the command that brings it back.
-QString RecoveryAdvice(const ModuleSession& session)
-{
-    const QString who = session.RecoverySerial().isEmpty() ? QStringLiteral("The module") : session.RecoverySerial();
-    if (session.RecoveryModuleType() == 0)
-        return QStringLiteral("%1 has no application: it runs its safe-boot firmware. Run calyx-cli update --model TYPE "
-                              "(KITE-3G, MOTH2 or KITE-3D) to bring it back.").arg(who);
-    return QStringLiteral("%1 has no application: it runs its safe-boot firmware. Run calyx-cli update to bring it "
-                          "back to release %2.").arg(who, session.ReleaseTexts().desired);
-}
 
 void PrintInfoText(const QJsonObject& o)
 {
@@ -266,8 +266,8 @@ int CmdInfo(Session& s)
         CliOutput::Json(info);
     else
         PrintInfoText(info);
-    if (s.session.NeedsRecovery()) {
-        Err(RecoveryAdvice(s.session));
+    if (const RecoveryNeed need = s.session.Release().Need(); need.Needed()) {
+        Err(RecoveryAdviceText(s.session, need));
         return kExitFailure;
     }
     return kExitOk;
@@ -445,11 +445,11 @@ int CmdIdentity(Session& s)
         note(s.session.Identity().InfoSetSerialId(*o.serialNumber));
     if (o.type && !InputChecks::ModuleTypeFromText(*o.type, nullptr)) {
         // Refused before anything is sent; the module keeps its type.
-        note(s.session.Identity().InfoSetModuleTypeId(*o.type, s.session.CurrentRelease()));
+        note(s.session.Identity().InfoSetModuleTypeId(*o.type, s.session.Release().Current()));
     } else if (o.type) {
-        if (!s.session.CurrentRelease())
-            s.session.SelectReleaseOfType(ModuleIdentity::ModuleTypeIdFromText(*o.type));
-        note(s.session.Identity().InfoSetModuleTypeId(*o.type, s.session.CurrentRelease()));
+        if (!s.session.Release().Current())
+            s.session.Release().SelectOfType(ModuleIdentity::ModuleTypeIdFromText(*o.type));
+        note(s.session.Identity().InfoSetModuleTypeId(*o.type, s.session.Release().Current()));
         // Identify again under the new type, as rediscovery would.
         s.session.CloseModuleLink();
         s.status = s.session.ConnectToPort(s.port);
@@ -478,13 +478,13 @@ int CmdList(Session& s)
         const QString pattern = PortDoctor::Environment::Current(s.options.ports, s.options.base).pattern;
         QJsonArray list;
         for (int i = 0; i < devices.entries.size(); ++i) {
-            const bool recovery = devices.names[i] == DiscoverThread::NeedsRecoveryName();
+            const RecoveryNeed need = devices.recovery.value(i);
             QJsonObject entry{{QStringLiteral("port"), devices.ports[i]},
                               {QStringLiteral("name"), devices.names[i]},
                               {QStringLiteral("serial"), devices.serials[i]},
-                              {QStringLiteral("needsRecovery"), recovery}};
-            if (recovery)
-                entry[QStringLiteral("recoveryReason")] = QStringLiteral("no application");
+                              {QStringLiteral("needsRecovery"), need.Needed()}};
+            if (need.Needed())
+                entry[QStringLiteral("recoveryReason")] = need.Reason();
             const QJsonObject system = CliDoctor::PortSystemJson(pattern, devices.ports[i]);
             if (!system.isEmpty())
                 entry[QStringLiteral("system")] = system;
@@ -512,13 +512,24 @@ int CmdDoctor(Session& s)
     if (s.options.udevRule)
         return CliDoctor::PrintUdevRule(s.locator.Devices().entries, s.locator.Devices().ports,
                                         s.locator.PortFailures(), env.pattern);
-    const PortDoctor::Report report =
-        PortDoctor::Examine(env, s.locator.Devices().entries, s.locator.PortFailures());
+    const DeviceList& devices = s.locator.Devices();
+    QList<PortDoctor::ModuleRecovery> recovery;
+    for (int i = 0; i < devices.entries.size(); ++i) {
+        const RecoveryNeed need = devices.recovery.value(i);
+        if (!need.Needed())
+            continue;
+        const QString path = s.session.AppIF().SerialLink().PortPath(devices.ports[i]);
+        const auto record = RecoveryRecords::Find(path);
+        const QString serial = devices.serials[i].isEmpty() && record ? record->serial : devices.serials[i];
+        recovery << PortDoctor::ModuleRecovery{devices.ports[i], serial, need, record.has_value()};
+    }
+    const PortDoctor::Report report = PortDoctor::Examine(env, devices.entries, s.locator.PortFailures(), recovery);
     if (s.options.json)
         CliOutput::Json(CliDoctor::ReportJson(report, env.user));
     else
         CliDoctor::PrintReport(report);
-    return report.reachable ? kExitOk : kExitFailure;
+    // A module that needs recovery is a problem to fix, as one out of reach is.
+    return report.reachable && recovery.isEmpty() ? kExitOk : kExitFailure;
 }
 
 // Draws the progress bar on stderr: redrawn in place on a terminal, as
@@ -560,35 +571,19 @@ private:
     int mShown = -1;
 };
 
-// Seconds the rest of the application transfer and the module's reboot take,
-// at the line's 38400 baud.
-int ApplicationSecondsLeft(ModuleSession& c)
-{
-    constexpr double kBytesPerSecond = 3840.0;
-    constexpr int kRebootSeconds = 5;
-    const CAssemblyInfo* release = c.CurrentRelease();
-    const qint64 size =
-        release ? QFileInfo(QDir(c.BaseDirectory()).filePath(release->mCncApp.mFile)).size() : 0;
-    const double left = (1.0 - c.Engine().GetProgress()) * static_cast<double>(size) / kBytesPerSecond;
-    return static_cast<int>(std::ceil(left)) + kRebootSeconds;
-}
-
 // What the module holds after a failed update and what to do next.
 QString AfterFailure(Session& s, const QString& serial)
 {
     ModuleSession& c = s.session;
-    const QString who = serial.isEmpty() ? QStringLiteral("The module") : serial;
+    UpdateTabText::HeldAfterFailure held = UpdateTabText::HeldAfterFailure::Release;
+    const UpdateTexts texts = c.Chain().ReleaseTexts();
     if (!c.IsConnected() || s.locator.IsDiscovering())
-        return QStringLiteral("%1 did not answer after the update. Plug it in again (or power it off and on) and run "
-                              "calyx-cli update again to finish it.").arg(who);
-    if (c.NeedsRecovery())
-        return QStringLiteral("%1 has no application now (the update stopped before its application ran); until "
-                              "then it runs its safe-boot firmware. Run calyx-cli update again to finish it.").arg(who);
-    const ModuleSession::UpdateTexts texts = c.ReleaseTexts();
-    if (texts.installed != texts.desired)
-        return QStringLiteral("%1 runs its application but does not carry release %2 (installed release: %3). Run "
-                              "calyx-cli update again to finish it.").arg(who, texts.desired, texts.installed);
-    return QStringLiteral("%1 carries release %2.").arg(who, texts.installed);
+        held = UpdateTabText::HeldAfterFailure::NotBack;
+    else if (c.Release().NeedsRecovery())
+        held = UpdateTabText::HeldAfterFailure::NoApplication;
+    else if (texts.installed != texts.desired)
+        held = UpdateTabText::HeldAfterFailure::OtherRelease;
+    return UpdateTabText::AfterFailure(serial, held, texts, true);
 }
 
 int CmdUpdate(Session& s)
@@ -606,9 +601,9 @@ int CmdUpdate(Session& s)
 
     ModuleSession& c = s.session;
     s.locator.StartHotPlugWatcher();
-    const ModuleSession::UpdateTexts texts = c.ReleaseTexts();
+    const UpdateTexts texts = c.Chain().ReleaseTexts();
     int pending = 0;
-    c.CountPendingUpdates(&pending);
+    c.Release().CountPendingUpdates(&pending);
     const auto result = [&](bool ok, const QString& message, int code) {
         if (o.json)
             CliOutput::JsonLine(QJsonObject{{QStringLiteral("event"), QStringLiteral("result")},
@@ -616,16 +611,17 @@ int CmdUpdate(Session& s)
                                             {QStringLiteral("message"), message},
                                             {QStringLiteral("code"), code},
                                             {QStringLiteral("installedRelease"),
-                                             c.IsConnected() ? c.ReleaseTexts().installed : QString()}});
+                                             c.IsConnected() ? c.Chain().ReleaseTexts().installed : QString()}});
         else if (ok || !message.isEmpty())
             (ok ? Out : Err)(message);
         return ok ? kExitOk : kExitFailure;
     };
-    if (!c.CurrentRelease() && c.NeedsRecovery()) {
-        Err(RecoveryAdvice(c));
-        return o.json ? result(false, RecoveryAdvice(c), EngineStatus::kNoReleaseSelected) : kExitFailure;
+    if (!c.Release().Current() && c.Release().NeedsRecovery()) {
+        const QString advice = RecoveryAdviceText(c, RecoveryNeed::NoApplication());
+        Err(advice);
+        return o.json ? result(false, advice, EngineStatus::kNoReleaseSelected) : kExitFailure;
     }
-    if (!c.CurrentRelease()) {
+    if (!c.Release().Current()) {
         Err(Text::tr("A Release Version must be selected! No release of this module type fits the module."));
         return o.json ? result(false, c.LastStatusMessage(), EngineStatus::kNoReleaseSelected) : kExitFailure;
     }
@@ -636,9 +632,8 @@ int CmdUpdate(Session& s)
     // An older release is installed only when the user says so: on the
     // terminal's question, which names it, or with --allow-older.
     QString older;
-    if (c.UpdateIsDowngrade(&older) && !ask && !o.allowOlder) {
-        const QString refusal = Text::tr("Not updating: %1. --yes alone does not install an older "
-                                               "release; add --allow-older to do so.").arg(older);
+    if (c.Release().IsDowngrade(&older) && !ask && !o.allowOlder) {
+        const QString refusal = CliInteraction::OlderReleaseRefusal(older);
         if (!o.json)
             Err(refusal);
         return o.json ? result(false, refusal, EngineStatus::kNoReleaseSelected) : kExitFailure;
@@ -660,7 +655,7 @@ int CmdUpdate(Session& s)
         bar.Break();
         Err(text);
     };
-    QObject::connect(&c, &ModuleSession::PostUpdateProgressMessage, &guard, [&](const QString& text, int) {
+    QObject::connect(&c.Chain(), &UpdateChain::PostUpdateProgressMessage, &guard, [&](const QString& text, int) {
         if (text.isEmpty())
             return;
         stage = text;
@@ -668,14 +663,14 @@ int CmdUpdate(Session& s)
     });
     QObject::connect(&c, &ModuleSession::PostAppStatusMessage, &guard,
                      [&](const QString& text) { message(QStringLiteral("status"), text); });
-    QObject::connect(&c, &ModuleSession::ProgressReset, &guard, [&](int mode) {
+    QObject::connect(&c.Chain(), &UpdateChain::ProgressReset, &guard, [&](int mode) {
         value = 0;
-        if (mode != ModuleSession::kProgressIdle && !o.json)
+        if (mode != UpdateChain::kProgressIdle && !o.json)
             bar.Reset();
     });
     QTimer progressTimer;
     QObject::connect(&progressTimer, &QTimer::timeout, &guard, [&] {
-        const int next = c.UpdateTimerTarget(value, ProgressBar::kMaximum);
+        const int next = c.Chain().UpdateTimerTarget(value, ProgressBar::kMaximum);
         if (next == value)
             return;
         value = next;
@@ -688,24 +683,24 @@ int CmdUpdate(Session& s)
     });
 
     bool asked = false;
-    c.StartFirmwareUpdate(texts.installed, texts.desired, [&](const QString& question) {
+    c.Chain().StartFirmwareUpdate(texts.installed, texts.desired, [&](const QString& question) {
         asked = true;
         return !ask || AskOnTerminal(question);
     });
-    if (!c.UpdateInProgress()) {
-        if (asked && !c.UpdateFailed()) {
+    if (!c.Chain().UpdateInProgress()) {
+        if (asked && !c.Chain().UpdateFailed()) {
             Err(Text::tr("Update cancelled."));
             return o.json ? result(false, Text::tr("Update cancelled."), 0) : kExitFailure;
         }
-        const QString why = Text::tr("%1 (error %2)").arg(c.LastStatusMessage()).arg(c.LastUpdateError());
+        const QString why = Text::tr("%1 (error %2)").arg(c.LastStatusMessage()).arg(c.Chain().LastUpdateError());
         if (!o.json)
             Err(why);
-        return o.json ? result(false, why, c.LastUpdateError()) : kExitFailure;
+        return o.json ? result(false, why, c.Chain().LastUpdateError()) : kExitFailure;
     }
     progressTimer.start(500);
 
     bool finished = false;
-    QObject::connect(&c, &ModuleSession::UpdateChainFinished, &guard, [&] { finished = true; });
+    QObject::connect(&c.Chain(), &UpdateChain::UpdateChainFinished, &guard, [&] { finished = true; });
     bool cancelled = false;
     HandleSecondInterrupt(true);
     if (!WaitUntil([&] { return finished; }, 60 * 60 * 1000) && CliInterrupted()) {
@@ -714,24 +709,16 @@ int CmdUpdate(Session& s)
         // application transfer is finished and the module rebooted first,
         // so that it is not left without an application.
         cancelled = true;
-        const QString applicationStage = QCoreApplication::translate("UpdateCNCAppThread", "Updating CNC Application...");
-        const bool inApplication = stage == applicationStage;
+        const bool inApplication = CliStop::InApplicationStage(stage);
         if (inApplication)
-            message(QStringLiteral("status"),
-                    Text::tr("Stopping after the application (about %1 s); press Ctrl-C again to stop at once")
-                        .arg(ApplicationSecondsLeft(c)));
+            message(QStringLiteral("status"), CliStop::StoppingAfterApplication(CliStop::ApplicationSecondsLeft(c)));
         else
-            message(QStringLiteral("status"), Text::tr("Interrupted - cancelling the update..."));
-        c.CancelUpdate();
+            message(QStringLiteral("status"), CliStop::Cancelling());
+        c.Chain().CancelUpdate();
         WaitUntil([&] { return finished || CliInterruptCount() >= 2; }, 10 * 60 * 1000, false);
         if (!finished) {
-            const QString held = stage == applicationStage
-                ? QStringLiteral("Stopped at once: the module has no application now (its transfer was cut short) "
-                                 "and runs its safe-boot firmware. Run calyx-cli update again to bring it back.")
-                : QStringLiteral("Stopped at once: the module may not carry a whole release now. Run calyx-cli "
-                                 "update again to finish it.");
             bar.Break();
-            message(QStringLiteral("status"), held);
+            message(QStringLiteral("status"), CliStop::StoppedAtOnce(CliStop::InApplicationStage(stage)));
             std::fflush(stdout);
             std::fflush(stderr);
             std::_Exit(kExitFailure);
@@ -743,7 +730,7 @@ int CmdUpdate(Session& s)
         return result(false, Text::tr("The update did not finish."), EngineStatus::kTimeout);
     // The progress events come from a timer; a succeeded update ends at
     // 100 % however quickly it went.
-    if (o.json && c.LastUpdateSucceeded())
+    if (o.json && c.Chain().LastUpdateSucceeded())
         CliOutput::JsonLine(QJsonObject{{QStringLiteral("event"), QStringLiteral("progress")},
                                         {QStringLiteral("stage"), stage},
                                         {QStringLiteral("percent"), 100}});
@@ -751,15 +738,15 @@ int CmdUpdate(Session& s)
     if (!cancelled)
         WaitUntil([&] { return !s.locator.IsDiscovering() && s.locator.PendingDiscoveries() == 0; }, Session::kDiscoveryTimeoutMs);
 
-    const bool ok = c.LastUpdateSucceeded();
-    const int code = ok ? 0 : c.LastUpdateError();
+    const bool ok = c.Chain().LastUpdateSucceeded();
+    const int code = ok ? 0 : c.Chain().LastUpdateError();
     if (o.json)
-        return result(ok, c.FinalUpdateMessage(), code);
-    Out(c.FinalUpdateMessage());
+        return result(ok, c.Chain().FinalUpdateMessage(), code);
+    Out(c.Chain().FinalUpdateMessage());
     if (c.IsConnected() && !s.locator.IsDiscovering())
-        Err(Text::tr("Installed release now: %1").arg(c.ReleaseTexts().installed));
+        Err(Text::tr("Installed release now: %1").arg(c.Chain().ReleaseTexts().installed));
     if (!ok)
-        Err(AfterFailure(s, c.UpdateSerialNumber()));
+        Err(AfterFailure(s, c.Chain().UpdateSerialNumber()));
     return ok ? kExitOk : kExitFailure;
 }
 

@@ -5,7 +5,10 @@
 #include "app/FleetText.h"
 #include "app/LiveVideoCheck.h"
 #include "app/ModuleFleet.h"
+#include "cli/CliRecoveryAdvice.h"
 #include "app/ModuleSession.h"
+#include "app/ModuleRelease.h"
+#include "app/UpdateChain.h"
 #include "app/SupportReport.h"
 #include "catalog/CatalogNames.h"
 #include "cli/CliCommands.h"
@@ -14,6 +17,7 @@
 #include "cli/CliInteraction.h"
 #include "cli/CliOutput.h"
 #include "cli/CliSignals.h"
+#include "cli/CliStop.h"
 #include "config/LiveVideo.h"
 #include "engine/CCmdEngine.h"
 #include "engine/FailureText.h"
@@ -21,12 +25,14 @@
 #include "engine/StatusCodes.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <QCoreApplication>
@@ -100,6 +106,29 @@ public:
                                                    + (row.message.isEmpty() ? QString() : QStringLiteral(": ") + row.message)));
     }
 
+    // A note about a module on stopping: a status event, a plain line, or on
+    // a terminal the module's line (the caller puts it in the row's stage).
+    void Note(const FleetRow& row, const QString& text)
+    {
+        if (mJson)
+            CliOutput::JsonLine(FleetText::MessageEvent(row, QStringLiteral("status"), text));
+        else if (!mTerminal)
+            Err(FleetText::PlainEventLine(row, text));
+    }
+
+    // The last words about a module before the program ends at once: below
+    // the redrawn block on a terminal.
+    void Final(const FleetRow& row, const QString& text)
+    {
+        if (mJson)
+            CliOutput::JsonLine(FleetText::MessageEvent(row, QStringLiteral("status"), text));
+        else
+            Err(FleetText::PlainEventLine(row, text));
+    }
+
+    // Leaves the redrawn block: what follows is written below it.
+    void Break() { mLinesDrawn = 0; }
+
     // The block of module lines, redrawn in place (terminal only).
     void Redraw(const QList<FleetRow>& rows)
     {
@@ -156,9 +185,9 @@ public:
         const bool known = sub == QLatin1String("list") || sub == QLatin1String("update")
             || sub == QLatin1String("revert") || sub == QLatin1String("apply");
         if (!known || (sub == QLatin1String("apply") ? rest.size() != 1 : !rest.isEmpty())) {
-            Err(Text::tr("usage: calyx-cli fleet list | update [--serial SN ...] [--force] [--yes] | "
+            Err(Text::tr("usage: calyx-cli fleet list | update [--serial SN ...] [--force] [--yes] [--allow-older] | "
                          "apply FILE [--serial SN ...] | revert [--serial SN ...] | check MANIFEST [--json] | "
-                         "enforce MANIFEST [--yes] [--skip-live]"));
+                         "enforce MANIFEST [--yes] [--allow-older] [--skip-live]"));
             return kExitUsage;
         }
         if (!o.record.isEmpty()) {
@@ -204,7 +233,7 @@ private:
             row.serial = fleet.Serial(i);
             row.port = fleet.Port(i);
             row.model = ModelName(s);
-            const ModuleSession::UpdateTexts texts = s.ReleaseTexts();
+            const UpdateTexts texts = s.Chain().ReleaseTexts();
             row.from = texts.installed;
             row.to = texts.desired;
             rows << row;
@@ -237,14 +266,21 @@ private:
                 m[QStringLiteral("status")] = s.LastStatusMessage();
                 m[QStringLiteral("code")] = s.LastConnectResult();
                 m[QStringLiteral("port")] = fleet.Port(i);
+                const RecoveryNeed need = s.Release().Need();
+                m[QStringLiteral("needsRecovery")] = need.Needed();
+                if (need.Needed())
+                    m[QStringLiteral("recoveryReason")] = need.Reason();
                 list.append(m);
             }
             CliOutput::Json(list);
         } else {
             Out(FleetText::ListTable(rows.mid(0, fleet.Size())).chopped(1));
-            for (int i = 0; i < fleet.Size(); ++i)
+            for (int i = 0; i < fleet.Size(); ++i) {
                 if (!Identified(fleet.Session(i)))
                     Err(QStringLiteral("%1: %2").arg(fleet.Serial(i), fleet.Session(i).LastStatusMessage()));
+                else if (const RecoveryNeed need = fleet.Session(i).Release().Need(); need.Needed())
+                    Err(RecoveryAdviceText(fleet.Session(i), need));
+            }
         }
         for (const QString& serial : fleet.MissingSerials())
             Err(Text::tr("No module with serial number %1 found.").arg(serial));
@@ -285,21 +321,32 @@ private:
                 Finish(i, FleetRow::Result::Failed, s.LastStatusMessage(), s.LastConnectResult());
                 continue;
             }
-            if (!s.CurrentRelease()) {
+            if (!s.Release().Current()) {
                 Finish(i, FleetRow::Result::Failed,
                        Text::tr("No release of this module type fits the module."),
                        EngineStatus::kNoReleaseSelected);
                 continue;
             }
             int pending = 0;
-            s.CountPendingUpdates(&pending);
+            s.Release().CountPendingUpdates(&pending);
             if (pending == 0 && rows[i].from == rows[i].to && !o.force) {
                 Finish(i, FleetRow::Result::Succeeded, Text::tr("Up to date."), 0);
                 continue;
             }
+            // An older release goes only to a module the user says so for:
+            // on the question, which names it, or with --allow-older.
+            QString older;
+            if (s.Release().IsDowngrade(&older) && !o.allowOlder) {
+                if (!ask) {
+                    Finish(i, FleetRow::Result::Failed, CliInteraction::OlderReleaseRefusal(older),
+                           EngineStatus::kNoReleaseSelected);
+                    continue;
+                }
+                rows[i].olderNote = older;
+            }
             toRun << i;
             planned << rows[i];
-            minutes = std::max(minutes, s.UpdateMinutes());
+            minutes = std::max(minutes, s.Release().UpdateMinutes());
         }
         // Modules whose video the reboot would cut: named in the question,
         // or left for a later run with --skip-live.
@@ -335,7 +382,7 @@ private:
         std::vector<int> values(static_cast<size_t>(rows.size()), 0);
         for (const int i : toRun) {
             ModuleSession& s = fleet.Session(i);
-            QObject::connect(&s, &ModuleSession::PostUpdateProgressMessage, &guard, [this, i](const QString& text, int) {
+            QObject::connect(&s.Chain(), &UpdateChain::PostUpdateProgressMessage, &guard, [this, i](const QString& text, int) {
                 if (text.isEmpty() || Finished(i))
                     return;
                 rows[i].stage = text;
@@ -349,10 +396,10 @@ private:
                 rows[i].port = fleet.Port(i);
                 display.Message(rows[i], QStringLiteral("status"), text);
             });
-            QObject::connect(&s, &ModuleSession::ProgressReset, &guard, [&values, i](int) { values[static_cast<size_t>(i)] = 0; });
-            QObject::connect(&s, &ModuleSession::UpdateChainFinished, &guard,
+            QObject::connect(&s.Chain(), &UpdateChain::ProgressReset, &guard, [&values, i](int) { values[static_cast<size_t>(i)] = 0; });
+            QObject::connect(&s.Chain(), &UpdateChain::UpdateChainFinished, &guard,
                              [this, i, &s](bool succeeded, const QString& message) {
-                                 const int code = succeeded ? 0 : s.LastUpdateError();
+                                 const int code = succeeded ? 0 : s.Chain().LastUpdateError();
                                  FleetRow::Result result = FleetRow::Result::Succeeded;
                                  QString text = message;
                                  if (!succeeded) {
@@ -369,11 +416,11 @@ private:
             ModuleSession& s = fleet.Session(i);
             started[i].start();
             rows[i].result = FleetRow::Result::Running;
-            s.StartFirmwareUpdate(rows[i].from, rows[i].to, [](const QString&) { return true; });
-            if (!s.UpdateInProgress())
+            s.Chain().StartFirmwareUpdate(rows[i].from, rows[i].to, [](const QString&) { return true; });
+            if (!s.Chain().UpdateInProgress())
                 Finish(i, FleetRow::Result::Failed,
-                       QStringLiteral("%1 (%2)").arg(s.LastStatusMessage(), FailureText(s.LastUpdateError())),
-                       s.LastUpdateError());
+                       QStringLiteral("%1 (%2)").arg(s.LastStatusMessage(), FailureText(s.Chain().LastUpdateError())),
+                       s.Chain().LastUpdateError());
         }
         display.Redraw(rows);
 
@@ -384,7 +431,7 @@ private:
                 if (Finished(i))
                     continue;
                 int& value = values[static_cast<size_t>(i)];
-                const int next = fleet.Session(i).UpdateTimerTarget(value, kProgressMaximum);
+                const int next = fleet.Session(i).Chain().UpdateTimerTarget(value, kProgressMaximum);
                 rows[i].port = fleet.Port(i);
                 if (next == value)
                     continue;
@@ -402,13 +449,37 @@ private:
         const auto allFinished = [&] {
             return std::all_of(toRun.begin(), toRun.end(), [&](int i) { return Finished(i); });
         };
+        HandleSecondInterrupt(true);
         if (!WaitUntil(allFinished, 60 * 60 * 1000) && CliInterrupted()) {
             // SIGINT/SIGTERM: every chain stops at its next item and ends
-            // with its clean-up, which reports it as cancelled.
+            // with its clean-up, which reports it as cancelled. A module in
+            // its application transfer gets the rest of it and its reboot
+            // first, so that it is not left without an application.
             if (!o.json)
                 Err(Text::tr("Interrupted - cancelling every update..."));
+            for (const int i : toRun) {
+                if (Finished(i))
+                    continue;
+                const bool inApplication = CliStop::InApplicationStage(rows[i].stage);
+                rows[i].stage = inApplication
+                    ? CliStop::StoppingAfterApplication(CliStop::ApplicationSecondsLeft(fleet.Session(i)))
+                    : CliStop::Cancelling();
+                display.Note(rows[i], rows[i].stage);
+                stopStages[i] = inApplication;
+            }
+            display.Redraw(rows);
             fleet.CancelAll();
-            WaitUntil(allFinished, 10 * 60 * 1000, false);
+            WaitUntil([&] { return allFinished() || CliInterruptCount() >= 2; }, 10 * 60 * 1000, false);
+            if (!allFinished()) {
+                // A second signal: what each module still under way holds now.
+                display.Break();
+                for (const int i : toRun)
+                    if (!Finished(i))
+                        display.Final(rows[i], CliStop::StoppedAtOnce(stopStages.value(i)));
+                std::fflush(stdout);
+                std::fflush(stderr);
+                std::_Exit(kExitFailure);
+            }
         }
         progressTimer.stop();
         for (const int i : toRun)
@@ -460,6 +531,9 @@ private:
     Display display;
     QList<FleetRow> rows;
     QList<QElapsedTimer> started;
+    // The modules that were in their application transfer when the first
+    // signal came, by row.
+    QHash<int, bool> stopStages;
 };
 
 }

@@ -7,6 +7,9 @@
 #include "app/ModuleFleet.h"
 #include "app/ModuleHistory.h"
 #include "app/ModuleSession.h"
+#include "app/ModuleRelease.h"
+#include "app/UpdateChain.h"
+#include "app/ReleaseDirection.h"
 #include "catalog/CatalogNames.h"
 #include "catalog/ReleaseSelection.h"
 #include "cli/CliCommands.h"
@@ -235,6 +238,17 @@ private:
     }
 
     // The question asked once before enforce changes anything.
+    // "1.2 -> 1.1 (older than the module's)" when the member's update would
+    // take it back to an older release; empty otherwise.
+    QString OlderNote(const Member& m) const
+    {
+        if (!m.drift.releaseDrift)
+            return QString();
+        const CVersion from = fleet.Session(m.index).Engine().Module().mRelease;
+        const CVersion to = ParseVersion(m.drift.wanted);
+        return ReleaseDirection::IsOlder(from, to) ? ReleaseDirection::OlderNote(from, to) : QString();
+    }
+
     QString Question(const QList<Member*>& plan, const QStringList& live) const
     {
         QString q = QStringLiteral("The manifest changes these modules:\n");
@@ -242,7 +256,8 @@ private:
             q += QStringLiteral("  %1 (%2, port %3): %4\n")
                      .arg(m->drift.serial, m->drift.model)
                      .arg(m->drift.port)
-                     .arg(FleetCheck::DriftLines(m->drift).join(QStringLiteral("; ")));
+                     .arg(FleetCheck::DriftLines(m->drift).join(QStringLiteral("; "))
+                          + (OlderNote(*m).isEmpty() ? QString() : QStringLiteral("; ") + OlderNote(*m)));
         if (!live.isEmpty())
             q += FleetText::LiveVideoWarning(live) + QLatin1Char('\n');
         q += QStringLiteral("Updates run first, all at once, then the settings; do not unplug the converters meanwhile.");
@@ -311,6 +326,14 @@ private:
         } else if (!live.isEmpty() && !ask) {
             Err(FleetText::LiveVideoWarning(live));
         }
+        // An older release, as with update: named in the question, refused
+        // with --yes alone.
+        if (!ask && !o.allowOlder)
+            for (Member* m : plan)
+                if (m->outcome.isEmpty() && !OlderNote(*m).isEmpty()) {
+                    m->outcome = QStringLiteral("failed");
+                    m->message = CliInteraction::OlderReleaseRefusal(OlderNote(*m));
+                }
         QList<Member*> run;
         for (Member* m : plan)
             if (m->outcome.isEmpty())
@@ -337,12 +360,12 @@ private:
             if (!m->update)
                 continue;
             ModuleSession& s = fleet.Session(m->index);
-            if (m->drift.desired.release != QLatin1String("newest") && !s.SelectRelease(ParseVersion(m->drift.wanted))) {
+            if (m->drift.desired.release != QLatin1String("newest") && !s.Release().Select(ParseVersion(m->drift.wanted))) {
                 m->outcome = QStringLiteral("failed");
                 m->message = QStringLiteral("Release %1 is not in the catalog.").arg(m->drift.wanted);
                 continue;
             }
-            QObject::connect(&s, &ModuleSession::UpdateChainFinished, &guard, [m](bool succeeded, const QString& message) {
+            QObject::connect(&s.Chain(), &UpdateChain::UpdateChainFinished, &guard, [m](bool succeeded, const QString& message) {
                 if (!succeeded) {
                     m->outcome = QStringLiteral("failed");
                     m->message = message;
@@ -350,10 +373,10 @@ private:
                 m->update = false;
             });
             Err(QStringLiteral("%1: updating release %2 -> %3").arg(m->drift.serial, m->drift.installed, m->drift.wanted));
-            s.StartFirmwareUpdate(m->drift.installed, m->drift.wanted, [](const QString&) { return true; });
-            if (!s.UpdateInProgress()) {
+            s.Chain().StartFirmwareUpdate(m->drift.installed, m->drift.wanted, [](const QString&) { return true; });
+            if (!s.Chain().UpdateInProgress()) {
                 m->outcome = QStringLiteral("failed");
-                m->message = QStringLiteral("%1 (%2)").arg(s.LastStatusMessage(), FailureText(s.LastUpdateError()));
+                m->message = QStringLiteral("%1 (%2)").arg(s.LastStatusMessage(), FailureText(s.Chain().LastUpdateError()));
                 m->update = false;
                 continue;
             }

@@ -47,4 +47,11 @@ bool AskOnTerminal(const QString& question)
     return answer == QLatin1String("y") || answer == QLatin1String("yes");
 }
 
+QString OlderReleaseRefusal(const QString& older)
+{
+    return QCoreApplication::translate("CliInteraction", "Not updating: %1. --yes alone does not install an older "
+                                                         "release; add --allow-older to do so.")
+        .arg(older);
+}
+
 }

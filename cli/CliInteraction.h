@@ -14,4 +14,7 @@ bool WaitUntil(const std::function<bool()>& cond, int timeoutMs, bool stopOnInte
 QString PlainQuestion(const QString& question);
 // Asks question on stderr and reads the answer from stdin: true for y or yes.
 bool AskOnTerminal(const QString& question);
+// Why an update with --yes alone leaves a module whose release is newer than
+// the one it would get ("1.2 -> 1.1 (older than the module's)" in older).
+QString OlderReleaseRefusal(const QString& older);
 }

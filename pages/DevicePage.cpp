@@ -3,6 +3,10 @@
 #include "app/ModuleIdentity.h"
 #include "app/ModuleSettings.h"
 #include "app/ModuleSession.h"
+#include "app/ModuleRelease.h"
+#include "app/UpdateChain.h"
+#include "app/UpdateTabText.h"
+#include "catalog/CModuleTypes.h"
 #include "app/InputChecks.h"
 #include "app/ModuleAnswerState.h"
 #include "catalog/CatalogNames.h"
@@ -93,6 +97,8 @@ void DevicePage::SetupCommonWidgets(const QString& modelWord)
 
     ConnectNamed(mUpdateUi->mUpdatePushButton, SIGNAL(clicked()), modelWord + "UpdatePushButtonChanged()",
                  SLOT(UpdatePushButtonChanged()));
+    connect(mUpdateUi->mRecoveryTypeComboBox, QOverload<int>::of(&QComboBox::activated), this,
+            &DevicePage::RecoveryTypeChosen);
     for (QPushButton* b : {mInfoUi->mInfoSetNamePushButton, mInfoUi->mInfoSetTypePushButton,
                            mInfoUi->mInfoSetAssemblyPushButton, mInfoUi->mInfoSetSnPushButton})
         ConnectNamed(b, SIGNAL(clicked()), modelWord + "InfoSetPushButtonChanged()",
@@ -246,9 +252,40 @@ void DevicePage::FillCommon()
 void DevicePage::FillUpdateTab()
 {
     ModuleSession& c = mContext.Session();
-    const ModuleSession::UpdateTexts texts = c.FillUpdateTab();
+    const UpdateTexts texts = c.Chain().FillUpdateTab();
     SetTextIfDifferent(DesiredVersionEdit(), texts.desired);
     SetTextIfDifferent(InstalledVersionEdit(), c.IsConnected() ? texts.installed : QString());
+    FillRecoveryTypeChoice();
+}
+
+void DevicePage::FillRecoveryTypeChoice()
+{
+    ModuleSession& c = mContext.Session();
+    std::vector<int> installed;
+    for (const auto& [type, folder] : c.ModuleTypes().mTypeFolders)
+        installed.push_back(type);
+    const UpdateTabText::RecoveryTypeChoice choice =
+        UpdateTabText::RecoveryTypeChoiceFor(c.Release().NeedsRecovery(), c.Release().HasRecoveryRecord(),
+                                             c.Release().RecoveryModuleType(), installed);
+    QComboBox* combo = mUpdateUi->mRecoveryTypeComboBox;
+    combo->setVisible(choice.shown);
+    if (!choice.shown)
+        return;
+    const QSignalBlocker block(combo);
+    combo->clear();
+    combo->setPlaceholderText(UpdateTabText::RecoveryTypePlaceholder());
+    for (const int type : choice.types)
+        combo->addItem(CatalogNames::ModuleTypeName(type), type);
+    combo->setCurrentIndex(choice.index);
+}
+
+void DevicePage::RecoveryTypeChosen(int index)
+{
+    const int type = mUpdateUi->mRecoveryTypeComboBox->itemData(index).toInt();
+    if (type <= 0)
+        return;
+    mContext.Session().NameRecoveryModel(type);
+    FillUpdateTab();
 }
 
 void DevicePage::FillInfoTab()
@@ -269,7 +306,7 @@ void DevicePage::FillInfoTab()
 
 void DevicePage::UpdateDeviceHeader()
 {
-    SetTextIfDifferent(mHeaderLabel, mContext.Session().DeviceHeader());
+    SetTextIfDifferent(mHeaderLabel, mContext.Session().Chain().DeviceHeader());
 }
 
 // ---------------------------------------------------------------------------
@@ -277,7 +314,7 @@ void DevicePage::UpdateDeviceHeader()
 
 void DevicePage::UpdatePushButtonChanged()
 {
-    mContext.Session().StartFirmwareUpdate(InstalledVersionEdit()->text(), DesiredVersionEdit()->text(),
+    mContext.Session().Chain().StartFirmwareUpdate(InstalledVersionEdit()->text(), DesiredVersionEdit()->text(),
                                            [this](const QString& q) { return mContext.ConfirmUpdate(q); });
 }
 
@@ -313,7 +350,7 @@ void DevicePage::InfoSetPushButtonChanged()
         const QString text = InfoTypeEdit()->text();
         recall.type = text;
         const bool valid = InputChecks::ModuleTypeFromText(text, nullptr);
-        const CAssemblyInfo* release = c.CurrentRelease();
+        const CAssemblyInfo* release = c.Release().Current();
         work = [session, text, release, message] { *message = session->Identity().InfoSetModuleTypeId(text, release); };
         // A refused text sent nothing: its message stays. Otherwise the
         // module is identified again under its new type, and a failure is

@@ -74,6 +74,8 @@ public:
 public slots:
     // The common handlers behind the Update tab and the Info tab.
     void UpdatePushButtonChanged();
+    // The user names the type of a module in safe boot without a recovery record.
+    void RecoveryTypeChosen(int index);
     void InfoSetPushButtonChanged();
     void InfoRecallPushButtonChanged();
     void GroupBoxChanged(int index);
@@ -89,6 +91,7 @@ protected:
     // The start of every model page fill: Update tab, Info tab, header.
     void FillCommon();
     void FillUpdateTab();
+    void FillRecoveryTypeChoice();
     void FillInfoTab();
     void UpdateDeviceHeader();
 

@@ -5,6 +5,8 @@
 #include "app/ModuleRegisters.h"
 #include "app/DeviceListLocator.h"
 #include "app/ModuleSession.h"
+#include "app/ModuleRelease.h"
+#include "app/UpdateChain.h"
 #include "engine/RunMode.h"
 #include "config/CConfigBlockIF.h"
 #include "engine/CCmdEngine.h"
@@ -46,12 +48,12 @@ struct Recorder
     explicit Recorder(DeviceListLocator& c)
     {
         QObject::connect(&c.Session(), &ModuleSession::PostAppStatusMessage, [this](const QString& m) { status << m; });
-        QObject::connect(&c.Session(), &ModuleSession::PostUpdateProgressMessage, [this](const QString& m, int) {
+        QObject::connect(&c.Session().Chain(), &UpdateChain::PostUpdateProgressMessage, [this](const QString& m, int) {
             if (!m.isEmpty())
                 progress << m;
         });
         QObject::connect(&c, &DeviceListLocator::DiscoveryFinished, [this] { ++discoveries; });
-        QObject::connect(&c.Session(), &ModuleSession::UpdateChainFinished, [this](bool ok, const QString& m) {
+        QObject::connect(&c.Session().Chain(), &UpdateChain::UpdateChainFinished, [this](bool ok, const QString& m) {
             finished = true;
             succeeded = ok;
             final = m;
@@ -73,7 +75,7 @@ protected:
     std::unique_ptr<DeviceListLocator> Make(const QString& base = VirtualModules::DemoDir())
     {
         auto c = std::make_unique<DeviceListLocator>(modules.Pattern(), base);
-        c->Session().SetReconnectWait(150, 100);
+        c->Session().Chain().SetReconnectWait(150, 100);
         return c;
     }
 
@@ -88,9 +90,9 @@ protected:
     // Runs the update chain to its end and the discovery pass that follows it.
     static bool Update(DeviceListLocator& c, Recorder& r)
     {
-        const auto texts = c.Session().FillUpdateTab();
-        c.Session().StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
-        if (!c.Session().UpdateInProgress())
+        const auto texts = c.Session().Chain().FillUpdateTab();
+        c.Session().Chain().StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
+        if (!c.Session().Chain().UpdateInProgress())
             return false;
         return PumpUntil([&] { return r.finished && !c.IsDiscovering(); }, 120s);
     }
@@ -209,7 +211,7 @@ TEST_F(ControllerTest, UpdatesAKite3gOneReleaseBehind)
     Recorder r(*c);
     c->StartHotPlugWatcher();
     ASSERT_TRUE(Discover(*c, r));
-    ASSERT_EQ(c->Session().FillUpdateTab().installed, "1.0");
+    ASSERT_EQ(c->Session().Chain().FillUpdateTab().installed, "1.0");
     modules.Sim().ResetCounters(3);
 
     ASSERT_TRUE(Update(*c, r));
@@ -232,9 +234,9 @@ TEST_F(ControllerTest, UpdatesAKite3gOneReleaseBehind)
     // The clean-up stage's discovery pass connected again; all flags are clear.
     EXPECT_TRUE(c->Session().IsConnected());
     EXPECT_TRUE(c->Devices().enabled);
-    EXPECT_FALSE(c->Session().UpdateInProgress());
-    EXPECT_FALSE(c->Session().UpdateChainState().Forced());
-    EXPECT_EQ(c->Session().FillUpdateTab().installed, "1.1");
+    EXPECT_FALSE(c->Session().Chain().UpdateInProgress());
+    EXPECT_FALSE(c->Session().Chain().State().Forced());
+    EXPECT_EQ(c->Session().Chain().FillUpdateTab().installed, "1.1");
 }
 
 TEST_F(ControllerTest, BlankModuleGetsItsApplicationInManufacturing)
@@ -250,8 +252,8 @@ TEST_F(ControllerTest, BlankModuleGetsItsApplicationInManufacturing)
     c->SelectDevice(1);
     ASSERT_TRUE(c->Session().IsConnected());
     ASSERT_EQ(c->Session().Engine().Module().mTypeId, 0u);
-    ASSERT_NE(c->Session().CurrentRelease(), nullptr);
-    c->Session().FillUpdateTab();
+    ASSERT_NE(c->Session().Release().Current(), nullptr);
+    c->Session().Chain().FillUpdateTab();
     EXPECT_TRUE(r.progress.contains("Manufacturing - First Birthday Update"));
 
     ASSERT_TRUE(Update(*c, r));
@@ -353,8 +355,8 @@ TEST_F(ControllerTest, MissingFirmwareFileSendsNothing)
     modules.Sim().ResetCounters(3);
     // The update is refused at its start, naming the file.
     EXPECT_FALSE(Update(*c, r));
-    EXPECT_TRUE(c->Session().UpdateFailed());
-    EXPECT_EQ(c->Session().LastUpdateError(), -12);
+    EXPECT_TRUE(c->Session().Chain().UpdateFailed());
+    EXPECT_EQ(c->Session().Chain().LastUpdateError(), -12);
     EXPECT_EQ(modules.Sim().RequestCount(3, 0x86), 0u);
     EXPECT_EQ(modules.Sim().RequestCount(3, 0x88), 0u);
     EXPECT_TRUE(r.status.filter("cncapp-1.1.bin").size() == 1) << r.status.join(" | ");
@@ -365,33 +367,33 @@ TEST_F(ControllerTest, RefusedStarts)
 {
     auto c = Make();
     Recorder r(*c);
-    c->Session().StartFirmwareUpdate("", "", [](const QString&) { return true; });
-    EXPECT_TRUE(c->Session().UpdateFailed());
-    EXPECT_EQ(c->Session().LastUpdateError(), -7);
+    c->Session().Chain().StartFirmwareUpdate("", "", [](const QString&) { return true; });
+    EXPECT_TRUE(c->Session().Chain().UpdateFailed());
+    EXPECT_EQ(c->Session().Chain().LastUpdateError(), -7);
     EXPECT_EQ(r.status.last(), "Not Connected");
 
     ASSERT_TRUE(modules.Add(3, Model::Kite3g));
     ASSERT_TRUE(Discover(*c, r));
     bool asked = false;
-    c->Session().StartFirmwareUpdate("1.0", "1.1", [&](const QString& q) {
+    c->Session().Chain().StartFirmwareUpdate("1.0", "1.1", [&](const QString& q) {
         asked = true;
         EXPECT_TRUE(q.contains("up to 7 minutes"));
         EXPECT_FALSE(q.contains("older than")) << "1.0 -> 1.1 is no downgrade";
         return false;
     });
     EXPECT_TRUE(asked);
-    EXPECT_FALSE(c->Session().UpdateInProgress());
+    EXPECT_FALSE(c->Session().Chain().UpdateInProgress());
 
     // A module at a release newer than the installation's: the question names the downgrade.
     ASSERT_TRUE(modules.Sim().UpdateState(3, [](calyxsim::ModuleState& s) { s.release = Version(1, 2); }));
     ASSERT_TRUE(Discover(*c, r));
     QString question;
-    c->Session().StartFirmwareUpdate("1.2", "1.1", [&](const QString& q) {
+    c->Session().Chain().StartFirmwareUpdate("1.2", "1.1", [&](const QString& q) {
         question = q;
         return false;
     });
     EXPECT_TRUE(question.contains("1.2 -> 1.1 (older than the module's)")) << question.toStdString();
-    EXPECT_FALSE(c->Session().UpdateInProgress());
+    EXPECT_FALSE(c->Session().Chain().UpdateInProgress());
 }
 
 TEST_F(ControllerTest, ClosingDuringDiscoveryOrAnUpdateWaitsForTheWorkers)
@@ -406,9 +408,9 @@ TEST_F(ControllerTest, ClosingDuringDiscoveryOrAnUpdateWaitsForTheWorkers)
         auto c = Make();
         Recorder r(*c);
         ASSERT_TRUE(Discover(*c, r));
-        const auto texts = c->Session().FillUpdateTab();
-        c->Session().StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
-        ASSERT_TRUE(c->Session().UpdateInProgress());
+        const auto texts = c->Session().Chain().FillUpdateTab();
+        c->Session().Chain().StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
+        ASSERT_TRUE(c->Session().Chain().UpdateInProgress());
     } // destroyed while the application transfer runs
     // The module is still usable afterwards.
     auto c = Make();
@@ -422,12 +424,10 @@ TEST_F(ControllerTest, PendingItemsAreCounted)
     Recorder r(*c);
     ASSERT_TRUE(Discover(*c, r));
     int count = -1;
-    EXPECT_EQ(c->Session().CountPendingUpdates(&count), 0);
+    EXPECT_EQ(c->Session().Release().CountPendingUpdates(&count), 0);
     EXPECT_EQ(count, 3); // application, FPGA 0, its lookup table
-    ChainStateOf(c->Session()).SetForced(true);
-    EXPECT_EQ(c->Session().CountPendingUpdates(&count), 0);
+    EXPECT_EQ(c->Session().Release().CountPendingUpdates(&count, true), 0);
     EXPECT_EQ(count, 3);
-    ChainStateOf(c->Session()).SetForced(false);
 }
 
 
@@ -462,7 +462,7 @@ TEST_F(ControllerTest, OperationsAreRefusedWhileAnUpdateOwnsTheLink)
         {"name", [&](DeviceListLocator& d) { return d.Session().Identity().InfoSetModuleName("x") == busy; }},
         {"assembly", [&](DeviceListLocator& d) { return d.Session().Identity().InfoSetAssemblyId("x") == busy; }},
         {"serial", [&](DeviceListLocator& d) { return d.Session().Identity().InfoSetSerialId("x") == busy; }},
-        {"type", [&](DeviceListLocator& d) { return d.Session().Identity().InfoSetModuleTypeId("1", d.Session().CurrentRelease()) == busy; }},
+        {"type", [&](DeviceListLocator& d) { return d.Session().Identity().InfoSetModuleTypeId("1", d.Session().Release().Current()) == busy; }},
         {"registers", [](DeviceListLocator& d) { return d.Session().Registers().Read(15) != 0; }},
         {"poke", [](DeviceListLocator& d) { return d.Session().Registers().Poke("1", "2") != 0; }},
         {"status tick", [](DeviceListLocator& d) { return !d.Session().Registers().Tick(1); }},
@@ -550,16 +550,16 @@ TEST_F(ControllerTest, ReleaseTextsHaveNoSideEffects)
     EXPECT_EQ(c->Devices().names, (QStringList{"KITE-3G", "untitled"}));
     ASSERT_TRUE(c->SelectDevice(1));
     r.progress.clear();
-    ChainStateOf(c->Session()).SetManufacturingStep(3);
-    const auto texts = c->Session().ReleaseTexts();
+    ChainStateOf(c->Session().Chain()).SetManufacturingStep(3);
+    const auto texts = c->Session().Chain().ReleaseTexts();
     EXPECT_EQ(texts.desired, "1.1");
     EXPECT_TRUE(r.progress.isEmpty());
-    EXPECT_EQ(c->Session().UpdateChainState().ManufacturingStep(), 3);
-    const auto filled = c->Session().FillUpdateTab();
+    EXPECT_EQ(c->Session().Chain().State().ManufacturingStep(), 3);
+    const auto filled = c->Session().Chain().FillUpdateTab();
     EXPECT_EQ(filled.desired, texts.desired);
     EXPECT_EQ(filled.installed, texts.installed);
     EXPECT_EQ(r.progress, QStringList{"Manufacturing - First Birthday Update"});
-    EXPECT_EQ(c->Session().UpdateChainState().ManufacturingStep(), 0);
+    EXPECT_EQ(c->Session().Chain().State().ManufacturingStep(), 0);
 }
 
 }
@@ -643,13 +643,13 @@ TEST_F(ControllerTest, ReconnectWaitsForTheModuleUnderUpdate)
         a.rebootDelayMs = t.rebootDelayMs;
         ASSERT_TRUE(local.Add(a));
         auto c = std::make_unique<DeviceListLocator>(local.Pattern(), VirtualModules::DemoDir());
-        c->Session().SetReconnectWait(25, 100);
+        c->Session().Chain().SetReconnectWait(25, 100);
         Recorder r(*c);
         c->StartHotPlugWatcher();
         ASSERT_TRUE(Discover(*c, r));
-        const auto texts = c->Session().ReleaseTexts();
-        c->Session().StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
-        ASSERT_TRUE(c->Session().UpdateInProgress()) << t.what;
+        const auto texts = c->Session().Chain().ReleaseTexts();
+        c->Session().Chain().StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
+        ASSERT_TRUE(c->Session().Chain().UpdateInProgress()) << t.what;
         ASSERT_TRUE(PumpUntil([&] { return r.progress.contains("Reconnecting..."); }, 60s)) << t.what;
         ASSERT_TRUE(local.Sim().WaitUnplugged(3, 10s)) << t.what;
         calyxsim::ModuleState before;
@@ -685,11 +685,11 @@ TEST_F(ControllerTest, CancelledUpdateIsReportedAsFailed)
     Recorder r(*c);
     c->StartHotPlugWatcher();
     ASSERT_TRUE(Discover(*c, r));
-    const auto texts = c->Session().ReleaseTexts();
-    c->Session().StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
-    ASSERT_TRUE(c->Session().UpdateInProgress());
+    const auto texts = c->Session().Chain().ReleaseTexts();
+    c->Session().Chain().StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
+    ASSERT_TRUE(c->Session().Chain().UpdateInProgress());
     ASSERT_TRUE(PumpUntil([&] { return r.progress.contains("Updating FPGA 1..."); }, 60s));
-    c->Session().CancelUpdate();
+    c->Session().Chain().CancelUpdate();
     ASSERT_TRUE(PumpUntil([&] { return r.finished && !c->IsDiscovering(); }, 60s));
     EXPECT_FALSE(r.succeeded);
     EXPECT_EQ(r.final, "Update Failed: Error=-43");
@@ -709,13 +709,13 @@ TEST_F(ControllerTest, CancelOrTeardownDuringTheReconnectWaitEndsPromptly)
         options.rebootDelayMs = 600000;
         ASSERT_TRUE(local.Add(options));
         auto c = std::make_unique<DeviceListLocator>(local.Pattern(), VirtualModules::DemoDir());
-        c->Session().SetReconnectWait(1200, 100);
+        c->Session().Chain().SetReconnectWait(1200, 100);
         Recorder r(*c);
         c->StartHotPlugWatcher();
         ASSERT_TRUE(Discover(*c, r));
-        const auto texts = c->Session().ReleaseTexts();
-        c->Session().StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
-        ASSERT_TRUE(c->Session().UpdateInProgress());
+        const auto texts = c->Session().Chain().ReleaseTexts();
+        c->Session().Chain().StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
+        ASSERT_TRUE(c->Session().Chain().UpdateInProgress());
         ASSERT_TRUE(PumpUntil([&] { return r.progress.contains("Reconnecting..."); }, 60s));
         ASSERT_TRUE(local.Sim().WaitUnplugged(3, 10s));
         // Bounds far below the two minutes of the wait, far above a prompt end.
@@ -725,12 +725,12 @@ TEST_F(ControllerTest, CancelOrTeardownDuringTheReconnectWaitEndsPromptly)
             EXPECT_LT(std::chrono::steady_clock::now() - start, 30s) << "the teardown sat out the wait";
             continue;
         }
-        c->Session().CancelUpdate();
+        c->Session().Chain().CancelUpdate();
         ASSERT_TRUE(PumpUntil([&] { return r.finished; }, 30s)) << "the cancel sat out the wait";
         EXPECT_FALSE(r.succeeded);
         EXPECT_EQ(r.final, "Update Failed: Error=-43") << r.progress.join(" | ").toStdString();
         EXPECT_FALSE(r.progress.contains("Connected to the module."));
-        EXPECT_FALSE(c->Session().UpdateInProgress());
+        EXPECT_FALSE(c->Session().Chain().UpdateInProgress());
     }
 }
 
@@ -745,16 +745,16 @@ TEST_F(ControllerTest, TeardownDeliversNothingToTheOwner)
         Recorder r(*c);
         c->StartHotPlugWatcher();
         ASSERT_TRUE(Discover(*c, r));
-        const auto texts = c->Session().ReleaseTexts();
-        c->Session().StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
+        const auto texts = c->Session().Chain().ReleaseTexts();
+        c->Session().Chain().StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
         ASSERT_TRUE(PumpUntil([&] { return r.progress.contains(during); }, 60s)) << during;
         bool destroying = false;
         int late = 0;
         for (auto signal : {&DeviceListLocator::DeviceListChanged, &DeviceListLocator::DiscoveryFinished,
                             &DeviceListLocator::DiscoveryStarted})
             QObject::connect(c.get(), signal, [&] { late += destroying; });
-        QObject::connect(&c->Session(), &ModuleSession::ProgressReset, [&](int) { late += destroying; });
-        QObject::connect(&c->Session(), &ModuleSession::PostUpdateProgressMessage,
+        QObject::connect(&c->Session().Chain(), &UpdateChain::ProgressReset, [&](int) { late += destroying; });
+        QObject::connect(&c->Session().Chain(), &UpdateChain::PostUpdateProgressMessage,
                          [&](const QString&, int) { late += destroying; });
         destroying = true;
         c.reset();
@@ -789,7 +789,7 @@ TEST_F(ControllerTest, LookupTablesFollowTheForceFlagAndANewFpgaImage)
             s.lutVersions[{0, 1}] = Version(1, 1);
         }));
         auto c = std::make_unique<DeviceListLocator>(local.Pattern(), VirtualModules::DemoDir());
-        c->Session().SetReconnectWait(150, 100);
+        c->Session().Chain().SetReconnectWait(150, 100);
         Recorder r(*c);
         c->StartHotPlugWatcher();
         ASSERT_TRUE(Discover(*c, r));
@@ -831,7 +831,7 @@ TEST_F(ControllerTest, UpdateTimerTargetNeverMovesBackwards)
     ASSERT_TRUE(modules.Add(3, Model::Kite3g));
     auto c = Make();
     ASSERT_TRUE(c->Session().ConnectToPort(3).startsWith("Connected to module"));
-    c->Session().SetLastConnectedSerialNumber(c->Session().UpdateSerialNumber()); // the module under update
+    c->Session().SetLastConnectedSerialNumber(c->Session().Chain().UpdateSerialNumber()); // the module under update
     const struct
     {
         int mode;
@@ -839,23 +839,23 @@ TEST_F(ControllerTest, UpdateTimerTargetNeverMovesBackwards)
         int current;
         int expected;
     } ticks[] = {
-        {ModuleSession::kProgressIdle, 0.5f, 37, 37},
-        {ModuleSession::kProgressEngine, 0.5f, 0, 160},
-        {ModuleSession::kProgressEngine, 0.25f, 160, 160},
-        {ModuleSession::kProgressEngine, 0.25f, 200, 200},
-        {ModuleSession::kProgressEngine, 0.75f, 200, 240},
+        {UpdateChain::kProgressIdle, 0.5f, 37, 37},
+        {UpdateChain::kProgressEngine, 0.5f, 0, 160},
+        {UpdateChain::kProgressEngine, 0.25f, 160, 160},
+        {UpdateChain::kProgressEngine, 0.25f, 200, 200},
+        {UpdateChain::kProgressEngine, 0.75f, 200, 240},
     };
     int lastMode = -1;
     for (const auto& t : ticks) {
         if (t.mode != lastMode)
-            c->Session().ResetUpdateProgress(t.mode);
+            c->Session().Chain().ResetUpdateProgress(t.mode);
         lastMode = t.mode;
         c->Session().Engine().SetProgress(t.fraction);
-        EXPECT_EQ(c->Session().UpdateTimerTarget(t.current, 320), t.expected) << t.mode << " " << t.fraction << " " << t.current;
+        EXPECT_EQ(c->Session().Chain().UpdateTimerTarget(t.current, 320), t.expected) << t.mode << " " << t.fraction << " " << t.current;
     }
     c->Session().SetLastConnectedSerialNumber(QStringLiteral("someone else"));
     c->Session().Engine().SetProgress(1.0f);
-    EXPECT_EQ(c->Session().UpdateTimerTarget(10, 320), 10);
+    EXPECT_EQ(c->Session().Chain().UpdateTimerTarget(10, 320), 10);
 }
 
 }
@@ -872,13 +872,13 @@ TEST_F(ControllerTest, BusyPortAtReconnectIsTriedAgain)
         VirtualModules local;
         ASSERT_TRUE(local.Add(3, Model::Kite3g));
         auto c = std::make_unique<DeviceListLocator>(local.Pattern(), VirtualModules::DemoDir());
-        c->Session().SetReconnectWait(40, 100);
+        c->Session().Chain().SetReconnectWait(40, 100);
         Recorder r(*c);
         c->StartHotPlugWatcher();
         ASSERT_TRUE(Discover(*c, r));
         const int plugs = local.Sim().PlugCount(3);
-        const auto texts = c->Session().ReleaseTexts();
-        c->Session().StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
+        const auto texts = c->Session().Chain().ReleaseTexts();
+        c->Session().Chain().StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
         ASSERT_TRUE(PumpUntil([&] { return r.progress.contains("Reconnecting..."); }, 60s));
         // The controller sees the port come back only when its events are
         // served: take the port first, as a polling program would.
@@ -888,7 +888,7 @@ TEST_F(ControllerTest, BusyPortAtReconnectIsTriedAgain)
         ASSERT_GE(fd, 0);
         ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
         if (released) {
-            EXPECT_TRUE(PumpUntil([&] { return !c->Session().BusyUpdatePort().isEmpty(); }, 10s));
+            EXPECT_TRUE(PumpUntil([&] { return !c->Session().Chain().BusyUpdatePort().isEmpty(); }, 10s));
             ::close(fd);
         }
         ASSERT_TRUE(PumpUntil([&] { return r.finished && !c->IsDiscovering(); }, 60s));
@@ -1032,8 +1032,8 @@ TEST_F(ControllerTest, ASilentModuleIsReportedRefusedAndFoundAnsweringAgain)
     EXPECT_EQ(c->Session().Registers().Poke("3", "1"), EngineStatus::kNotConnected);
     EXPECT_NE(c->Session().Settings().RefreshConfiguration(), 0);
     EXPECT_EQ(r.status.last(), refusal);
-    c->Session().StartFirmwareUpdate("1.0", "1.1", [](const QString&) { return true; });
-    EXPECT_FALSE(c->Session().UpdateInProgress());
+    c->Session().Chain().StartFirmwareUpdate("1.0", "1.1", [](const QString&) { return true; });
+    EXPECT_FALSE(c->Session().Chain().UpdateInProgress());
     for (const int code : {0x8B, 0x8C, 0x98, 0x9D, 0x86})
         EXPECT_EQ(modules.Sim().RequestCount(3, code), 0u) << std::hex << code;
 

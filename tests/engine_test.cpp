@@ -2,6 +2,8 @@
 #include "app/ModuleSettings.h"
 #include "app/DeviceListLocator.h"
 #include "app/ModuleSession.h"
+#include "app/ModuleRelease.h"
+#include "app/UpdateChain.h"
 #include "catalog/CModuleTypes.h"
 #include "engine/RunMode.h"
 #include "config/CConfigBlockIF.h"
@@ -81,8 +83,8 @@ TEST_F(EngineTest, IdentifiesEachModel)
         ASSERT_NE(locator->Session().Settings().ConfigBlock(), nullptr);
         EXPECT_EQ(locator->Session().Settings().ConfigBlock()->WordSize(), c.words);
         // The oldest demo release is what a factory-fresh module carries.
-        EXPECT_FALSE(locator->Session().FillUpdateTab().installed.isEmpty());
-        EXPECT_NE(locator->Session().CurrentRelease(), nullptr);
+        EXPECT_FALSE(locator->Session().Chain().FillUpdateTab().installed.isEmpty());
+        EXPECT_NE(locator->Session().Release().Current(), nullptr);
         ++port;
     }
 }

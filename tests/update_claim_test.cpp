@@ -3,6 +3,7 @@
 // process keeps discovery and direct connections off the module.
 #include "app/DeviceListLocator.h"
 #include "app/ModuleSession.h"
+#include "app/UpdateChain.h"
 #include "link/UpdateClaim.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
@@ -283,10 +284,10 @@ TEST_F(UpdateClaimProcessTest, UpdateIsRefusedWhenTheClaimCannotBeTaken)
     c->Session().ConnectToPort(kPort);
     ASSERT_TRUE(c->Session().IsConnected());
     modules.Sim().ResetCounters(kPort);
-    const auto texts = c->Session().FillUpdateTab();
-    c->Session().StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
-    EXPECT_FALSE(c->Session().UpdateInProgress());
-    EXPECT_TRUE(c->Session().UpdateFailed());
+    const auto texts = c->Session().Chain().FillUpdateTab();
+    c->Session().Chain().StartFirmwareUpdate(texts.installed, texts.desired, [](const QString&) { return true; });
+    EXPECT_FALSE(c->Session().Chain().UpdateInProgress());
+    EXPECT_TRUE(c->Session().Chain().UpdateFailed());
     ASSERT_FALSE(status.isEmpty());
     // What the last case left planted.
     EXPECT_EQ(status.last(), UpdateClaim::UnavailableText(::geteuid() == 0 ? cases[2].why : cases[1].why));

@@ -3,6 +3,8 @@
 // reaches the module.
 #include "app/DeviceListLocator.h"
 #include "app/ModuleSession.h"
+#include "app/ModuleRelease.h"
+#include "app/UpdateChain.h"
 #include "app/UpdatePreflight.h"
 #include "engine/CCmdEngine.h"
 #include "support/EventLoop.h"
@@ -87,16 +89,16 @@ TEST_P(UpdatePreflightTest, DamagedReleaseIsRefusedBeforeAnythingIsSent)
     QObject::connect(&c.Session(), &ModuleSession::PostAppStatusMessage, [&](const QString& m) { status << m; });
     c.Session().ConnectToPort(kPort);
     ASSERT_TRUE(c.Session().IsConnected());
-    ASSERT_NE(c.Session().CurrentRelease(), nullptr);
-    ASSERT_EQ(c.Session().CurrentRelease()->mRelease, CVersion(1, 1));
+    ASSERT_NE(c.Session().Release().Current(), nullptr);
+    ASSERT_EQ(c.Session().Release().Current()->mRelease, CVersion(1, 1));
     modules.Sim().ResetCounters(kPort);
 
     bool asked = false;
-    const auto texts = c.Session().FillUpdateTab();
-    c.Session().StartFirmwareUpdate(texts.installed, texts.desired, [&](const QString&) { return asked = true; });
+    const auto texts = c.Session().Chain().FillUpdateTab();
+    c.Session().Chain().StartFirmwareUpdate(texts.installed, texts.desired, [&](const QString&) { return asked = true; });
     EXPECT_FALSE(asked) << "the user is not asked to confirm an update that cannot be made";
-    EXPECT_FALSE(c.Session().UpdateInProgress());
-    EXPECT_TRUE(c.Session().UpdateFailed());
+    EXPECT_FALSE(c.Session().Chain().UpdateInProgress());
+    EXPECT_TRUE(c.Session().Chain().UpdateFailed());
     ASSERT_FALSE(status.isEmpty());
     EXPECT_TRUE(status.last().startsWith("Update refused: ")) << status.last();
     EXPECT_TRUE(status.last().contains(QLatin1String(GetParam().expected))) << status.last();
@@ -122,8 +124,8 @@ TEST_F(UpdatePreflightBoundaryTest, TheLimitIsAcceptedOneByteMoreIsRefused)
     QObject::connect(&c.Session(), &ModuleSession::PostAppStatusMessage, [&](const QString& m) { status << m; });
     c.Session().ConnectToPort(kPort);
     ASSERT_TRUE(c.Session().IsConnected());
-    ASSERT_NE(c.Session().CurrentRelease(), nullptr);
-    ASSERT_EQ(c.Session().CurrentRelease()->mRelease, CVersion(1, 1));
+    ASSERT_NE(c.Session().Release().Current(), nullptr);
+    ASSERT_EQ(c.Session().Release().Current()->mRelease, CVersion(1, 1));
     modules.Sim().ResetCounters(kPort);
 
     const struct
@@ -146,12 +148,12 @@ TEST_F(UpdatePreflightBoundaryTest, TheLimitIsAcceptedOneByteMoreIsRefused)
         ASSERT_TRUE(Resize(path, t.size)); // sparse: no disk space is used
         status.clear();
         bool asked = false;
-        const auto texts = c.Session().FillUpdateTab();
-        c.Session().StartFirmwareUpdate(texts.installed, texts.desired, [&](const QString&) {
+        const auto texts = c.Session().Chain().FillUpdateTab();
+        c.Session().Chain().StartFirmwareUpdate(texts.installed, texts.desired, [&](const QString&) {
             asked = true;
             return false;
         });
-        EXPECT_FALSE(c.Session().UpdateInProgress());
+        EXPECT_FALSE(c.Session().Chain().UpdateInProgress());
         EXPECT_EQ(asked, t.accepted) << status.join(" | ");
         const bool refused = !status.isEmpty() && status.last().startsWith("Update refused: ");
         EXPECT_EQ(refused, !t.accepted) << status.join(" | ");

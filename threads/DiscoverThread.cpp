@@ -8,6 +8,7 @@
 #include "link/NonModulePorts.h"
 #include "link/PortWalk.h"
 #include "link/UpdateClaim.h"
+#include "threads/RecoveryProbe.h"
 
 #include <QCoreApplication>
 
@@ -20,7 +21,12 @@ void RegisterWorkerMetaTypes()
 
 QString DiscoverThread::NeedsRecoveryName()
 {
-    return tr("needs recovery: no application");
+    return NeedsRecoveryName(RecoveryNeed::NoApplication());
+}
+
+QString DiscoverThread::NeedsRecoveryName(const RecoveryNeed& need)
+{
+    return tr("needs recovery: %1").arg(need.ReasonText());
 }
 
 void DiscoverThread::run()
@@ -34,6 +40,7 @@ void DiscoverThread::run()
     CSerialIF* serial = mEngine->Serial();
     PortOpenFailures failures;
     ClaimedPorts claimed;
+    RecoveryNeeds needs;
     PortWalk walk;
     walk.skip = [&](int port, const QString& path) {
         if (mSkippedPorts.contains(port))
@@ -83,8 +90,9 @@ void DiscoverThread::run()
         // A module that answers neither may run its safe-boot firmware.
         // The manufacturing run modes expect blank modules: they are not
         // listed as needing recovery.
+        const bool manufacturing = mEngine->App() && mEngine->App()->IsManufacturingMode();
         bool safeBoot = false;
-        if (!serialRead && !(mEngine->App() && mEngine->App()->IsManufacturingMode())) {
+        if (!serialRead && !manufacturing) {
             CModuleProtocol::ModuleStatus status;
             safeBoot = mEngine->Protocol().GetModuleStatus(status) == 0
                 && status.mRunState != CModuleInfo::kRunApplication;
@@ -96,6 +104,15 @@ void DiscoverThread::run()
             claimed << ClaimedPort{port, path, serialNumber, holder};
             qCDebug(lcThreads) << "module on port" << port << serialNumber << "under update by" << holder;
             return true;
+        }
+        // A module that runs its application may still carry an erased image
+        // or versions of no release (an update cut short after its reboot).
+        RecoveryNeed need = safeBoot ? RecoveryNeed::NoApplication() : RecoveryNeed();
+        if (serialRead && !manufacturing)
+            need = ProbeRecoveryNeed(*mEngine);
+        if (need.Needed()) {
+            name = NeedsRecoveryName(need);
+            needs.insert(port, need);
         }
         deviceNameList << QStringLiteral("Port:%1 (%2)").arg(port).arg(name);
         portList << port;
@@ -109,6 +126,7 @@ void DiscoverThread::run()
         QMutexLocker lock(&mFailuresMutex);
         mLastOpenFailures = failures;
         mLastClaimedPorts = claimed;
+        mLastRecoveryNeeds = needs;
     }
     const int unavailable = int(claimed.size() + std::count_if(failures.cbegin(), failures.cend(), [](const auto& f) {
                                     return f.Kind() == PortFailureKind::Busy;
@@ -127,6 +145,12 @@ QString DiscoverThread::EndText(int modules, int unavailable, bool listsUnavaila
     if (unavailable == 1)
         return tr("No free Orvex Converter Devices found; the port listed is in use elsewhere");
     return tr("No free Orvex Converter Devices found; the %1 ports listed are in use elsewhere").arg(unavailable);
+}
+
+RecoveryNeeds DiscoverThread::LastRecoveryNeeds() const
+{
+    QMutexLocker lock(&mFailuresMutex);
+    return mLastRecoveryNeeds;
 }
 
 ClaimedPorts DiscoverThread::LastClaimedPorts() const

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "catalog/RecoveryNeed.h"
 #include "link/PortExclusion.h"
 #include "link/PortFailure.h"
 #include "link/UpdateClaim.h"
 #include "threads/PortList.h"
 
+#include <QHash>
 #include <QMutex>
 
 #include <QStringList>
@@ -12,6 +14,9 @@
 
 class CCmdEngine;
 class NonModulePorts;
+
+// The modules of a pass that need recovery, by port.
+using RecoveryNeeds = QHash<int, RecoveryNeed>;
 
 // Probes ports 0 .. GetPortCount()-1 for modules and reports what it found.
 // Uses the engine and its serial link exclusively while it runs.
@@ -29,6 +34,10 @@ public:
     // The modules the last finished pass left because another Calyx process
     // updates them (UpdateClaim). Set before the pass posts its device list.
     ClaimedPorts LastClaimedPorts() const;
+    // The modules the last finished pass found needing recovery (safe-boot
+    // firmware, erased images, versions of no known release; never in the
+    // manufacturing run modes). Set before the pass posts its device list.
+    RecoveryNeeds LastRecoveryNeeds() const;
     // Ports the next pass leaves alone (held by the program's own links);
     // set while no pass runs.
     void SetSkippedPorts(const PortList& ports) { mSkippedPorts = ports; }
@@ -56,6 +65,9 @@ public:
     // ("Port:3 (needs recovery: no application)"); its serial number is
     // listed empty, since it tells none.
     static QString NeedsRecoveryName();
+    // The name a module that needs recovery is listed with
+    // ("needs recovery: FPGA 0 erased"); it keeps its serial number.
+    static QString NeedsRecoveryName(const RecoveryNeed& need);
 
 signals:
     void PostAppStatusMessage(QString message);
@@ -68,6 +80,7 @@ private:
     mutable QMutex mFailuresMutex;
     PortOpenFailures mLastOpenFailures;
     ClaimedPorts mLastClaimedPorts;
+    RecoveryNeeds mLastRecoveryNeeds;
     PortList mSkippedPorts;
     bool mListsUnavailable = false;
     PortExclusion mExclusion;

@@ -163,10 +163,6 @@
         <translation>%1 (Fehler %2)</translation>
     </message>
     <message>
-        <source>Interrupted - cancelling the update...</source>
-        <translation>Unterbrochen – das Update wird abgebrochen …</translation>
-    </message>
-    <message>
         <source>The update did not finish.</source>
         <translation>Das Update wurde nicht abgeschlossen.</translation>
     </message>
@@ -177,14 +173,6 @@
     <message>
         <source>Unknown command &quot;%1&quot;. See calyx-cli --help.</source>
         <translation>Unbekannter Befehl „%1“. Siehe calyx-cli --help.</translation>
-    </message>
-    <message>
-        <source>Not updating: %1. --yes alone does not install an older release; add --allow-older to do so.</source>
-        <translation>Kein Update: %1. --yes allein installiert kein älteres Release; dafür zusätzlich --allow-older angeben.</translation>
-    </message>
-    <message>
-        <source>Stopping after the application (about %1 s); press Ctrl-C again to stop at once</source>
-        <translation>Anhalten, sobald die Anwendung geschrieben ist (etwa %1 s); erneut Ctrl-C drücken, um sofort anzuhalten</translation>
     </message>
 </context>
 <context>
@@ -280,8 +268,8 @@
         <translation>Einstellungen geschrieben.</translation>
     </message>
     <message>
-        <source>usage: calyx-cli fleet list | update [--serial SN ...] [--force] [--yes] | apply FILE [--serial SN ...] | revert [--serial SN ...] | check MANIFEST [--json] | enforce MANIFEST [--yes] [--skip-live]</source>
-        <translation>Aufruf: calyx-cli fleet list | update [--serial SN ...] [--force] [--yes] | apply FILE [--serial SN ...] | revert [--serial SN ...] | check MANIFEST [--json] | enforce MANIFEST [--yes] [--skip-live]</translation>
+        <source>usage: calyx-cli fleet list | update [--serial SN ...] [--force] [--yes] [--allow-older] | apply FILE [--serial SN ...] | revert [--serial SN ...] | check MANIFEST [--json] | enforce MANIFEST [--yes] [--allow-older] [--skip-live]</source>
+        <translation>Aufruf: calyx-cli fleet list | update [--serial SN ...] [--force] [--yes] [--allow-older] | apply FILE [--serial SN ...] | revert [--serial SN ...] | check MANIFEST [--json] | enforce MANIFEST [--yes] [--allow-older] [--skip-live]</translation>
     </message>
 </context>
 <context>
@@ -289,6 +277,10 @@
     <message>
         <source>Continue? [y/N] </source>
         <translation>Fortfahren? [y/N] </translation>
+    </message>
+    <message>
+        <source>Not updating: %1. --yes alone does not install an older release; add --allow-older to do so.</source>
+        <translation>Kein Update: %1. --yes allein installiert kein älteres Release; dafür zusätzlich --allow-older angeben.</translation>
     </message>
 </context>
 <context>
@@ -529,6 +521,25 @@ für calyx-sim --replay FILE.
     </message>
 </context>
 <context>
+    <name>CliStop</name>
+    <message>
+        <source>Stopping after the application (about %1 s); press Ctrl-C again to stop at once</source>
+        <translation>Anhalten, sobald die Anwendung geschrieben ist (etwa %1 s); erneut Ctrl-C drücken, um sofort anzuhalten</translation>
+    </message>
+    <message>
+        <source>Interrupted - cancelling the update...</source>
+        <translation>Unterbrochen – das Update wird abgebrochen …</translation>
+    </message>
+    <message>
+        <source>Stopped at once: the module has no application now (its transfer was cut short) and runs its safe-boot firmware. Run calyx-cli update again to bring it back.</source>
+        <translation>Sofort angehalten: Das Modul hat jetzt keine Anwendung (ihre Übertragung wurde abgebrochen) und läuft mit seiner Safe-Boot-Firmware. calyx-cli update erneut ausführen, um es wiederherzustellen.</translation>
+    </message>
+    <message>
+        <source>Stopped at once: the module may not carry a whole release now. Run calyx-cli update again to finish it.</source>
+        <translation>Sofort angehalten: Das Modul trägt jetzt womöglich kein vollständiges Release. calyx-cli update erneut ausführen, um es abzuschließen.</translation>
+    </message>
+</context>
+<context>
     <name>CompareSettingsDialog</name>
     <message>
         <source>Compare with %1</source>
@@ -736,16 +747,16 @@ für calyx-sim --replay FILE.
         <translation>Keine Orvex-Konverter gefunden</translation>
     </message>
     <message>
-        <source>needs recovery: no application</source>
-        <translation>Wiederherstellung nötig: keine Anwendung</translation>
-    </message>
-    <message>
         <source>No free Orvex Converter Devices found; the port listed is in use elsewhere</source>
         <translation>Keine freien Orvex-Konverter gefunden; der aufgeführte Port wird anderweitig verwendet</translation>
     </message>
     <message>
         <source>No free Orvex Converter Devices found; the %1 ports listed are in use elsewhere</source>
         <translation>Keine freien Orvex-Konverter gefunden; die %1 aufgeführten Ports werden anderweitig verwendet</translation>
+    </message>
+    <message>
+        <source>needs recovery: %1</source>
+        <translation>Wiederherstellung nötig: %1</translation>
     </message>
 </context>
 <context>
@@ -2086,58 +2097,6 @@ für calyx-sim --replay FILE.
         <translation>Unbekannter Verbindungsfehler</translation>
     </message>
     <message>
-        <source>Unknown</source>
-        <translation>Unbekannt</translation>
-    </message>
-    <message>
-        <source>Manufacturing - Power Cycle</source>
-        <translation>Fertigung – Aus- und Einschalten</translation>
-    </message>
-    <message>
-        <source>Manufacturing - First Birthday Update</source>
-        <translation>Fertigung – Erstinbetriebnahme-Update</translation>
-    </message>
-    <message>
-        <source>Manufacturing - FPGA Update</source>
-        <translation>Fertigung – FPGA-Update</translation>
-    </message>
-    <message>
-        <source>Manufacturing - Set Info</source>
-        <translation>Fertigung – Info setzen</translation>
-    </message>
-    <message>
-        <source>Unknown Device</source>
-        <translation>Unbekanntes Gerät</translation>
-    </message>
-    <message>
-        <source>Version: %1  Sn: %2</source>
-        <translation>Version: %1  SN: %2</translation>
-    </message>
-    <message>
-        <source>A Release Version must be selected!</source>
-        <translation>Es muss eine Release-Version ausgewählt sein!</translation>
-    </message>
-    <message>
-        <source>Not Connected</source>
-        <translation>Nicht verbunden</translation>
-    </message>
-    <message>
-        <source>&lt;p&gt;Are you sure you want to update Converter firmware?&lt;p&gt;This may take up to %1 minutes to complete. Do not unplug Converter during this operation.</source>
-        <translation>&lt;p&gt;Soll die Firmware des Konverters wirklich aktualisiert werden?&lt;p&gt;Das kann bis zu %1 Minuten dauern. Den Konverter währenddessen nicht abziehen.</translation>
-    </message>
-    <message>
-        <source>&lt;p&gt;Your converter appears to be up to date. Update anyway?&lt;p&gt;This may take up to %1 minutes to complete. Do not unplug Converter during this operation.</source>
-        <translation>&lt;p&gt;Ihr Konverter scheint auf dem neuesten Stand zu sein. Trotzdem aktualisieren?&lt;p&gt;Das kann bis zu %1 Minuten dauern. Den Konverter währenddessen nicht abziehen.</translation>
-    </message>
-    <message>
-        <source>Needs recovery: no application; module type unknown.</source>
-        <translation>Wiederherstellung nötig: keine Anwendung; Modultyp unbekannt.</translation>
-    </message>
-    <message>
-        <source>Needs recovery: no application. Update restores %1.</source>
-        <translation>Wiederherstellung nötig: keine Anwendung. Ein Update stellt %1 wieder her.</translation>
-    </message>
-    <message>
         <source>%1 -&gt; %2 (older than the module&apos;s)</source>
         <translation>%1 -&gt; %2 (älter als das des Moduls)</translation>
     </message>
@@ -2593,6 +2552,22 @@ für calyx-sim --replay FILE.
         <source>driver %1</source>
         <translation>Treiber %1</translation>
     </message>
+    <message>
+        <source>The module on port %1 needs recovery: %2.</source>
+        <translation>Das Modul an Port %1 muss wiederhergestellt werden: %2.</translation>
+    </message>
+    <message>
+        <source>The module on port %1 (%2) needs recovery: %3.</source>
+        <translation>Das Modul an Port %1 (%2) muss wiederhergestellt werden: %3.</translation>
+    </message>
+    <message>
+        <source>Run %1 to bring it back.</source>
+        <translation>%1 ausführen, um es wiederherzustellen.</translation>
+    </message>
+    <message>
+        <source>TYPE is its module type: KITE-3G, MOTH2 or KITE-3D.</source>
+        <translation>TYPE ist sein Modultyp: KITE-3G, MOTH2 oder KITE-3D.</translation>
+    </message>
 </context>
 <context>
     <name>PortHintBar</name>
@@ -2630,6 +2605,56 @@ für calyx-sim --replay FILE.
     <message>
         <source>Connected to the module.</source>
         <translation>Mit dem Modul verbunden.</translation>
+    </message>
+</context>
+<context>
+    <name>RecoveryAdvice</name>
+    <message>
+        <source>The module</source>
+        <translation>Das Modul</translation>
+    </message>
+    <message>
+        <source>%1 has no application: it runs its safe-boot firmware. Run calyx-cli update --model TYPE (KITE-3G, MOTH2 or KITE-3D) to bring it back.</source>
+        <translation>%1 hat keine Anwendung: Es läuft mit seiner Safe-Boot-Firmware. calyx-cli update --model TYPE (KITE-3G, MOTH2 oder KITE-3D) ausführen, um es wiederherzustellen.</translation>
+    </message>
+    <message>
+        <source>%1 has no application: it runs its safe-boot firmware. Run calyx-cli update to bring it back to release %2.</source>
+        <translation>%1 hat keine Anwendung: Es läuft mit seiner Safe-Boot-Firmware. calyx-cli update ausführen, um es auf Release %2 wiederherzustellen.</translation>
+    </message>
+    <message>
+        <source>%1 runs its application, but its FPGA %2 reads as erased (an image transfer was cut short).</source>
+        <translation>%1 führt seine Anwendung aus, aber sein FPGA %2 liest sich als gelöscht (eine Image-Übertragung wurde abgebrochen).</translation>
+    </message>
+    <message>
+        <source>%1 runs its application, but its lookup table %2 of FPGA %3 reads as erased (a transfer was cut short).</source>
+        <translation>%1 führt seine Anwendung aus, aber seine Lookup-Tabelle %2 von FPGA %3 liest sich als gelöscht (eine Übertragung wurde abgebrochen).</translation>
+    </message>
+    <message>
+        <source>%1 runs its application, but its application, FPGA and lookup table versions match no release of its type (an update was cut short).</source>
+        <translation>%1 führt seine Anwendung aus, aber die Versionen seiner Anwendung, FPGAs und Lookup-Tabellen passen zu keinem Release seines Typs (ein Update wurde abgebrochen).</translation>
+    </message>
+    <message>
+        <source>Run calyx-cli update to bring it to release %1.</source>
+        <translation>calyx-cli update ausführen, um es auf Release %1 zu bringen.</translation>
+    </message>
+</context>
+<context>
+    <name>RecoveryNeed</name>
+    <message>
+        <source>no application</source>
+        <translation>keine Anwendung</translation>
+    </message>
+    <message>
+        <source>FPGA %1 erased</source>
+        <translation>FPGA %1 gelöscht</translation>
+    </message>
+    <message>
+        <source>lookup table %1 of FPGA %2 erased</source>
+        <translation>Lookup-Tabelle %1 von FPGA %2 gelöscht</translation>
+    </message>
+    <message>
+        <source>versions match no release</source>
+        <translation>Versionen passen zu keinem Release</translation>
     </message>
 </context>
 <context>
@@ -2941,6 +2966,17 @@ für calyx-sim --replay FILE.
     </message>
 </context>
 <context>
+    <name>UpdateChain</name>
+    <message>
+        <source>Not Connected</source>
+        <translation type="unfinished">Nicht verbunden</translation>
+    </message>
+    <message>
+        <source>A Release Version must be selected!</source>
+        <translation type="unfinished">Es muss eine Release-Version ausgewählt sein!</translation>
+    </message>
+</context>
+<context>
     <name>UpdateClaim</name>
     <message>
         <source>%1 cannot be made: %2</source>
@@ -3136,6 +3172,14 @@ für calyx-sim --replay FILE.
     <message>
         <source>Update message goes here.</source>
         <translation>Hier erscheinen Update-Meldungen.</translation>
+    </message>
+    <message>
+        <source>The type of the module, which runs its safe-boot firmware and does not tell it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Module type to recover</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

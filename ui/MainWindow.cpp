@@ -6,6 +6,7 @@
 #include "app/DeviceSettingsFile.h"
 #include "app/ModuleHistory.h"
 #include "app/ModuleSession.h"
+#include "app/UpdateChain.h"
 #include "engine/RunMode.h"
 #include "app/SupportReport.h"
 #include "app/UnavailablePorts.h"
@@ -266,19 +267,19 @@ void MainWindow::WireSession()
 {
     ModuleSession* s = mSession;
     connect(s, &ModuleSession::PostAppStatusMessage, this, &MainWindow::PostAppStatusMessage);
-    connect(s, &ModuleSession::PostUpdateProgressMessage, this, &MainWindow::PostUpdateProgressMessage);
-    connect(s, &ModuleSession::ProgressReset, this, &MainWindow::ResetUpdateProgress);
+    connect(&s->Chain(), &UpdateChain::PostUpdateProgressMessage, this, &MainWindow::PostUpdateProgressMessage);
+    connect(&s->Chain(), &UpdateChain::ProgressReset, this, &MainWindow::ResetUpdateProgress);
     connect(s, &ModuleSession::ModuleIdentified, this, &MainWindow::OnModuleIdentified);
     // A status read off the GUI thread ended; the page draws the registers.
     connect(&s->Registers(), &ModuleRegisters::StatusReadFinished, this, [this] { ShowDeviceStatus(); });
     // The module stopped answering (the page shows no live state and takes no
     // changes) or answers again (read again as after identification).
     connect(s, &ModuleSession::ModuleAnsweringChanged, this, [this] { RefreshDevicePage(); }, Qt::QueuedConnection);
-    connect(s, &ModuleSession::UpdateStarted, this, [this] {
+    connect(&s->Chain(), &UpdateChain::UpdateStarted, this, [this] {
         mUpdateTimer->start(kUpdateIntervalMs);
         mStatusTimer->stop();
     });
-    connect(s, &ModuleSession::UpdateChainFinished, this, [this] { RefreshDevicePage(); });
+    connect(&s->Chain(), &UpdateChain::UpdateChainFinished, this, [this] { RefreshDevicePage(); });
     // An action under way: its page waits for the result (shown after a
     // moment, so that quick ones do not flicker).
     mActionShownTimer = new QTimer(this);
@@ -440,7 +441,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     // The update stages own the module until the chain has ended; leaving now
     // could leave it without firmware.
-    if (mSession && mSession->UpdateInProgress()) {
+    if (mSession && mSession->Chain().UpdateInProgress()) {
         event->ignore();
         const QString why = tr("Calyx cannot close while a firmware update is running. "
                                "Wait until the update has finished.");
@@ -652,7 +653,7 @@ void MainWindow::ResetUpdateProgress(int progressMode)
 {
     // The chain's progress has ended: the progress bar stops following it
     // and the page's status is read again.
-    if (progressMode == ModuleSession::kProgressIdle) {
+    if (progressMode == UpdateChain::kProgressIdle) {
         mUpdateTimer->stop();
         mStatusTimer->start(kStatusIntervalMs);
     }
@@ -664,7 +665,7 @@ void MainWindow::UpdateTimer()
     if (!mSession)
         return;
     QProgressBar* bar = VisiblePage()->UpdateProgressBar();
-    const int target = mSession->UpdateTimerTarget(bar->value(), bar->maximum());
+    const int target = mSession->Chain().UpdateTimerTarget(bar->value(), bar->maximum());
     if (target > bar->value())
         bar->setValue(target);
 }
@@ -675,7 +676,7 @@ void MainWindow::UpdateTimer()
 bool MainWindow::RefusedWhileBusy()
 {
     QString reason;
-    if (mSession && mSession->UpdateInProgress() && mSession->LinkBusy(&reason)) {
+    if (mSession && mSession->Chain().UpdateInProgress() && mSession->LinkBusy(&reason)) {
         PostAppStatusMessage(reason);
         return true;
     }

@@ -93,8 +93,8 @@ _calyx_cli()
                 fi
             elif [[ $cur == -* ]]; then
                 case $subcommand in
-                    update) COMPREPLY=($(compgen -W "--force --yes --skip-live $options" -- "$cur")) ;;
-                    enforce) COMPREPLY=($(compgen -W "--yes --skip-live $options" -- "$cur")) ;;
+                    update) COMPREPLY=($(compgen -W "--force --yes --allow-older --skip-live $options" -- "$cur")) ;;
+                    enforce) COMPREPLY=($(compgen -W "--yes --allow-older --skip-live $options" -- "$cur")) ;;
                     *) COMPREPLY=($(compgen -W "$options" -- "$cur")) ;;
                 esac
             elif [[ $subcommand == apply || $subcommand == check || $subcommand == enforce ]] && ((arguments == 1)); then

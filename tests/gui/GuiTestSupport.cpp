@@ -2,6 +2,7 @@
 
 #include "app/DeviceListLocator.h"
 #include "app/ModuleSession.h"
+#include "app/UpdateChain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -107,7 +108,7 @@ std::unique_ptr<MainWindow> MakeWindow(VirtualModules& modules)
     options.portPattern = modules.Pattern();
     options.baseDir = VirtualModules::DemoDir();
     auto w = std::make_unique<MainWindow>(options);
-    w->Session().SetReconnectWait(150, 100);
+    w->Session().Chain().SetReconnectWait(150, 100);
     w->show();
     return w;
 }

@@ -8,6 +8,7 @@
 
 #include "app/DeviceListLocator.h"
 #include "app/ModuleSession.h"
+#include "app/UpdateChain.h"
 #include "link/CPosixSerialIF.h"
 #include "pages/DevicePage.h"
 
@@ -117,10 +118,10 @@ TEST_F(AnsweringTest, AFailedUpdateKeepsItsMessageAndFindsTheModuleOnceItAnswers
 {
     DeviceListLocator& c = w->Locator();
     QTest::mouseClick(Visible<QPushButton>("mUpdatePushButton"), Qt::LeftButton);
-    ASSERT_TRUE(c.Session().UpdateInProgress());
+    ASSERT_TRUE(c.Session().Chain().UpdateInProgress());
     ASSERT_TRUE(modules.Sim().WaitRequestCount(kPort, 0x88, 3, 60s));
     modules.Sim().AddFault(kPort, Fault::Silence());
-    ASSERT_TRUE(WaitUntil([&] { return !c.Session().UpdateInProgress(); }, 120s));
+    ASSERT_TRUE(WaitUntil([&] { return !c.Session().Chain().UpdateInProgress(); }, 120s));
     const auto failed = [&] {
         return w->VisiblePage()->UpdateMessageLabel()->text().startsWith("Update Failed: Error=");
     };
@@ -128,13 +129,13 @@ TEST_F(AnsweringTest, AFailedUpdateKeepsItsMessageAndFindsTheModuleOnceItAnswers
     // page that replaces the module's keeps the message.
     ASSERT_TRUE(WaitUntil([&] { return !c.Session().IsConnected() && !c.IsDiscovering(); }, 60s));
     EXPECT_TRUE(WaitUntil(failed, 5s)) << w->VisiblePage()->UpdateMessageLabel()->text().toStdString();
-    EXPECT_TRUE(c.Session().SeekingUpdatedModule());
+    EXPECT_TRUE(c.Session().Chain().SeekingUpdatedModule());
 
     // Found again by itself once it answers, showing what it now holds.
     modules.Sim().ClearFaults(kPort);
     ASSERT_TRUE(WaitUntil([&] { return c.Session().IsConnected() && !c.IsDiscovering(); }, 60s));
     EXPECT_TRUE(WaitUntil([&] { return w->VisiblePage()->HeaderLabel()->text().startsWith("Version:"); }, 10s));
-    EXPECT_EQ(w->VisiblePage()->InstalledVersionEdit()->text(), c.Session().ReleaseTexts().installed);
+    EXPECT_EQ(w->VisiblePage()->InstalledVersionEdit()->text(), c.Session().Chain().ReleaseTexts().installed);
 }
 
 TEST_F(AnsweringTest, ClosingDuringASilentStatusReadReleasesTheModule)

@@ -4,6 +4,7 @@
 #include "GuiTestSupport.h"
 #include "app/DeviceListLocator.h"
 #include "app/ModuleSession.h"
+#include "app/UpdateChain.h"
 #include "app/ModuleHistory.h"
 #include "pages/DevicePage.h"
 #include "ui/CompareSettingsDialog.h"
@@ -152,7 +153,7 @@ TEST_F(CompareTest, TheUpdateQuestionNamesTheInputsWithLiveVideo)
     EXPECT_TRUE(ask().contains("Live video on SDI link A stops while the converter restarts.")) << ask().toStdString();
     ASSERT_TRUE(modules.Sim().SetInput(3, {"video=off"}));
     EXPECT_FALSE(ask().contains("Live video")) << ask().toStdString();
-    EXPECT_FALSE(w->Session().UpdateInProgress());
+    EXPECT_FALSE(w->Session().Chain().UpdateInProgress());
     w->close();
 }
 

@@ -5,6 +5,8 @@
 
 #include "app/DeviceListLocator.h"
 #include "app/ModuleSession.h"
+#include "app/ModuleRelease.h"
+#include "app/UpdateChain.h"
 #include "config/CConfigBlockIF.h"
 #include "config/ConfigBlocks.h"
 #include "engine/CCmdEngine.h"
@@ -400,7 +402,7 @@ TEST_F(MainWindowTest, UpdateFromTheUpdateTabRefusesOtherCommandsUntilItEnds)
         ASSERT_TRUE(question.Done());
         EXPECT_TRUE(question.Text().contains("up to 7 minutes")) << question.Text().toStdString();
     }
-    ASSERT_TRUE(c.Session().UpdateInProgress());
+    ASSERT_TRUE(c.Session().Chain().UpdateInProgress());
     EXPECT_FALSE(combo->isEnabled());
 
     const QString refused = "Changing Module data disabled during firmware update.";
@@ -416,7 +418,7 @@ TEST_F(MainWindowTest, UpdateFromTheUpdateTabRefusesOtherCommandsUntilItEnds)
     if (auto* box = Find<QMessageBox>(w.get(), "mCloseRefusedBox"))
         box->accept();
 
-    ASSERT_TRUE(WaitUntil([&] { return !c.Session().UpdateInProgress() && combo->isEnabled() && !c.IsDiscovering() &&
+    ASSERT_TRUE(WaitUntil([&] { return !c.Session().Chain().UpdateInProgress() && combo->isEnabled() && !c.IsDiscovering() &&
                                        c.Session().IsConnected(); }, 120s));
     ASSERT_TRUE(ActionsEnded(w.get()));
     EXPECT_EQ(message->text(), "Update Succeeded");
@@ -437,9 +439,9 @@ TEST_F(MainWindowTest, UnplugDuringAnUpdateEndsWithTheFailureAndFreesTheWindow)
     DeviceListLocator& c = w->Locator();
     modules.Sim().AddFault(3, Fault::UnplugAfterChunk(5, 300));
     QTest::mouseClick(Visible<QPushButton>(w.get(), "mUpdatePushButton"), Qt::LeftButton);
-    ASSERT_TRUE(c.Session().UpdateInProgress());
+    ASSERT_TRUE(c.Session().Chain().UpdateInProgress());
     auto* message = Visible<QLabel>(w.get(), "mUpdateProgressMessageLabel");
-    ASSERT_TRUE(WaitUntil([&] { return !c.Session().UpdateInProgress() && !c.IsDiscovering(); }, 120s));
+    ASSERT_TRUE(WaitUntil([&] { return !c.Session().Chain().UpdateInProgress() && !c.IsDiscovering(); }, 120s));
     EXPECT_TRUE(WaitUntil([&] { return message->text().startsWith("Update Failed: Error="); }, 5s))
         << message->text().toStdString();
     EXPECT_TRUE(Find<QComboBox>(w.get(), "mGlobalDeviceComboBox")->isEnabled());
@@ -474,13 +476,19 @@ TEST_F(MainWindowTest, SafeBootModuleIsRecoveredWithTheUpdateButton)
         QTest::mouseClick(Visible<QPushButton>(w.get(), "mUpdatePushButton"), Qt::LeftButton);
         ASSERT_TRUE(question.Done());
     }
-    ASSERT_TRUE(WaitUntil([&] { return !c.Session().UpdateInProgress() && !c.IsDiscovering() && c.Session().IsConnected(); }, 120s));
-    EXPECT_FALSE(c.Session().LastUpdateSucceeded());
+    ASSERT_TRUE(WaitUntil([&] { return !c.Session().Chain().UpdateInProgress() && !c.IsDiscovering() && c.Session().IsConnected(); }, 120s));
+    EXPECT_FALSE(c.Session().Chain().LastUpdateSucceeded());
     EXPECT_TRUE(WaitUntil([&] { return combo->currentText() == "Port:3 (needs recovery: no application)"; }, 10s))
         << combo->currentText().toStdString();
+    // The message line says what the module holds now and what to do.
+    EXPECT_TRUE(WaitUntil([&] {
+        return w->VisiblePage()->UpdateMessageLabel()->toolTip().endsWith(
+            "KG000003 has no application now (the update stopped before its application ran); until then it runs "
+            "its safe-boot firmware. Press Update again to finish it.");
+    }, 10s)) << w->VisiblePage()->UpdateMessageLabel()->toolTip().toStdString();
     ASSERT_TRUE(ActionsEnded(w.get()));
-    EXPECT_TRUE(c.Session().NeedsRecovery());
-    EXPECT_EQ(c.Session().RecoverySerial(), "KG000003");
+    EXPECT_TRUE(c.Session().Release().NeedsRecovery());
+    EXPECT_EQ(c.Session().Release().RecoverySerial(), "KG000003");
 
     modules.Sim().ClearFaults(3);
     {
@@ -488,15 +496,71 @@ TEST_F(MainWindowTest, SafeBootModuleIsRecoveredWithTheUpdateButton)
         QTest::mouseClick(Visible<QPushButton>(w.get(), "mUpdatePushButton"), Qt::LeftButton);
         ASSERT_TRUE(question.Done());
     }
-    ASSERT_TRUE(c.Session().UpdateInProgress());
-    ASSERT_TRUE(WaitUntil([&] { return !c.Session().UpdateInProgress() && !c.IsDiscovering() && c.Session().IsConnected(); }, 120s));
-    EXPECT_TRUE(c.Session().LastUpdateSucceeded()) << c.Session().FinalUpdateMessage().toStdString();
+    ASSERT_TRUE(c.Session().Chain().UpdateInProgress());
+    ASSERT_TRUE(WaitUntil([&] { return !c.Session().Chain().UpdateInProgress() && !c.IsDiscovering() && c.Session().IsConnected(); }, 120s));
+    EXPECT_TRUE(c.Session().Chain().LastUpdateSucceeded()) << c.Session().Chain().FinalUpdateMessage().toStdString();
     const calyxsim::ModuleState s = modules.Sim().State(3);
     EXPECT_EQ(s.application, Version(1, 1));
     EXPECT_EQ(s.fpgaVersions.at(0), Version(1, 1));
     EXPECT_EQ(s.release, Version(1, 1));
     EXPECT_TRUE(WaitUntil([&] { return combo->currentText() == "Port:3 (KITE-3G)"; }, 10s))
         << combo->currentText().toStdString();
+    EXPECT_TRUE(w->close());
+    if (previousState.isNull())
+        qunsetenv("XDG_STATE_HOME");
+    else
+        qputenv("XDG_STATE_HOME", previousState);
+}
+
+}
+
+namespace
+{
+
+// A module in its safe-boot firmware without a recovery record tells no
+// type: the user names it beside the Update button, and the Update button
+// gives it that type's release.
+TEST_F(MainWindowTest, SafeBootModuleWithoutRecordIsGivenTheTypeTheUserNames)
+{
+    QTemporaryDir state;
+    ASSERT_TRUE(state.isValid());
+    const QByteArray previousState = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+    ASSERT_TRUE(modules.Add(3, Model::Blank));
+    auto w = MakeWindow(modules);
+    ASSERT_TRUE(WaitConnected(*w));
+    DeviceListLocator& c = w->Locator();
+    ASSERT_TRUE(c.Session().Release().NeedsRecovery());
+    EXPECT_EQ(c.Session().Release().RecoveryModuleType(), 0);
+    // The whole message (an elided one is whole in its tooltip).
+    const auto message = [&] {
+        QLabel* label = w->VisiblePage()->UpdateMessageLabel();
+        return label->toolTip().isEmpty() ? label->text() : label->toolTip();
+    };
+    auto* types = Visible<QComboBox>(w.get(), "mRecoveryTypeComboBox");
+    ASSERT_NE(types, nullptr);
+    EXPECT_EQ(types->currentIndex(), -1);
+    EXPECT_EQ(message(), "Needs recovery: no application; module type unknown.");
+
+    const int kite = types->findText("KITE-3G");
+    ASSERT_GE(kite, 0);
+    types->setCurrentIndex(kite);
+    emit types->activated(kite);
+    EXPECT_EQ(c.Session().Release().RecoveryModuleType(), 1);
+    EXPECT_EQ(message(), "Needs recovery: no application. Update restores 1.1.");
+    EXPECT_EQ(w->VisiblePage()->DesiredVersionEdit()->text(), "1.1");
+
+    {
+        ModalAnswer question(PressButton(QMessageBox::Ok));
+        QTest::mouseClick(Visible<QPushButton>(w.get(), "mUpdatePushButton"), Qt::LeftButton);
+        ASSERT_TRUE(question.Done());
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !c.Session().Chain().UpdateInProgress() && !c.IsDiscovering() && c.Session().IsConnected(); }, 120s));
+    EXPECT_TRUE(c.Session().Chain().LastUpdateSucceeded()) << c.Session().Chain().FinalUpdateMessage().toStdString();
+    const calyxsim::ModuleState s = modules.Sim().State(3);
+    EXPECT_EQ(s.application, Version(1, 1));
+    EXPECT_EQ(s.release, Version(1, 1));
+    EXPECT_FALSE(types->isVisible());
     EXPECT_TRUE(w->close());
     if (previousState.isNull())
         qunsetenv("XDG_STATE_HOME");

@@ -5,6 +5,7 @@
 
 #include "app/DeviceListLocator.h"
 #include "app/ModuleSession.h"
+#include "app/UpdateChain.h"
 #include "pages/DevicePage.h"
 
 #include <QAbstractItemView>
@@ -162,7 +163,7 @@ TEST(WaylandSessionTest, WindowWorksOnTheCompositor)
         QTest::mouseClick(update, Qt::LeftButton);
         EXPECT_TRUE(question.Done()) << "no update question";
     }
-    EXPECT_FALSE(c.Session().UpdateInProgress()) << "a cancelled question starts no update";
+    EXPECT_FALSE(c.Session().Chain().UpdateInProgress()) << "a cancelled question starts no update";
 
     const QString shot = qEnvironmentVariable("CALYX_WAYLAND_SCREENSHOT");
     if (!shot.isEmpty()) {

@@ -1,0 +1,28 @@
+// The doctor's finding for a module that needs recovery.
+#include "app/PortDoctor.h"
+
+#include <QCoreApplication>
+
+namespace PortDoctor
+{
+
+Finding RecoveryFinding(const ModuleRecovery& module, int installedTypes)
+{
+    QString command = QStringLiteral("calyx-cli update --port %1").arg(module.port);
+    if (module.need.kind == RecoveryNeed::Kind::NoApplication && !module.hasRecord && installedTypes != 1)
+        command += QStringLiteral(" --model TYPE");
+    const QString subject = QStringLiteral("port %1").arg(module.port);
+    const QString text = module.serial.isEmpty()
+        ? QCoreApplication::translate("PortDoctor", "The module on port %1 needs recovery: %2.")
+              .arg(module.port)
+              .arg(module.need.ReasonText())
+        : QCoreApplication::translate("PortDoctor", "The module on port %1 (%2) needs recovery: %3.")
+              .arg(module.port)
+              .arg(module.serial, module.need.ReasonText());
+    QString fix = QCoreApplication::translate("PortDoctor", "Run %1 to bring it back.").arg(command);
+    if (command.endsWith(QLatin1String("TYPE")))
+        fix += QLatin1Char(' ') + QCoreApplication::translate("PortDoctor", "TYPE is its module type: KITE-3G, MOTH2 or KITE-3D.");
+    return Finding{QStringLiteral("recovery"), Severity::Problem, subject, text, fix};
+}
+
+}
