@@ -2969,11 +2969,11 @@ für calyx-sim --replay FILE.
     <name>UpdateChain</name>
     <message>
         <source>Not Connected</source>
-        <translation type="unfinished">Nicht verbunden</translation>
+        <translation>Nicht verbunden</translation>
     </message>
     <message>
         <source>A Release Version must be selected!</source>
-        <translation type="unfinished">Es muss eine Release-Version ausgewählt sein!</translation>
+        <translation>Es muss eine Release-Version ausgewählt sein!</translation>
     </message>
 </context>
 <context>
@@ -3175,11 +3175,11 @@ für calyx-sim --replay FILE.
     </message>
     <message>
         <source>The type of the module, which runs its safe-boot firmware and does not tell it</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Typ des Moduls, das seine Safe-Boot-Firmware ausführt und ihn nicht nennt</translation>
     </message>
     <message>
         <source>Module type to recover</source>
-        <translation type="unfinished"></translation>
+        <translation>Wiederherzustellender Modultyp</translation>
     </message>
 </context>
 <context>
