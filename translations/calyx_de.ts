@@ -2097,6 +2097,58 @@ für calyx-sim --replay FILE.
         <translation>Unbekannter Verbindungsfehler</translation>
     </message>
     <message>
+        <source>Unknown</source>
+        <translation>Unbekannt</translation>
+    </message>
+    <message>
+        <source>Manufacturing - Power Cycle</source>
+        <translation>Fertigung – Aus- und Einschalten</translation>
+    </message>
+    <message>
+        <source>Manufacturing - First Birthday Update</source>
+        <translation>Fertigung – Erstinbetriebnahme-Update</translation>
+    </message>
+    <message>
+        <source>Manufacturing - FPGA Update</source>
+        <translation>Fertigung – FPGA-Update</translation>
+    </message>
+    <message>
+        <source>Manufacturing - Set Info</source>
+        <translation>Fertigung – Info setzen</translation>
+    </message>
+    <message>
+        <source>Unknown Device</source>
+        <translation>Unbekanntes Gerät</translation>
+    </message>
+    <message>
+        <source>Version: %1  Sn: %2</source>
+        <translation>Version: %1  SN: %2</translation>
+    </message>
+    <message>
+        <source>A Release Version must be selected!</source>
+        <translation>Es muss eine Release-Version ausgewählt sein!</translation>
+    </message>
+    <message>
+        <source>Not Connected</source>
+        <translation>Nicht verbunden</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Are you sure you want to update Converter firmware?&lt;p&gt;This may take up to %1 minutes to complete. Do not unplug Converter during this operation.</source>
+        <translation>&lt;p&gt;Soll die Firmware des Konverters wirklich aktualisiert werden?&lt;p&gt;Das kann bis zu %1 Minuten dauern. Den Konverter währenddessen nicht abziehen.</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Your converter appears to be up to date. Update anyway?&lt;p&gt;This may take up to %1 minutes to complete. Do not unplug Converter during this operation.</source>
+        <translation>&lt;p&gt;Ihr Konverter scheint auf dem neuesten Stand zu sein. Trotzdem aktualisieren?&lt;p&gt;Das kann bis zu %1 Minuten dauern. Den Konverter währenddessen nicht abziehen.</translation>
+    </message>
+    <message>
+        <source>Needs recovery: no application; module type unknown.</source>
+        <translation>Wiederherstellung nötig: keine Anwendung; Modultyp unbekannt.</translation>
+    </message>
+    <message>
+        <source>Needs recovery: no application. Update restores %1.</source>
+        <translation>Wiederherstellung nötig: keine Anwendung. Ein Update stellt %1 wieder her.</translation>
+    </message>
+    <message>
         <source>%1 -&gt; %2 (older than the module&apos;s)</source>
         <translation>%1 -&gt; %2 (älter als das des Moduls)</translation>
     </message>
@@ -2966,17 +3018,6 @@ für calyx-sim --replay FILE.
     </message>
 </context>
 <context>
-    <name>UpdateChain</name>
-    <message>
-        <source>Not Connected</source>
-        <translation>Nicht verbunden</translation>
-    </message>
-    <message>
-        <source>A Release Version must be selected!</source>
-        <translation>Es muss eine Release-Version ausgewählt sein!</translation>
-    </message>
-</context>
-<context>
     <name>UpdateClaim</name>
     <message>
         <source>%1 cannot be made: %2</source>
@@ -3172,14 +3213,6 @@ für calyx-sim --replay FILE.
     <message>
         <source>Update message goes here.</source>
         <translation>Hier erscheinen Update-Meldungen.</translation>
-    </message>
-    <message>
-        <source>The type of the module, which runs its safe-boot firmware and does not tell it</source>
-        <translation>Der Typ des Moduls, das seine Safe-Boot-Firmware ausführt und ihn nicht nennt</translation>
-    </message>
-    <message>
-        <source>Module type to recover</source>
-        <translation>Wiederherzustellender Modultyp</translation>
     </message>
 </context>
 <context>
