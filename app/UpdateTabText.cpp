@@ -12,14 +12,9 @@ namespace UpdateTabText
 namespace
 {
 
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("UpdateTabText", text);
-}
-
 QString ReleaseText(CVersion release)
 {
-    return release.IsNone() ? Tr("Unknown") : VersionText(release);
+    return release.IsNone() ? QCoreApplication::translate("UpdateTabText", "Unknown") : VersionText(release);
 }
 
 // A field the factory left unprogrammed reads as 0xFF bytes.
@@ -33,7 +28,7 @@ bool Unprogrammed(const QString& text)
 UpdateTexts Versions(const CAssemblyInfo* chosen, bool connected, CVersion installed)
 {
     UpdateTexts texts;
-    texts.desired = chosen ? VersionText(chosen->mRelease) : Tr("Unknown");
+    texts.desired = chosen ? VersionText(chosen->mRelease) : QCoreApplication::translate("UpdateTabText", "Unknown");
     if (connected)
         texts.installed = ReleaseText(installed);
     return texts;
@@ -42,8 +37,8 @@ UpdateTexts Versions(const CAssemblyInfo* chosen, bool connected, CVersion insta
 QString DeviceHeader(bool connected, CVersion installed, const QString& serial)
 {
     if (!connected)
-        return Tr("Unknown Device");
-    return Tr("Version: %1  Sn: %2").arg(ReleaseText(installed), serial);
+        return QCoreApplication::translate("UpdateTabText", "Unknown Device");
+    return QCoreApplication::translate("UpdateTabText", "Version: %1  Sn: %2").arg(ReleaseText(installed), serial);
 }
 
 ManufacturingPrompt ManufacturingPromptFor(const CModuleInfo& module, int step)
@@ -52,16 +47,16 @@ ManufacturingPrompt ManufacturingPromptFor(const CModuleInfo& module, int step)
     prompt.step = step;
     if (module.mCncApp.mVersion.IsNone()) {
         if (step == 1) {
-            prompt.text = Tr("Manufacturing - Power Cycle");
+            prompt.text = QCoreApplication::translate("UpdateTabText", "Manufacturing - Power Cycle");
         } else {
-            prompt.text = Tr("Manufacturing - First Birthday Update");
+            prompt.text = QCoreApplication::translate("UpdateTabText", "Manufacturing - First Birthday Update");
             prompt.step = 0;
         }
     } else if (step == 2) {
         if (!Unprogrammed(module.mSerialNumber))
-            prompt.text = Tr("Manufacturing - FPGA Update");
+            prompt.text = QCoreApplication::translate("UpdateTabText", "Manufacturing - FPGA Update");
     } else if (step != 3 && Unprogrammed(module.mName)) {
-        prompt.text = Tr("Manufacturing - Set Info");
+        prompt.text = QCoreApplication::translate("UpdateTabText", "Manufacturing - Set Info");
         prompt.step = 2;
     }
     return prompt;
@@ -70,8 +65,8 @@ ManufacturingPrompt ManufacturingPromptFor(const CModuleInfo& module, int step)
 QString RecoveryNote(const QString& reason, int recoveryType, const CAssemblyInfo* chosen)
 {
     if (recoveryType == 0 || !chosen)
-        return Tr("Needs recovery: %1; module type unknown.").arg(reason);
-    return Tr("Needs recovery: %1. Update restores %2.").arg(reason, VersionText(chosen->mRelease));
+        return QCoreApplication::translate("UpdateTabText", "Needs recovery: %1; module type unknown.").arg(reason);
+    return QCoreApplication::translate("UpdateTabText", "Needs recovery: %1. Update restores %2.").arg(reason, VersionText(chosen->mRelease));
 }
 
 RecoveryTypeChoice RecoveryTypeChoiceFor(bool needsRecovery, bool hasRecord, int recoveryType,
@@ -90,39 +85,39 @@ RecoveryTypeChoice RecoveryTypeChoiceFor(bool needsRecovery, bool hasRecord, int
 
 QString RecoveryTypePlaceholder()
 {
-    return Tr("Module type...");
+    return QCoreApplication::translate("UpdateTabText", "Module type...");
 }
 
 QString AfterFailure(const QString& serial, HeldAfterFailure held, const UpdateTexts& texts, bool commandLine)
 {
-    const QString who = serial.isEmpty() ? Tr("The module") : serial;
-    const QString again = commandLine ? Tr("Run calyx-cli update again to finish it.")
-                                      : Tr("Press Update again to finish it.");
+    const QString who = serial.isEmpty() ? QCoreApplication::translate("UpdateTabText", "The module") : serial;
+    const QString again = commandLine ? QCoreApplication::translate("UpdateTabText", "Run calyx-cli update again to finish it.")
+                                      : QCoreApplication::translate("UpdateTabText", "Press Update again to finish it.");
     switch (held) {
     case HeldAfterFailure::NotBack:
-        return (commandLine ? Tr("%1 did not answer after the update. Plug it in again (or power it off and on) and "
+        return (commandLine ? QCoreApplication::translate("UpdateTabText", "%1 did not answer after the update. Plug it in again (or power it off and on) and "
                                  "run calyx-cli update again to finish it.")
-                            : Tr("%1 did not answer after the update. Plug it in again (or power it off and on) and "
+                            : QCoreApplication::translate("UpdateTabText", "%1 did not answer after the update. Plug it in again (or power it off and on) and "
                                  "press Update again to finish it."))
             .arg(who);
     case HeldAfterFailure::NoApplication:
-        return Tr("%1 has no application now (the update stopped before its application ran); until then it runs "
+        return QCoreApplication::translate("UpdateTabText", "%1 has no application now (the update stopped before its application ran); until then it runs "
                   "its safe-boot firmware. %2")
             .arg(who, again);
     case HeldAfterFailure::OtherRelease:
-        return Tr("%1 runs its application but does not carry release %2 (installed release: %3). %4")
+        return QCoreApplication::translate("UpdateTabText", "%1 runs its application but does not carry release %2 (installed release: %3). %4")
             .arg(who, texts.desired, texts.installed, again);
     case HeldAfterFailure::Release:
         break;
     }
-    return Tr("%1 carries release %2.").arg(who, texts.installed);
+    return QCoreApplication::translate("UpdateTabText", "%1 carries release %2.").arg(who, texts.installed);
 }
 
 QString UpdateQuestion(bool upToDate, int minutes, const QString& olderNote)
 {
     QString question = upToDate
-        ? Tr("<p>Your converter appears to be up to date. Update anyway?<p>This may take up to %1 minutes to complete. Do not unplug Converter during this operation.")
-        : Tr("<p>Are you sure you want to update Converter firmware?<p>This may take up to %1 minutes to complete. Do not unplug Converter during this operation.");
+        ? QCoreApplication::translate("UpdateTabText", "<p>Your converter appears to be up to date. Update anyway?<p>This may take up to %1 minutes to complete. Do not unplug Converter during this operation.")
+        : QCoreApplication::translate("UpdateTabText", "<p>Are you sure you want to update Converter firmware?<p>This may take up to %1 minutes to complete. Do not unplug Converter during this operation.");
     question = question.arg(minutes);
     if (!olderNote.isEmpty())
         question += QStringLiteral("<p>") + olderNote;

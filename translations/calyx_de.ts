@@ -2097,58 +2097,6 @@ für calyx-sim --replay FILE.
         <translation>Unbekannter Verbindungsfehler</translation>
     </message>
     <message>
-        <source>Unknown</source>
-        <translation>Unbekannt</translation>
-    </message>
-    <message>
-        <source>Manufacturing - Power Cycle</source>
-        <translation>Fertigung – Aus- und Einschalten</translation>
-    </message>
-    <message>
-        <source>Manufacturing - First Birthday Update</source>
-        <translation>Fertigung – Erstinbetriebnahme-Update</translation>
-    </message>
-    <message>
-        <source>Manufacturing - FPGA Update</source>
-        <translation>Fertigung – FPGA-Update</translation>
-    </message>
-    <message>
-        <source>Manufacturing - Set Info</source>
-        <translation>Fertigung – Info setzen</translation>
-    </message>
-    <message>
-        <source>Unknown Device</source>
-        <translation>Unbekanntes Gerät</translation>
-    </message>
-    <message>
-        <source>Version: %1  Sn: %2</source>
-        <translation>Version: %1  SN: %2</translation>
-    </message>
-    <message>
-        <source>A Release Version must be selected!</source>
-        <translation>Es muss eine Release-Version ausgewählt sein!</translation>
-    </message>
-    <message>
-        <source>Not Connected</source>
-        <translation>Nicht verbunden</translation>
-    </message>
-    <message>
-        <source>&lt;p&gt;Are you sure you want to update Converter firmware?&lt;p&gt;This may take up to %1 minutes to complete. Do not unplug Converter during this operation.</source>
-        <translation>&lt;p&gt;Soll die Firmware des Konverters wirklich aktualisiert werden?&lt;p&gt;Das kann bis zu %1 Minuten dauern. Den Konverter währenddessen nicht abziehen.</translation>
-    </message>
-    <message>
-        <source>&lt;p&gt;Your converter appears to be up to date. Update anyway?&lt;p&gt;This may take up to %1 minutes to complete. Do not unplug Converter during this operation.</source>
-        <translation>&lt;p&gt;Ihr Konverter scheint auf dem neuesten Stand zu sein. Trotzdem aktualisieren?&lt;p&gt;Das kann bis zu %1 Minuten dauern. Den Konverter währenddessen nicht abziehen.</translation>
-    </message>
-    <message>
-        <source>Needs recovery: no application; module type unknown.</source>
-        <translation>Wiederherstellung nötig: keine Anwendung; Modultyp unbekannt.</translation>
-    </message>
-    <message>
-        <source>Needs recovery: no application. Update restores %1.</source>
-        <translation>Wiederherstellung nötig: keine Anwendung. Ein Update stellt %1 wieder her.</translation>
-    </message>
-    <message>
         <source>%1 -&gt; %2 (older than the module&apos;s)</source>
         <translation>%1 -&gt; %2 (älter als das des Moduls)</translation>
     </message>
@@ -3018,6 +2966,17 @@ für calyx-sim --replay FILE.
     </message>
 </context>
 <context>
+    <name>UpdateChain</name>
+    <message>
+        <source>Not Connected</source>
+        <translation>Nicht verbunden</translation>
+    </message>
+    <message>
+        <source>A Release Version must be selected!</source>
+        <translation>Es muss eine Release-Version ausgewählt sein!</translation>
+    </message>
+</context>
+<context>
     <name>UpdateClaim</name>
     <message>
         <source>%1 cannot be made: %2</source>
@@ -3193,6 +3152,89 @@ für calyx-sim --replay FILE.
     </message>
 </context>
 <context>
+    <name>UpdateTabText</name>
+    <message>
+        <source>Unknown</source>
+        <translation>Unbekannt</translation>
+    </message>
+    <message>
+        <source>Unknown Device</source>
+        <translation>Unbekanntes Gerät</translation>
+    </message>
+    <message>
+        <source>Version: %1  Sn: %2</source>
+        <translation>Version: %1  SN: %2</translation>
+    </message>
+    <message>
+        <source>Manufacturing - Power Cycle</source>
+        <translation>Fertigung – Aus- und Einschalten</translation>
+    </message>
+    <message>
+        <source>Manufacturing - First Birthday Update</source>
+        <translation>Fertigung – Erstinbetriebnahme-Update</translation>
+    </message>
+    <message>
+        <source>Manufacturing - FPGA Update</source>
+        <translation>Fertigung – FPGA-Update</translation>
+    </message>
+    <message>
+        <source>Manufacturing - Set Info</source>
+        <translation>Fertigung – Info setzen</translation>
+    </message>
+    <message>
+        <source>Needs recovery: %1; module type unknown.</source>
+        <translation>Wiederherstellung nötig: %1; Modultyp unbekannt.</translation>
+    </message>
+    <message>
+        <source>Needs recovery: %1. Update restores %2.</source>
+        <translation>Wiederherstellung nötig: %1. Ein Update stellt %2 wieder her.</translation>
+    </message>
+    <message>
+        <source>Module type...</source>
+        <translation>Modultyp...</translation>
+    </message>
+    <message>
+        <source>The module</source>
+        <translation>Das Modul</translation>
+    </message>
+    <message>
+        <source>Run calyx-cli update again to finish it.</source>
+        <translation>Führen Sie calyx-cli update erneut aus, um es abzuschließen.</translation>
+    </message>
+    <message>
+        <source>Press Update again to finish it.</source>
+        <translation>Drücken Sie erneut Update, um es abzuschließen.</translation>
+    </message>
+    <message>
+        <source>%1 did not answer after the update. Plug it in again (or power it off and on) and run calyx-cli update again to finish it.</source>
+        <translation>%1 hat nach dem Update nicht geantwortet. Stecken Sie es erneut ein (oder schalten Sie es aus und wieder ein) und führen Sie calyx-cli update erneut aus, um es abzuschließen.</translation>
+    </message>
+    <message>
+        <source>%1 did not answer after the update. Plug it in again (or power it off and on) and press Update again to finish it.</source>
+        <translation>%1 hat nach dem Update nicht geantwortet. Stecken Sie es erneut ein (oder schalten Sie es aus und wieder ein) und drücken Sie erneut Update, um es abzuschließen.</translation>
+    </message>
+    <message>
+        <source>%1 has no application now (the update stopped before its application ran); until then it runs its safe-boot firmware. %2</source>
+        <translation>%1 hat jetzt keine Anwendung (das Update endete, bevor seine Anwendung lief); bis dahin läuft es mit seiner Safe-Boot-Firmware. %2</translation>
+    </message>
+    <message>
+        <source>%1 runs its application but does not carry release %2 (installed release: %3). %4</source>
+        <translation>%1 läuft mit seiner Anwendung, hat aber nicht Release %2 (installiertes Release: %3). %4</translation>
+    </message>
+    <message>
+        <source>%1 carries release %2.</source>
+        <translation>%1 hat Release %2.</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Your converter appears to be up to date. Update anyway?&lt;p&gt;This may take up to %1 minutes to complete. Do not unplug Converter during this operation.</source>
+        <translation>&lt;p&gt;Ihr Konverter scheint auf dem neuesten Stand zu sein. Trotzdem aktualisieren?&lt;p&gt;Das kann bis zu %1 Minuten dauern. Den Konverter währenddessen nicht abziehen.</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Are you sure you want to update Converter firmware?&lt;p&gt;This may take up to %1 minutes to complete. Do not unplug Converter during this operation.</source>
+        <translation>&lt;p&gt;Soll die Firmware des Konverters wirklich aktualisiert werden?&lt;p&gt;Das kann bis zu %1 Minuten dauern. Den Konverter währenddessen nicht abziehen.</translation>
+    </message>
+</context>
+<context>
     <name>UpdateTabUi</name>
     <message>
         <source>Installed:</source>
@@ -3213,6 +3255,14 @@ für calyx-sim --replay FILE.
     <message>
         <source>Update message goes here.</source>
         <translation>Hier erscheinen Update-Meldungen.</translation>
+    </message>
+    <message>
+        <source>The type of the module, which runs its safe-boot firmware and does not tell it</source>
+        <translation>Der Typ des Moduls, das mit seiner Safe-Boot-Firmware läuft und ihn nicht nennt</translation>
+    </message>
+    <message>
+        <source>Module type to recover</source>
+        <translation>Modultyp für die Wiederherstellung</translation>
     </message>
 </context>
 <context>
