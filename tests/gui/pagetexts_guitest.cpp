@@ -50,7 +50,7 @@ bool Shown(const QWidget* widget, const QWidget* page)
 // The page's header names the module's version (in the language the test runs in).
 bool ShowsVersion(const QLabel* header)
 {
-    const QString version = QCoreApplication::translate("ModuleSession", "Version: %1  Sn: %2");
+    const QString version = QCoreApplication::translate("UpdateTabText", "Version: %1  Sn: %2");
     return header->text().startsWith(version.left(version.indexOf(QLatin1Char('%'))));
 }
 
