@@ -272,11 +272,19 @@ void DevicePage::FillRecoveryTypeChoice()
     if (!choice.shown)
         return;
     const QSignalBlocker block(combo);
-    combo->clear();
-    combo->setPlaceholderText(UpdateTabText::RecoveryTypePlaceholder());
-    for (const int type : choice.types)
-        combo->addItem(CatalogNames::ModuleTypeName(type), type);
-    combo->setCurrentIndex(choice.index);
+    // Filled again only when the types differ: a page refresh must not close
+    // the list while the user is choosing.
+    std::vector<int> shownTypes;
+    for (int i = 0; i < combo->count(); ++i)
+        shownTypes.push_back(combo->itemData(i).toInt());
+    if (shownTypes != choice.types) {
+        combo->clear();
+        combo->setPlaceholderText(UpdateTabText::RecoveryTypePlaceholder());
+        for (const int type : choice.types)
+            combo->addItem(CatalogNames::ModuleTypeName(type), type);
+    }
+    if (combo->currentIndex() != choice.index)
+        combo->setCurrentIndex(choice.index);
 }
 
 void DevicePage::RecoveryTypeChosen(int index)
