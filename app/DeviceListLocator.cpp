@@ -1,5 +1,6 @@
 #include "app/DeviceListLocator.h"
 
+#include "app/ModuleRelease.h"
 #include "app/ModuleSession.h"
 #include "app/UpdateChain.h"
 #include "app/UnavailablePorts.h"
@@ -55,6 +56,7 @@ bool DeviceListLocator::Locating() const
 void DeviceListLocator::UpdateRunning(bool running)
 {
     mDiscovery->SetEnabled(!running);
+    mDiscovery->SetSerialsUnderUpdate(running ? QStringList{mSession->Chain().UpdateSerialNumber()} : QStringList());
     emit DeviceListChanged();
 }
 
@@ -135,8 +137,28 @@ void DeviceListLocator::OnPassFinished()
 void DeviceListLocator::TakeDevicesFound(const QStringList& names, const PortList& ports, const QStringList& serials)
 {
     const int selection = mDiscovery->TakeDeviceList(names, ports, serials, mSession->PreferredSerial());
+    // A module in safe boot is matched against every module the pass saw.
+    mSession->Release().SetModulesSeen(mDiscovery->ModulesSeen());
     emit DeviceListChanged();
-    // The pass's own result: connects also during an update (the reconnect).
+    // The pass's own result: connects also during an update (the reconnect),
+    // then only to the module under update, never to another one, which
+    // may be another program's to update.
+    if (mSession->Chain().UpdateInProgress()) {
+        const DeviceList& devices = mDiscovery->Devices();
+        const QString serial = mSession->Chain().UpdateSerialNumber();
+        const bool underUpdate = selection >= 0 &&
+            (serial.isEmpty() ? devices.ports.value(selection) == mSession->Chain().UpdatePort()
+                              : devices.serials.value(selection) == serial);
+        if (!underUpdate) {
+            // What stands on the port under update instead is named when the
+            // wait is over.
+            const int at = devices.ports.indexOf(mSession->Chain().UpdatePort());
+            if (at >= 0)
+                mSession->Chain().NoteOtherModule(devices.ports[at], devices.serials.value(at),
+                                                  devices.recovery.value(at).kind == RecoveryNeed::Kind::NoApplication);
+            return;
+        }
+    }
     ConnectSelected(selection);
 }
 

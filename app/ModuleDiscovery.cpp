@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -98,7 +100,61 @@ void ModuleDiscovery::OnDevicesFound(const QStringList& entries, const PortList&
     if (!mAwaited.isEmpty() && !mAwaitTimer->isActive())
         mAwaitTimer->start();
     mRecovery = mThread->LastRecoveryNeeds();
-    emit DevicesFound(entries, ports, serials);
+    QStringList listed = entries;
+    QStringList listedSerials = serials;
+    NameModules(ports, &listed, &listedSerials);
+    emit DevicesFound(listed, ports, listedSerials);
+}
+
+void ModuleDiscovery::NameModules(const PortList& ports, QStringList* entries, QStringList* serials)
+{
+    mSeen.clear();
+    mSafeBoot.clear();
+    const ModuleSightings sightings = mThread->LastSightings();
+    QHash<int, QString> names;
+    for (const ModuleSighting& s : sightings) {
+        PortCues cues = PortCues::OfPort(s.port, s.path);
+        cues.serial = s.serial;
+        cues.inSafeBoot = s.safeBoot;
+        cues.safeBoot = s.safeBootVersion;
+        mSeen << cues;
+        names.insert(s.port, s.name);
+    }
+    const QList<PortCues> seen = ModulesSeen();
+    const QList<RecoveryRecord> records = RecoveryRecords::All();
+    for (int i = 0; i < ports.size(); ++i) {
+        const int port = ports[i];
+        const auto cues = std::find_if(mSeen.cbegin(), mSeen.cend(), [&](const PortCues& c) { return c.port == port; });
+        if (cues == mSeen.cend())
+            continue;
+        RecoveryNeed need = mRecovery.value(port);
+        if (cues->inSafeBoot) {
+            const SafeBootMatch match = MatchSafeBootModule(*cues, seen, records);
+            mSafeBoot.insert(port, match);
+            // A module proven to be a record's goes by its serial number;
+            // one that is not tells none.
+            (*serials)[i] = match.IsProven() ? match.record->serial : QString();
+        } else if (mUnderUpdate.contains(cues->serial)) {
+            // Half-way through its update here: expected to differ.
+            need = RecoveryNeed();
+        } else if (!need.Needed() && UnfinishedRecordOf(cues->serial, records)) {
+            need = RecoveryNeed::Unfinished();
+        }
+        if (need == mRecovery.value(port))
+            continue;
+        if (need.Needed())
+            mRecovery.insert(port, need);
+        else
+            mRecovery.remove(port);
+        (*entries)[i] = QStringLiteral("Port:%1 (%2)")
+                            .arg(port)
+                            .arg(need.Needed() ? DiscoverThread::NeedsRecoveryName(need) : names.value(port));
+    }
+}
+
+QList<PortCues> ModuleDiscovery::ModulesSeen() const
+{
+    return mSeen + mHeld;
 }
 
 void ModuleDiscovery::CheckAwaitedPorts()
@@ -187,6 +243,7 @@ int ModuleDiscovery::TakeDeviceList(const QStringList& entries, const PortList& 
         list.ports << ports.value(i);
         list.serials << serials.value(i);
         list.recovery << mRecovery.value(ports.value(i));
+        list.safeBoot << mSafeBoot.value(ports.value(i));
     }
     list.currentIndex = SelectDeviceEntry(list.ports, list.serials, previousPort, preferredSerial);
     mDevices = list;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/RecoveryMatch.h"
 #include "catalog/RecoveryNeed.h"
 #include "link/NonModulePorts.h"
 #include "link/PortExclusion.h"
@@ -30,6 +31,10 @@ struct DeviceList
     PortList ports;       // port number of each entry
     QStringList serials;  // serial number of each entry (the port number when unreadable)
     QList<RecoveryNeed> recovery; // whether each entry's module needs recovery, and why
+    // For an entry whose module runs its safe-boot firmware: the record
+    // proven to be its own (its serial number is the entry's), or the
+    // records it might be (unknown in safe boot).
+    QList<SafeBootMatch> safeBoot;
     int currentIndex = -1;
     bool enabled = true;
 };
@@ -96,6 +101,14 @@ public:
     ClaimedPorts PortsUnderOtherUpdate() const;
 
     const DeviceList& Devices() const { return mDevices; }
+    // Every module the last pass saw, with the modules held here added
+    // (SetHeldModules): what a module in safe boot is matched against.
+    QList<PortCues> ModulesSeen() const;
+    // Modules this program holds on ports the passes skip (a fleet's).
+    void SetHeldModules(const QList<PortCues>& modules) { mHeld = modules; }
+    // The modules updated here now: a pass does not list them as needing
+    // recovery (half-way through an update they are expected to be).
+    void SetSerialsUnderUpdate(const QStringList& serials) { mUnderUpdate = serials; }
     // The device list accepts the user's choice (not during an update).
     void SetEnabled(bool enabled) { mDevices.enabled = enabled; }
     // Takes a pass's result as the device list and selects the entry to
@@ -127,6 +140,9 @@ signals:
 
 private:
     void OnDevicesFound(const QStringList& entries, const PortList& ports, const QStringList& serials);
+    // Matches the pass's modules in safe boot to the recovery records, and
+    // names those whose update was left unfinished (or is running here).
+    void NameModules(const PortList& ports, QStringList* entries, QStringList* serials);
     void OnNodeArrived(const QString& path);
     void OnNodeRemoved(const QString& path);
     void CheckAwaitedPorts();
@@ -140,6 +156,10 @@ private:
     QHash<QString, QDeadlineTimer> mArrivals;
     // The last pass's modules that need recovery, by port.
     QHash<int, RecoveryNeed> mRecovery;
+    QHash<int, SafeBootMatch> mSafeBoot;
+    QList<PortCues> mSeen;
+    QList<PortCues> mHeld;
+    QStringList mUnderUpdate;
     QSet<QString> mAwaited;
     PortOpenFailures mFailures; // the last pass's, without the ports waited for
     QTimer* mAwaitTimer = nullptr;

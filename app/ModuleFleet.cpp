@@ -5,7 +5,7 @@
 #include "app/ModuleLocator.h"
 #include "app/ModuleSession.h"
 #include "app/UpdateChain.h"
-#include "app/RecoveryRecord.h"
+#include "app/ModuleRelease.h"
 #include "catalog/CModuleTypes.h"
 #include "engine/AppServices.h"
 #include "engine/CCmdEngine.h"
@@ -135,6 +135,24 @@ void ModuleFleet::StartPass()
         if (m.session->ConnectedPort() >= 0)
             held << m.session->ConnectedPort();
     mDiscovery->SetSkippedPorts(held);
+    // What the sessions hold counts as seen: a record of one of them is not
+    // another module's.
+    QList<PortCues> heldModules;
+    QStringList underUpdate;
+    for (const Member& m : mMembers) {
+        if (m.session->Chain().UpdateInProgress())
+            underUpdate << m.session->Chain().UpdateSerialNumber();
+        if (m.session->ConnectedPort() < 0)
+            continue;
+        // A member that told no serial number runs its safe-boot firmware.
+        PortCues cues;
+        cues.port = m.session->ConnectedPort();
+        cues.serial = m.serial;
+        cues.inSafeBoot = m.serial.isEmpty();
+        heldModules << cues;
+    }
+    mDiscovery->SetHeldModules(heldModules);
+    mDiscovery->SetSerialsUnderUpdate(underUpdate);
     // A module on its way back from a reboot may not answer yet.
     bool updating = false;
     for (const Member& m : mMembers)
@@ -182,12 +200,9 @@ void ModuleFleet::OnPassFinished()
 void ModuleFleet::AddMembers(const PortList& ports, const QStringList& serials)
 {
     for (int i = 0; i < ports.size(); ++i) {
-        QString serial = serials.value(i);
-        // A module in its safe-boot firmware tells no serial number; the
-        // recovery record of its port does.
-        if (serial.isEmpty())
-            if (const auto record = RecoveryRecords::Find(mProbe->Engine().Serial()->PortPath(ports[i])))
-                serial = record->serial;
+        // A module in its safe-boot firmware tells no serial number: the pass
+        // gives it that of the record proven to be its own.
+        const QString serial = serials.value(i);
         if (!mWanted.isEmpty() && !mWanted.contains(serial))
             continue;
         Member m;
@@ -196,6 +211,7 @@ void ModuleFleet::AddMembers(const PortList& ports, const QStringList& serials)
         m.session = std::make_unique<ModuleSession>(mPortPattern, mBaseDir);
         m.locator = std::make_unique<MemberLocator>(this, static_cast<int>(mMembers.size()));
         m.session->SetLocator(m.locator.get());
+        m.session->Release().SetModulesSeen(mDiscovery->ModulesSeen());
         m.session->ConnectReturningModule(m.port);
         qCDebug(lcThreads) << "fleet member" << serial << "on port" << m.port;
         mMembers.push_back(std::move(m));
@@ -217,6 +233,7 @@ void ModuleFleet::HandOver(const PortList& ports, const QStringList& serials)
             // it may still be on its way to its reboot.
             if (s.Chain().UpdateInProgress() && ports[f] == m.updatePort && !m.updatePortGone)
                 continue;
+            s.Release().SetModulesSeen(mDiscovery->ModulesSeen());
             if (s.ConnectReturningModule(ports[f])) {
                 m.port = ports[f];
                 qCDebug(lcThreads) << "fleet member" << m.serial << "back on port" << m.port;

@@ -39,33 +39,87 @@ int ModuleRelease::SelectForModule()
     return mRecoveryType > 0 ? mRecoveryType : static_cast<int>(mEngine.Module().mTypeId);
 }
 
+PortCues ModuleRelease::ConnectedCues() const
+{
+    const CPosixSerialIF& link = mServices.SerialLink();
+    const int port = link.OpenPortNumber();
+    PortCues cues = PortCues::OfPort(port, link.PortPath(port));
+    if (!Connected())
+        return cues;
+    const CModuleInfo& module = mEngine.Module();
+    cues.inSafeBoot = module.mRunState == CModuleInfo::kRunSafeBoot;
+    cues.serial = cues.inSafeBoot ? QString() : module.mSerialNumber;
+    const CVersion safeBoot = module.mSafeBoot.mVersion;
+    if (!safeBoot.IsNone())
+        cues.safeBoot = QStringLiteral("%1.%2").arg(safeBoot.mMajor).arg(safeBoot.mMinor);
+    return cues;
+}
+
 void ModuleRelease::SelectRecoveryRelease()
 {
     mRecord.reset();
+    mUnfinished.reset();
+    mMatch = SafeBootMatch();
     mRecoveryType = 0;
     mRecoveryDevice.clear();
-    if (!Connected() || mEngine.Module().mRunState != CModuleInfo::kRunSafeBoot)
+    if (!Connected())
         return;
-    const CPosixSerialIF& link = mServices.SerialLink();
-    const QString device = link.PortPath(link.OpenPortNumber());
-    mRecoveryDevice = device;
-    if (!device.isEmpty())
-        mRecord = RecoveryRecords::Find(device);
+    if (mEngine.Module().mRunState != CModuleInfo::kRunSafeBoot) {
+        // A module whose update left its record behind has not been given
+        // the whole release (the last step, at least, is missing).
+        if (!IsManufacturingRunMode())
+            mUnfinished = UnfinishedRecordOf(mEngine.Module().mSerialNumber, RecoveryRecords::All());
+        return;
+    }
+    const PortCues self = ConnectedCues();
+    mRecoveryDevice = self.device;
+    const QList<RecoveryRecord> records = RecoveryRecords::All();
+    if (mModulesSeenKnown) {
+        mMatch = MatchSafeBootModule(self, mModulesSeen, records);
+    } else {
+        // Nobody has looked at the other ports: no record is proven.
+        mMatch.candidates = MatchSafeBootModule(self, {}, records).candidates;
+        mMatch.verdict = mMatch.candidates.isEmpty() ? SafeBootMatch::Verdict::NoRecord : SafeBootMatch::Verdict::Unknown;
+    }
+    if (mMatch.IsProven()) {
+        mRecord = mMatch.record;
+    } else if (!mRecoverySerialNamed.isEmpty()) {
+        for (const RecoveryRecord& r : mMatch.candidates)
+            if (r.serial == mRecoverySerialNamed)
+                mRecord = r;
+    }
     QString board;
-    if (mRecord && mTypes.HasType(mRecord->type)) {
+    if (mMatch.IsProven() && mTypes.HasType(mRecord->type)) {
         mRecoveryType = mRecord->type;
         board = mRecord->assembly;
-    } else if (IsManufacturingRunMode()) {
+    } else if (IsManufacturingRunMode() && !mMatch.IsProven()) {
         return; // the manufacturing sequence gives a blank module its application alone
     } else if (mRecoveryModel > 0 && mTypes.HasType(mRecoveryModel)) {
+        // The user's word: the type named, the board of the record named
+        // when it is of that type.
         mRecoveryType = mRecoveryModel;
-    } else if (mTypes.mTypeFolders.size() == 1) {
+        if (mRecord && mRecord->type == mRecoveryModel)
+            board = mRecord->assembly;
+    } else if (mMatch.verdict == SafeBootMatch::Verdict::NoRecord && mTypes.mTypeFolders.size() == 1) {
         mRecoveryType = mTypes.mTypeFolders.begin()->first;
     }
     if (mRecoveryType == 0)
         return;
     mEngine.LoadAssemblyCatalog(mRecoveryType, mCatalog);
     mCurrent = SelectAssembly(mCatalog, CVersion::None(), board);
+}
+
+void ModuleRelease::SetModulesSeen(const QList<PortCues>& modules)
+{
+    QMutexLocker lock(&mMutex);
+    mModulesSeen = modules;
+    mModulesSeenKnown = true;
+}
+
+std::optional<RecoveryRecord> ModuleRelease::Record() const
+{
+    QMutexLocker lock(&mMutex);
+    return mRecord;
 }
 
 void ModuleRelease::SelectOfType(int type)
@@ -145,7 +199,8 @@ bool ModuleRelease::IsDowngrade(QString* note) const
 
 int ModuleRelease::UpdateMinutes() const
 {
-    switch (mEngine.Module().mTypeId) {
+    // A module in safe boot takes as long as the type it is given.
+    switch (mRecoveryType > 0 ? static_cast<uint32_t>(mRecoveryType) : mEngine.Module().mTypeId) {
     case CatalogNames::kTypeKite3G: return 7;
     case CatalogNames::kTypeMoth2: return 3;
     case CatalogNames::kTypeKite3D: return 12;
@@ -162,7 +217,10 @@ RecoveryNeed ModuleRelease::Need() const
         return NeedsRecovery() ? RecoveryNeed::NoApplication() : RecoveryNeed();
     if (IsManufacturingRunMode())
         return RecoveryNeed();
-    return AssessRecoveryNeed(mCatalog, module);
+    const RecoveryNeed need = AssessRecoveryNeed(mCatalog, module);
+    if (!need.Needed() && mUnfinished)
+        return RecoveryNeed::Unfinished();
+    return need;
 }
 
 bool ModuleRelease::NeedsRecovery() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/RecoveryMatch.h"
 #include "app/RecoveryRecord.h"
 #include "catalog/CAssemblyCatalog.h"
 #include "catalog/RecoveryNeed.h"
@@ -17,9 +18,12 @@ class CModuleTypes;
 // Which release an update installs on the connected module: the release
 // catalog of its type and the release chosen from it (the newest that fits
 // its board, or the one the user names). A module in its safe-boot firmware
-// tells neither its serial number nor its type: it is taken for the type of
-// its recovery record (written when its update started), else the one the
-// user names, else the only installed type, and is given that type's whole
+// tells neither its serial number nor its type: it is taken for the module
+// of a recovery record only when the record is proven to be its own
+// (RecoveryMatch, against the other modules the last look at the ports
+// saw); a module no record is proven for gets the type the user names (and
+// the record of the serial number the user names), else, when no record
+// might be it, the only installed type; it is given that type's whole
 // release. What the release means for the module (items pending, older than
 // the module's, minutes) is read here too. The update stages read the chosen
 // release on their threads through Chosen(); everything else runs on the
@@ -83,8 +87,31 @@ public:
     // The board assembly of its recovery record (empty without one).
     QString RecoveryAssembly() const;
     // The module type the user names for a module that needs recovery and
-    // has no record (0: none named). Takes effect at the next identification.
+    // has no record proven to be its own (0: none named). Takes effect at
+    // the next identification.
     void SetRecoveryModel(int type) { mRecoveryModel = type; }
+    // The serial number the user names for such a module: the record of
+    // that serial number (one it might be) is taken for it.
+    void SetRecoverySerial(const QString& serial) { mRecoverySerialNamed = serial; }
+    // The other modules the last look at every port saw (the module's own
+    // port among them or not). A module in safe boot is matched against
+    // them at its identification; without them no record is proven.
+    void SetModulesSeen(const QList<PortCues>& modules);
+    bool ModulesSeenKnown() const { return mModulesSeenKnown; }
+    // What the module in safe boot was matched to at its identification.
+    const SafeBootMatch& Match() const { return mMatch; }
+    // The module in safe boot might be the module of a record, but nothing
+    // proves which: it is written to only once the user names its type.
+    bool UnknownInSafeBoot() const { return NeedsRecovery() && mMatch.IsUnknown() && !mRecord; }
+    // The record taken for the module (proven, or named by the user).
+    std::optional<RecoveryRecord> Record() const;
+    // The cues of the connected module's port and what it reports (any module).
+    PortCues ConnectedCues() const;
+    // The record of an update of the connected module (it runs its
+    // application) that never ended well: its last step, at least, is
+    // missing. Read at identification.
+    bool UpdateUnfinished() const { return mUnfinished.has_value(); }
+    std::optional<RecoveryRecord> UnfinishedRecord() const { return mUnfinished; }
 
 private:
     bool Connected() const;
@@ -97,6 +124,11 @@ private:
     CAssemblyCatalog mCatalog;
     const CAssemblyInfo* mCurrent = nullptr;
     std::optional<RecoveryRecord> mRecord;
+    std::optional<RecoveryRecord> mUnfinished;
+    SafeBootMatch mMatch;
+    QList<PortCues> mModulesSeen;
+    bool mModulesSeenKnown = false;
+    QString mRecoverySerialNamed;
     int mRecoveryType = 0;
     int mRecoveryModel = 0;
     QString mRecoveryDevice; // the port of the module in safe boot

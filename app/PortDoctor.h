@@ -137,7 +137,11 @@ struct ModuleRecovery
     int port = -1;
     QString serial;          // as listed (empty for a module in its safe-boot firmware)
     RecoveryNeed need;
-    bool hasRecord = false;  // Calyx holds a recovery record of its port
+    bool hasRecord = false;  // a recovery record is proven to be the module's
+    // In safe boot with no record proven its own: the serial numbers of the
+    // records it might be ("KG000003, MA000004"; empty when none might).
+    bool unknown = false;
+    QString mightBe;
 };
 
 struct Report

@@ -10,6 +10,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -34,6 +36,10 @@ QJsonObject RecoveryRecord::ToJson() const
                        {QStringLiteral("port"), port},
                        {QStringLiteral("device"), device},
                        {QStringLiteral("usbPath"), usbPath},
+                       {QStringLiteral("usbVendor"), usbVendor},
+                       {QStringLiteral("usbProduct"), usbProduct},
+                       {QStringLiteral("usbSerial"), usbSerial},
+                       {QStringLiteral("safeBoot"), safeBoot},
                        {QStringLiteral("time"), time.toUTC().toString(Qt::ISODate)}};
 }
 
@@ -52,6 +58,10 @@ bool RecoveryRecord::FromJson(const QJsonObject& json, RecoveryRecord* out)
     r.port = json.value(QStringLiteral("port")).toInt(-1);
     r.device = device;
     r.usbPath = json.value(QStringLiteral("usbPath")).toString();
+    r.usbVendor = json.value(QStringLiteral("usbVendor")).toString();
+    r.usbProduct = json.value(QStringLiteral("usbProduct")).toString();
+    r.usbSerial = json.value(QStringLiteral("usbSerial")).toString();
+    r.safeBoot = json.value(QStringLiteral("safeBoot")).toString();
     r.time = QDateTime::fromString(json.value(QStringLiteral("time")).toString(), Qt::ISODate);
     *out = r;
     return true;
@@ -82,9 +92,11 @@ QString UsbPathOf(const QString& deviceName)
     return QFileInfo(iface).path();
 }
 
-QString FileFor(const QString& deviceName, const QString& usbPath)
+QString FileFor(const RecoveryRecord& record)
 {
-    const QString key = usbPath.isEmpty() ? QStringLiteral("device:") + deviceName : QStringLiteral("usb:") + usbPath;
+    const QString place = record.usbPath.isEmpty() ? QStringLiteral("device:") + record.device
+                                                   : QStringLiteral("usb:") + record.usbPath;
+    const QString key = place + QLatin1Char('\n') + record.serial;
     const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
     return QDir(Folder()).filePath(QStringLiteral("recovery-%1.json").arg(QString::fromLatin1(hash)));
 }
@@ -102,7 +114,7 @@ bool Write(const RecoveryRecord& record, QString* error)
     if (IsSymLink(folder))
         return fail(QCoreApplication::translate("RecoveryRecord", "%1 is a symbolic link").arg(folder));
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString path = FileFor(record.device, record.usbPath);
+    const QString path = FileFor(record);
     if (IsSymLink(path))
         return fail(QCoreApplication::translate("RecoveryRecord", "%1 is a symbolic link").arg(path));
     QSaveFile file(path);
@@ -115,9 +127,11 @@ bool Write(const RecoveryRecord& record, QString* error)
     return true;
 }
 
-std::optional<RecoveryRecord> Find(const QString& deviceName)
+namespace
 {
-    const QString path = FileFor(deviceName, UsbPathOf(deviceName));
+
+std::optional<RecoveryRecord> ReadRecord(const QString& path)
+{
     if (IsSymLink(path))
         return std::nullopt;
     QFile file(path);
@@ -129,9 +143,37 @@ std::optional<RecoveryRecord> Find(const QString& deviceName)
     return r;
 }
 
-void Remove(const QString& deviceName)
-{
-    QFile::remove(FileFor(deviceName, UsbPathOf(deviceName)));
 }
+
+std::optional<RecoveryRecord> Find(const QString& deviceName)
+{
+    const QString usbPath = UsbPathOf(deviceName);
+    const QList<RecoveryRecord> records = All();
+    for (auto it = records.crbegin(); it != records.crend(); ++it)
+        if (usbPath.isEmpty() ? it->usbPath.isEmpty() && it->device == deviceName : it->usbPath == usbPath)
+            return *it;
+    return std::nullopt;
+}
+
+QList<RecoveryRecord> All()
+{
+    QList<RecoveryRecord> records;
+    const QDir folder(Folder());
+    // Bounded: a folder full of strangers' files is not read to its end.
+    constexpr int kMaxRecords = 256;
+    const QStringList names = folder.entryList({QStringLiteral("recovery-*.json")}, QDir::Files | QDir::NoSymLinks, QDir::Name);
+    for (const QString& name : names.mid(0, kMaxRecords))
+        if (const auto r = ReadRecord(folder.filePath(name)))
+            records << *r;
+    std::sort(records.begin(), records.end(),
+              [](const RecoveryRecord& a, const RecoveryRecord& b) { return a.time < b.time; });
+    return records;
+}
+
+void Remove(const RecoveryRecord& record)
+{
+    QFile::remove(FileFor(record));
+}
+
 
 }

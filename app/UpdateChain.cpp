@@ -168,7 +168,7 @@ void UpdateChain::PostUpdateNote()
         const UpdateTexts texts = CurrentReleaseTexts();
         if (!mEngine.IsConnected())
             held = UpdateTabText::HeldAfterFailure::NotBack;
-        else if (!ModuleUnderUpdateIsBack() && !(UpdateSerialNumber().isEmpty() && mServices.SerialLink().OpenPortNumber() == mUpdatePort))
+        else if (!ModuleUnderUpdateIsBack())
             return;
         else if (mRelease.NeedsRecovery())
             held = UpdateTabText::HeldAfterFailure::NoApplication;
@@ -219,6 +219,12 @@ void UpdateChain::StartFirmwareUpdate(const QString& installedText, const QStrin
         mState.Fail(EngineStatus::kNotConnected);
         return;
     }
+    // A module in safe boot tells no type: it is written to only as the
+    // type its proven record, or the user, names.
+    if (mRelease.NeedsRecovery() && mRelease.RecoveryModuleType() == 0 && !IsManufacturingRunMode()) {
+        Refuse(UpdateTabText::ChooseTypeFirst(mRelease.Match().CandidateSerials()), EngineStatus::kNoReleaseSelected);
+        return;
+    }
     if (!mRelease.Current()) {
         mSink.ShowStatus(QCoreApplication::translate("UpdateChain", "A Release Version must be selected!"));
         mState.Fail(EngineStatus::kNoReleaseSelected);
@@ -236,8 +242,13 @@ void UpdateChain::StartFirmwareUpdate(const QString& installedText, const QStrin
         return;
     }
     mState.ClearFailure();
+    // A module whose update was cut short after its application had started
+    // is given only what it lacks: it already runs the release's application.
+    const bool resume = Resumable(recovering, type);
     int count = 0;
-    mRelease.CountPendingUpdates(&count, mState.Forced());
+    mRelease.CountPendingUpdates(&count, !resume);
+    if (resume && mEngine.Module().mRelease != mRelease.Current()->mRelease)
+        ++count; // the release number, written last
     mState.SetItemCount(count);
     if (!mServices.IsManufacturingMode()) {
         QString older;
@@ -246,8 +257,9 @@ void UpdateChain::StartFirmwareUpdate(const QString& installedText, const QStrin
         if (!confirm || !confirm(UpdateTabText::UpdateQuestion(upToDate, mRelease.UpdateMinutes(), older)))
             return;
     }
-    mState.SetForced(true);
-    mRelease.CountPendingUpdates(&count, true);
+    mState.SetForced(!resume);
+    if (!resume)
+        mRelease.CountPendingUpdates(&count, true);
     mState.SetItemCount(count);
     if (mState.ItemCount() == 0 || mState.InProgress()) {
         mState.MarkFailed();
@@ -274,25 +286,36 @@ void UpdateChain::StartFirmwareUpdate(const QString& installedText, const QStrin
         Refuse(holder != 0 ? UnavailablePorts::UnderUpdateText(serial, holder) : unclaimed, EngineStatus::kFailure);
         return;
     }
-    if (mLocator)
-        mLocator->UpdateRunning(true);
-    mLease = std::move(lease);
-    mCancel = false;
-    mSeekUpdatedModule = false;
     mUpdatePort = mServices.SerialLink().OpenPortNumber();
     const QString updatePath = mServices.SerialLink().PortPath(mUpdatePort);
-    mClaim.RecordPlace(mUpdatePort, updatePath, UpdateClaim::UsbPathOf(updatePath));
+    mStartCues = mRelease.ConnectedCues();
+    mTypeGiven = recovering ? mRelease.RecoveryModuleType() : type;
     {
         QMutexLocker lock(&mMutex);
         mUpdateSerialNumber = serial;
         mFinalUpdateMessage.clear();
         mBusyUpdatePort.clear();
+        mOtherModuleText.clear();
     }
     mPostedNote.clear();
     mStartTexts = CurrentReleaseTexts();
     mStartHeader = DeviceHeader();
-    if (type != 0 || recovering)
-        WriteRecoveryRecord(serial, recovering);
+    // Without its record a module cut off in safe boot could not be told
+    // apart afterwards: no record, no update (unless the user says so).
+    if (type != 0 || recovering) {
+        QString error;
+        if (!WriteRecoveryRecord(serial, recovering, &error) && !mWithoutRecord) {
+            mClaim.Release();
+            Refuse(UpdateTabText::RecordNotWritten(error), EngineStatus::kFileError);
+            return;
+        }
+    }
+    mClaim.RecordPlace(mUpdatePort, updatePath, UpdateClaim::UsbPathOf(updatePath));
+    if (mLocator)
+        mLocator->UpdateRunning(true);
+    mLease = std::move(lease);
+    mCancel = false;
+    mSeekUpdatedModule = false;
     mState.SetInProgress(true);
     emit UpdateStarted();
 
@@ -301,6 +324,9 @@ void UpdateChain::StartFirmwareUpdate(const QString& installedText, const QStrin
     if (type == 0 && !recovering) {
         mState.SetManufacturingStep(1);
         mQueue = {mStages[kStageApplication], mStages[kStageCleanup]};
+    } else if (resume) {
+        mState.SetManufacturingStep(3);
+        mQueue = {mStages[kStageConfiguration], mStages[kStageFpga], mStages[kStageCleanup]};
     } else {
         mState.SetManufacturingStep(3);
         mQueue.assign(mStages.begin(), mStages.end());
@@ -308,33 +334,54 @@ void UpdateChain::StartFirmwareUpdate(const QString& installedText, const QStrin
     mQueue.front()->start();
 }
 
-void UpdateChain::WriteRecoveryRecord(const QString& serial, bool recovering)
+bool UpdateChain::Resumable(bool recovering, int type) const
 {
-    const CPosixSerialIF& link = mServices.SerialLink();
+    if (mSendEverything || recovering || type == 0 || !mRelease.Current())
+        return false;
+    const CModuleInfo& module = mEngine.Module();
+    return module.mRunState == CModuleInfo::kRunApplication && mRelease.Need().Needed() &&
+           module.mCncApp.mVersion == mRelease.Current()->mCncApp.mVersion;
+}
+
+bool UpdateChain::WriteRecoveryRecord(const QString& serial, bool recovering, QString* error)
+{
     RecoveryRecord record;
     record.serial = serial;
-    record.type = recovering ? mRelease.RecoveryModuleType() : static_cast<int>(mEngine.Module().mTypeId);
-    record.assembly = recovering && mRelease.HasRecoveryRecord() ? mRelease.RecoveryAssembly()
-                                                                  : mEngine.Module().mBoardAssembly;
+    record.type = mTypeGiven;
+    const std::optional<RecoveryRecord> taken = mRelease.Record();
+    record.assembly = recovering && taken ? taken->assembly : mEngine.Module().mBoardAssembly;
     record.fromRelease = mStartTexts.installed;
     record.toRelease = mRelease.Current() ? VersionText(mRelease.Current()->mRelease) : QString();
-    record.port = link.OpenPortNumber();
-    record.device = link.PortPath(record.port);
-    record.usbPath = RecoveryRecords::UsbPathOf(record.device);
+    record.port = mStartCues.port;
+    record.device = mStartCues.device;
+    record.usbPath = mStartCues.usbPath;
+    record.usbVendor = mStartCues.usbVendor;
+    record.usbProduct = mStartCues.usbProduct;
+    record.usbSerial = mStartCues.usbSerial;
+    record.safeBoot = mStartCues.safeBoot;
     record.time = QDateTime::currentDateTimeUtc();
-    mRecoveryDevice = record.device;
+    // The record a recovered module was matched to may be another port's,
+    // and the module's own record of an earlier run another file.
+    mMatchedRecord = recovering ? taken : mRelease.UnfinishedRecord();
+    mWrittenRecord.reset();
     if (record.device.isEmpty() || record.type <= 0)
-        return;
-    QString error;
-    if (!RecoveryRecords::Write(record, &error))
-        qCWarning(lcApp).noquote() << "recovery record not written:" << error;
+        return true;
+    if (RecoveryRecords::Write(record, error)) {
+        mWrittenRecord = record;
+        return true;
+    }
+    qCWarning(lcApp).noquote() << "recovery record not written:" << (error ? *error : QString());
+    return false;
 }
 
 void UpdateChain::RemoveRecoveryRecord()
 {
-    if (!mRecoveryDevice.isEmpty())
-        RecoveryRecords::Remove(mRecoveryDevice);
-    mRecoveryDevice.clear();
+    if (mWrittenRecord)
+        RecoveryRecords::Remove(*mWrittenRecord);
+    mWrittenRecord.reset();
+    if (mMatchedRecord)
+        RecoveryRecords::Remove(*mMatchedRecord);
+    mMatchedRecord.reset();
 }
 
 // ---------------------------------------------------------------------------
@@ -372,7 +419,8 @@ void UpdateChain::RecordHistory(bool succeeded, const QString& message)
 {
     HistoryRecord r;
     r.serial = UpdateSerialNumber();
-    r.model = CatalogNames::ModuleTypeName(static_cast<int>(mEngine.Module().mTypeId));
+    // A recovered module may not tell its type yet: it is the type it was given.
+    r.model = CatalogNames::ModuleTypeName(mTypeGiven > 0 ? mTypeGiven : static_cast<int>(mEngine.Module().mTypeId));
     r.port = mUpdatePort;
     r.action = QStringLiteral("update");
     r.from = mStartTexts.installed;
@@ -421,12 +469,59 @@ bool UpdateChain::TakeLinkBackAfterReconnect()
         // Not while a pass is asked for: it may still connect another module.
         if ((mLocator && mLocator->Locating()) || !mEngine.IsConnected())
             return false;
-        // A module that told no serial number at the start (it ran its
-        // safe-boot firmware) is known by its port.
-        return UpdateSerialNumber().isEmpty() ? mServices.SerialLink().OpenPortNumber() == mUpdatePort
-                                              : UpdateSerialNumber() == LastConnectedSerialNumber();
+        return ConnectedIsModuleUnderUpdate();
     };
     return mLink.TakeBackAfterReconnect(moduleIsBack, [this] { mState.SetReconnectInProgress(false); });
+}
+
+bool UpdateChain::ConnectedIsModuleUnderUpdate() const
+{
+    if (!mEngine.IsConnected())
+        return false;
+    const PortCues now = mRelease.ConnectedCues();
+    // Its USB device presents another serial string: another module.
+    if (!mStartCues.usbSerial.isEmpty() && !now.usbSerial.isEmpty() && now.usbSerial != mStartCues.usbSerial)
+        return false;
+    if (now.inSafeBoot) {
+        // A module in safe boot tells no serial number: only its USB serial
+        // string proves it is the one under update.
+        return !mStartCues.usbSerial.isEmpty() && now.usbSerial == mStartCues.usbSerial;
+    }
+    const QString serial = UpdateSerialNumber();
+    if (!serial.isEmpty())
+        return now.serial == serial;
+    // Told none at the start: the module given the application on that
+    // port, of the type it was given (a type it reports is not another).
+    const int reported = static_cast<int>(mEngine.Module().mTypeId);
+    return now.port == mUpdatePort && (reported == 0 || mTypeGiven == 0 || reported == mTypeGiven);
+}
+
+void UpdateChain::NoteOtherModule(int port, const QString& serial, bool inSafeBoot)
+{
+    if (!mState.ReconnectInProgress())
+        return;
+    const QString text = UpdateTabText::OtherModuleAnswered(port, mServices.SerialLink().PortPath(port),
+                                                            inSafeBoot ? QString() : serial, QString(),
+                                                            UpdateSerialNumber());
+    QMutexLocker lock(&mMutex);
+    mOtherModuleText = text;
+}
+
+QString UpdateChain::ReconnectMismatch() const
+{
+    if (!mEngine.IsConnected()) {
+        QMutexLocker lock(&mMutex);
+        return mOtherModuleText;
+    }
+    if (ConnectedIsModuleUnderUpdate())
+        return QString();
+    const PortCues now = mRelease.ConnectedCues();
+    const QString expected = UpdateSerialNumber();
+    const QString typeName = mEngine.Module().mTypeId != 0
+        ? CatalogNames::ModuleTypeName(static_cast<int>(mEngine.Module().mTypeId))
+        : QString();
+    return UpdateTabText::OtherModuleAnswered(now.port, now.device, now.inSafeBoot ? QString() : now.serial, typeName,
+                                              expected);
 }
 
 void UpdateChain::EndReconnectWait()
@@ -436,7 +531,12 @@ void UpdateChain::EndReconnectWait()
 
 bool UpdateChain::ModuleUnderUpdateIsBack() const
 {
-    return mEngine.IsConnected() && LastConnectedSerialNumber() == UpdateSerialNumber();
+    if (ConnectedIsModuleUnderUpdate())
+        return true;
+    // Back in safe boot: proven by its record, which the chain wrote.
+    const std::optional<RecoveryRecord> record = mRelease.Record();
+    return mEngine.IsConnected() && mRelease.NeedsRecovery() && record && !UpdateSerialNumber().isEmpty() &&
+           record->serial == UpdateSerialNumber();
 }
 
 void UpdateChain::PassEnded(const PortOpenFailures& failures, bool anotherPassComing)

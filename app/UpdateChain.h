@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/RecoveryMatch.h"
 #include "app/UpdateTabText.h"
 #include "link/PortFailure.h"
 #include "link/UpdateClaim.h"
@@ -73,6 +74,7 @@ public:
     void CancelUpdate() { mCancel = true; }
     // A cancel was asked for (or the owner goes away). Any thread.
     bool Cancelled() const override { return mCancel; }
+    bool ShuttingDown() const override { return mShuttingDown; }
     // The owner goes away: a running update is cancelled, no further stage starts.
     void BeginShutdown();
     // Waits for a running stage, without serving the owner's events.
@@ -132,12 +134,26 @@ public:
     static constexpr int kBusyPortRetryMs = 300;
     // Pause between passes looking for the module of a failed update.
     static constexpr int kSeekAfterFailedUpdateMs = 2000;
+    // The connected module is the one the last chain updated (in safe boot:
+    // proven by its record).
+    bool ModuleUnderUpdateIsBack() const;
+    // A look at the ports during the reconnect wait found another module on
+    // the port under update (serial: as listed; inSafeBoot: it runs its
+    // safe-boot firmware); named if the module under update does not come back.
+    void NoteOtherModule(int port, const QString& serial, bool inSafeBoot);
     // The user acted on the device list: a failed update's module is no
     // longer looked for.
     void StopSeekingUpdatedModule() { mSeekUpdatedModule = false; }
     bool SeekingUpdatedModule() const { return mSeekUpdatedModule; }
-    // Shortens the reconnect wait (tests).
+    // How long the module is waited for after its reboot (a slow module
+    // needs longer; tests shorten it).
     void SetReconnectWait(int checks, int intervalMs);
+    // An update goes ahead when its recovery record cannot be written (the
+    // user said so); otherwise it is refused.
+    void SetWithoutRecoveryRecord(bool without) { mWithoutRecord = without; }
+    // Every item of the release is sent, also to a module whose update was
+    // cut short and that runs the release's application already.
+    void SetSendEverything(bool everything) { mSendEverything = everything; }
 
 signals:
     void PostUpdateProgressMessage(QString message, int value);
@@ -162,6 +178,7 @@ private:
     void EndReconnectWait() override;
     void SetFinalUpdateMessage(const QString& message, bool succeeded) override;
     void StartDiscovery() override;
+    QString ReconnectMismatch() const override;
 
     void WireStage(UpdateStageThread* thread);
     void StageDone();
@@ -174,11 +191,17 @@ private:
     void PostUpdateNote();
     void Refuse(const QString& text, int engineCode);
     // The recovery record of the module under update, written at the start
-    // (recovering: the module runs its safe-boot firmware).
-    void WriteRecoveryRecord(const QString& serial, bool recovering);
+    // (recovering: the module runs its safe-boot firmware); false with the
+    // reason in *error when it could not be written.
+    bool WriteRecoveryRecord(const QString& serial, bool recovering, QString* error);
+    // The module needs only what its cut-short update did not give it.
+    bool Resumable(bool recovering, int type) const;
+    // The connected module is the one under update: it reports the serial
+    // number under update, or (told none at the start) it is on the same
+    // port with nothing read contradicting it.
+    bool ConnectedIsModuleUnderUpdate() const;
     void RemoveRecoveryRecord();
     void RecordHistory(bool succeeded, const QString& message);
-    bool ModuleUnderUpdateIsBack() const;
     void SeekUpdatedModuleLater();
 
     LinkOwner& mLink;
@@ -193,13 +216,19 @@ private:
     UpdateState mState;
     LinkOwner::Lease mLease; // from the start to the end
     UpdateClaim mClaim;      // keeps other Calyx processes off the module meanwhile
-    QString mRecoveryDevice; // the device name of the record written at the start
+    std::optional<RecoveryRecord> mWrittenRecord; // the record written at the start
+    std::optional<RecoveryRecord> mMatchedRecord; // the record the module was taken for, or its unfinished one
+    PortCues mStartCues;     // the module under update as it was at the start
+    int mTypeGiven = 0;      // the type whose release the chain installs
+    bool mWithoutRecord = false;
+    bool mSendEverything = false;
     QString mPostedNote;     // the last note on the update message line
 
     mutable QMutex mMutex; // guards the strings the stage threads read
     QString mUpdateSerialNumber;
     QString mFinalUpdateMessage;
     QString mBusyUpdatePort;
+    QString mOtherModuleText; // what stood on the port under update during the wait
     std::atomic<bool> mLastUpdateSucceeded{false};
     int mUpdatePort = -1;
     // The texts of the update tab when the running chain started: the stages
@@ -217,7 +246,7 @@ private:
     ReconnectThread* mReconnectThread = nullptr; // mStages[kStageReconnect]
     std::vector<QThread*> mQueue;
     int mQueueIndex = 0;
-    bool mShuttingDown = false;
+    std::atomic<bool> mShuttingDown{false};
     std::atomic<bool> mCancel{false};
     bool mSeekUpdatedModule = false; // a failed update's module is looked for until it is back
 };

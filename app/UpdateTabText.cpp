@@ -100,6 +100,17 @@ QString AfterFailure(const QString& serial, HeldAfterFailure held, const UpdateT
                             : QCoreApplication::translate("UpdateTabText", "%1 did not answer after the update. Plug it in again (or power it off and on) and "
                                  "press Update again to finish it."))
             .arg(who);
+    case HeldAfterFailure::Rebooting:
+        return (commandLine ? QCoreApplication::translate("UpdateTabText", "%1 was rebooting into its new application when the update stopped. Once it "
+                                 "answers, run calyx-cli update again to finish it.")
+                            : QCoreApplication::translate("UpdateTabText", "%1 was rebooting into its new application when the update stopped. Once it "
+                                 "answers, press Update again to finish it."))
+            .arg(who);
+    case HeldAfterFailure::ImageAtFault:
+        return QCoreApplication::translate("UpdateTabText", "%1 was sent the release's files, but does not report the release's versions: "
+                  "the installation's file for the item named above is wrong or mislabeled. Running the update again "
+                  "would send the same file; replace the installation's firmware files first.")
+            .arg(who);
     case HeldAfterFailure::NoApplication:
         return QCoreApplication::translate("UpdateTabText", "%1 has no application now (the update stopped before its application ran); until then it runs "
                   "its safe-boot firmware. %2")
@@ -113,12 +124,55 @@ QString AfterFailure(const QString& serial, HeldAfterFailure held, const UpdateT
     return QCoreApplication::translate("UpdateTabText", "%1 carries release %2.").arg(who, texts.installed);
 }
 
+QString ChooseTypeFirst(const QString& candidates)
+{
+    if (candidates.isEmpty())
+        return QCoreApplication::translate("UpdateTabText", "Choose the module's type first: it runs its safe-boot "
+                                                            "firmware, which tells no type.");
+    return QCoreApplication::translate("UpdateTabText", "Choose the module's type first: it runs its safe-boot firmware, "
+                                                        "which tells no type, and nothing shows which module it is (it "
+                                                        "might be %1).")
+        .arg(candidates);
+}
+
+QString RecordNotWritten(const QString& reason)
+{
+    return QCoreApplication::translate("UpdateTabText", "The update was not started: its recovery record could not be "
+                                                        "written (%1). Without it a module cut off in its safe-boot "
+                                                        "firmware could not be told apart afterwards.")
+        .arg(reason);
+}
+
+QString OtherModuleAnswered(int port, const QString& device, const QString& serial, const QString& typeName,
+                            const QString& expected)
+{
+    const QString who = expected.isEmpty() ? QCoreApplication::translate("UpdateTabText", "the module under update")
+                                           : expected;
+    if (serial.isEmpty())
+        return QCoreApplication::translate("UpdateTabText", "After the reboot a module in safe boot answered on port %1 (%2); "
+                                                            "nothing shows that it is %3, so nothing more was written to it.")
+            .arg(port)
+            .arg(device, who);
+    const QString what = typeName.isEmpty() ? serial : QStringLiteral("%1 (%2)").arg(serial, typeName);
+    return QCoreApplication::translate("UpdateTabText", "After the reboot another module, %1, answered on port %2 (%3) in "
+                                                        "place of %4; nothing more was written to it.")
+        .arg(what)
+        .arg(port)
+        .arg(device, who);
+}
+
 QString UpdateQuestion(bool upToDate, int minutes, const QString& olderNote)
 {
-    QString question = upToDate
-        ? QCoreApplication::translate("UpdateTabText", "<p>Your converter appears to be up to date. Update anyway?<p>This may take up to %1 minutes to complete. Do not unplug Converter during this operation.")
-        : QCoreApplication::translate("UpdateTabText", "<p>Are you sure you want to update Converter firmware?<p>This may take up to %1 minutes to complete. Do not unplug Converter during this operation.");
-    question = question.arg(minutes);
+    QString question;
+    if (minutes == 1)
+        question = upToDate
+            ? QCoreApplication::translate("UpdateTabText", "<p>Your converter appears to be up to date. Update anyway?<p>This may take up to a minute to complete. Do not unplug Converter during this operation.")
+            : QCoreApplication::translate("UpdateTabText", "<p>Are you sure you want to update Converter firmware?<p>This may take up to a minute to complete. Do not unplug Converter during this operation.");
+    else
+        question = (upToDate
+            ? QCoreApplication::translate("UpdateTabText", "<p>Your converter appears to be up to date. Update anyway?<p>This may take up to %1 minutes to complete. Do not unplug Converter during this operation.")
+            : QCoreApplication::translate("UpdateTabText", "<p>Are you sure you want to update Converter firmware?<p>This may take up to %1 minutes to complete. Do not unplug Converter during this operation."))
+            .arg(minutes);
     if (!olderNote.isEmpty())
         question += QStringLiteral("<p>") + olderNote;
     return question;

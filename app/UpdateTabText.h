@@ -62,14 +62,28 @@ QString RecoveryTypePlaceholder();
 // What the module of a failed update holds now, as far as Calyx can tell.
 enum class HeldAfterFailure {
     NotBack,       // not connected again
+    Rebooting,     // the update was stopped while the module rebooted; not back yet
     NoApplication, // runs its safe-boot firmware
     OtherRelease,  // runs an application, not at the release
+    ImageAtFault,  // was sent every item, but reports other versions: the installation's file is wrong
     Release,       // carries the release after all
 };
 // What the module of a failed update holds and what to do next. serial:
 // the module's (empty: "The module"); commandLine: the advice names the
 // command, else the Update button.
 QString AfterFailure(const QString& serial, HeldAfterFailure held, const UpdateTexts& texts, bool commandLine);
+
+// Update pressed on a module in safe boot whose type nobody has named:
+// candidates are the serial numbers it might be (empty: none).
+QString ChooseTypeFirst(const QString& candidates);
+// The update was not started: its recovery record could not be written.
+QString RecordNotWritten(const QString& reason);
+// After the reboot another module answered on port (device) in place of the
+// module under update (expected; empty when it told none at the start).
+// serial: the other's (empty: it runs its safe-boot firmware); typeName:
+// the type it reports (empty: none).
+QString OtherModuleAnswered(int port, const QString& device, const QString& serial, const QString& typeName,
+                            const QString& expected);
 
 // The question before an update. upToDate: nothing differs from the
 // release; olderNote: non-empty when the release is older than the module's.

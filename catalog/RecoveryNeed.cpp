@@ -15,6 +15,7 @@ QString RecoveryNeed::Reason() const
     case Kind::FpgaErased: return QStringLiteral("FPGA %1 erased").arg(fpga);
     case Kind::LookupTableErased: return QStringLiteral("lookup table %1 of FPGA %2 erased").arg(table).arg(fpga);
     case Kind::NoRelease: return QStringLiteral("versions match no release");
+    case Kind::Unfinished: return QStringLiteral("update not finished");
     }
     return QString();
 }
@@ -28,6 +29,7 @@ QString RecoveryNeed::ReasonText() const
     case Kind::LookupTableErased:
         return QCoreApplication::translate("RecoveryNeed", "lookup table %1 of FPGA %2 erased").arg(table).arg(fpga);
     case Kind::NoRelease: return QCoreApplication::translate("RecoveryNeed", "versions match no release");
+    case Kind::Unfinished: return QCoreApplication::translate("RecoveryNeed", "update not finished");
     }
     return QString();
 }

@@ -17,6 +17,7 @@ struct RecoveryNeed
         FpgaErased,        // the FPGA `fpga` reads as erased flash
         LookupTableErased, // the lookup table `table` of FPGA `fpga` reads as erased
         NoRelease,         // application, FPGA and table versions of no known release
+        Unfinished,        // its last update never ended well (its record is left)
     };
 
     Kind kind = Kind::None;
@@ -26,12 +27,14 @@ struct RecoveryNeed
     bool Needed() const { return kind != Kind::None; }
     // The reason as JSON carries it, in English: "no application",
     // "FPGA 0 erased", "lookup table 1 of FPGA 0 erased",
-    // "versions match no release"; empty when none is needed.
+    // "versions match no release", "update not finished"; empty when none
+    // is needed.
     QString Reason() const;
     // The same in the user's language.
     QString ReasonText() const;
 
     static RecoveryNeed NoApplication() { return RecoveryNeed{Kind::NoApplication, -1, -1}; }
+    static RecoveryNeed Unfinished() { return RecoveryNeed{Kind::Unfinished, -1, -1}; }
 
     friend bool operator==(const RecoveryNeed& a, const RecoveryNeed& b)
     {

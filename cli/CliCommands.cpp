@@ -74,6 +74,27 @@ bool WaitForSignal(Sender* sender, Signal signal, int timeoutMs)
     return WaitUntil([&] { return arrived; }, timeoutMs);
 }
 
+QJsonArray MightBeJson(const SafeBootMatch& match)
+{
+    QJsonArray list;
+    for (const RecoveryRecord& r : match.candidates)
+        list.append(QJsonObject{{QStringLiteral("serial"), r.serial},
+                                {QStringLiteral("typeName"), CatalogNames::ModuleTypeName(r.type)},
+                                {QStringLiteral("port"), r.port},
+                                {QStringLiteral("device"), r.device}});
+    return list;
+}
+
+// A module in safe boot that no record is proven to be.
+QString UnknownInSafeBootText(int port, const SafeBootMatch& match)
+{
+    if (match.CandidateSerials().isEmpty())
+        return Text::tr("Port %1: runs its safe-boot firmware; nothing shows which module it is.").arg(port);
+    return Text::tr("Port %1: runs its safe-boot firmware; nothing shows which module it is (it might be %2).")
+        .arg(port)
+        .arg(match.CandidateSerials());
+}
+
 struct Session
 {
     static constexpr int kDiscoveryTimeoutMs = 120000;
@@ -92,8 +113,14 @@ struct Session
         , session(locator.Session())
         , port(o.port)
     {
-        if (!o.model.isEmpty())
+        if (!o.model.isEmpty()) {
             session.Release().SetRecoveryModel(ModuleIdentity::ModuleTypeIdFromText(o.model.toUpper()));
+            session.Release().SetRecoverySerial(o.serial);
+        }
+        session.Chain().SetWithoutRecoveryRecord(o.noRecoveryRecord);
+        session.Chain().SetSendEverything(o.force);
+        if (o.reconnectWaitSeconds > 0)
+            session.Chain().SetReconnectWait(o.reconnectWaitSeconds, 1000);
     }
 
     CCmdEngine& engine() { return session.Engine(); }
@@ -137,25 +164,55 @@ struct Session
             if (error == EBUSY)
                 busy << Text::tr("port %1 (%2)").arg(p).arg(path);
         };
-        walk.visit = [&](int p, const QString& path) {
+        bool safeBootSeen = false;
+        walk.visit = [&](int p, const QString&) {
             QString serial;
             if (engine.Probe() == 0 && engine.GetSerialNumber(serial) == 0 && serial == options.serial)
                 port = p;
-            // A module in its safe-boot firmware tells no serial number; its
-            // recovery record may.
-            const auto record = RecoveryRecords::Find(path);
-            if (port < 0 && serial.isEmpty() && record && record->serial == options.serial)
-                port = p;
+            safeBootSeen = safeBootSeen || (port < 0 && serial.isEmpty());
             return port < 0;
         };
         WalkPorts(session.AppIF().SerialLink(), walk);
         if (port >= 0)
+            return true;
+        // A module in its safe-boot firmware tells no serial number: a pass
+        // gives it that of the record proven to be its own.
+        if (safeBootSeen && PortOfProvenRecord())
             return true;
         QString message = Text::tr("No module with serial number %1 found.").arg(options.serial);
         if (!busy.isEmpty())
             message += Text::tr(" Busy (in use by another program), so not checked: %1.").arg(busy.join(QStringLiteral(", ")));
         Err(message);
         return false;
+    }
+
+    // A discovery pass, and the port of the module in safe boot proven to
+    // be the one with options.serial.
+    bool PortOfProvenRecord()
+    {
+        if (!Discover())
+            return false;
+        const DeviceList& devices = locator.Devices();
+        for (int i = 0; i < devices.entries.size(); ++i)
+            if (devices.safeBoot.value(i).IsProven() && devices.serials.value(i) == options.serial) {
+                port = devices.ports[i];
+                return true;
+            }
+        return false;
+    }
+
+    // A module in safe boot is matched against every module on the ports:
+    // after a connection to a port alone, a pass looks at the others and
+    // the port is connected again.
+    void MatchSafeBootAgainstOthers()
+    {
+        if (!session.IsConnected() || !session.Release().NeedsRecovery() || session.Release().ModulesSeenKnown())
+            return;
+        const int wanted = port;
+        if (!Discover())
+            return;
+        if (session.ConnectedPort() != wanted || !session.Release().Match().IsProven())
+            status = session.ConnectToPort(wanted);
     }
 
     // Opens the chosen port (or the module discovery selects) and identifies
@@ -187,6 +244,7 @@ struct Session
         } else {
             status = session.ConnectToPort(port);
         }
+        MatchSafeBootAgainstOthers();
         if (Identified())
             return true;
         if (session.LastConnectResult() == EngineStatus::kTypeSupportNotInstalled)
@@ -210,6 +268,10 @@ struct Session
             o[QStringLiteral("recoveryReason")] = need.Reason();
         if (ms.Release().NeedsRecovery() && ms.Release().HasRecoveryRecord())
             o[QStringLiteral("serialNumber")] = ms.Release().RecoverySerial();
+        if (ms.Release().UnknownInSafeBoot()) {
+            o[QStringLiteral("unknownInSafeBoot")] = true;
+            o[QStringLiteral("mightBe")] = MightBeJson(ms.Release().Match());
+        }
         o[QStringLiteral("status")] = status;
         o[QStringLiteral("code")] = session.LastConnectResult();
         o[QStringLiteral("port")] = port;
@@ -485,6 +547,10 @@ int CmdList(Session& s)
                               {QStringLiteral("needsRecovery"), need.Needed()}};
             if (need.Needed())
                 entry[QStringLiteral("recoveryReason")] = need.Reason();
+            if (devices.safeBoot.value(i).IsUnknown()) {
+                entry[QStringLiteral("unknownInSafeBoot")] = true;
+                entry[QStringLiteral("mightBe")] = MightBeJson(devices.safeBoot.value(i));
+            }
             const QJsonObject system = CliDoctor::PortSystemJson(pattern, devices.ports[i]);
             if (!system.isEmpty())
                 entry[QStringLiteral("system")] = system;
@@ -493,8 +559,11 @@ int CmdList(Session& s)
         CliOutput::Json(QJsonObject{{QStringLiteral("modules"), list},
                                     {QStringLiteral("unopenablePorts"), CliDoctor::FailuresJson(failures, user)}});
     } else {
-        for (int i = 0; i < devices.entries.size(); ++i)
+        for (int i = 0; i < devices.entries.size(); ++i) {
             Out(QStringLiteral("%1\t%2").arg(devices.entries[i], devices.serials[i]));
+            if (devices.safeBoot.value(i).IsUnknown())
+                Err(UnknownInSafeBootText(devices.ports[i], devices.safeBoot.value(i)));
+        }
         if (devices.entries.isEmpty())
             Err(s.session.LastStatusMessage());
         CliDoctor::PrintFailures(failures, user);
@@ -518,10 +587,11 @@ int CmdDoctor(Session& s)
         const RecoveryNeed need = devices.recovery.value(i);
         if (!need.Needed())
             continue;
-        const QString path = s.session.AppIF().SerialLink().PortPath(devices.ports[i]);
-        const auto record = RecoveryRecords::Find(path);
-        const QString serial = devices.serials[i].isEmpty() && record ? record->serial : devices.serials[i];
-        recovery << PortDoctor::ModuleRecovery{devices.ports[i], serial, need, record.has_value()};
+        // The pass gave a module in safe boot the serial number of the record
+        // proven to be its own.
+        const SafeBootMatch match = devices.safeBoot.value(i);
+        recovery << PortDoctor::ModuleRecovery{devices.ports[i], devices.serials[i], need, match.IsProven(),
+                                               match.IsUnknown(), match.CandidateSerials()};
     }
     const PortDoctor::Report report = PortDoctor::Examine(env, devices.entries, s.locator.PortFailures(), recovery);
     if (s.options.json)
@@ -577,10 +647,16 @@ QString AfterFailure(Session& s, const QString& serial)
     ModuleSession& c = s.session;
     UpdateTabText::HeldAfterFailure held = UpdateTabText::HeldAfterFailure::Release;
     const UpdateTexts texts = c.Chain().ReleaseTexts();
-    if (!c.IsConnected() || s.locator.IsDiscovering())
-        held = UpdateTabText::HeldAfterFailure::NotBack;
+    const int error = c.Chain().LastUpdateError();
+    // Only the module under update tells what it holds: another one
+    // connected since is not it.
+    if (!c.IsConnected() || s.locator.IsDiscovering() || !c.Chain().ModuleUnderUpdateIsBack())
+        held = error == EngineStatus::kUpdateCancelled ? UpdateTabText::HeldAfterFailure::Rebooting
+                                                       : UpdateTabText::HeldAfterFailure::NotBack;
     else if (c.Release().NeedsRecovery())
         held = UpdateTabText::HeldAfterFailure::NoApplication;
+    else if (error == EngineStatus::kNotVerified)
+        held = UpdateTabText::HeldAfterFailure::ImageAtFault;
     else if (texts.installed != texts.desired)
         held = UpdateTabText::HeldAfterFailure::OtherRelease;
     return UpdateTabText::AfterFailure(serial, held, texts, true);
@@ -712,6 +788,8 @@ int CmdUpdate(Session& s)
         const bool inApplication = CliStop::InApplicationStage(stage);
         if (inApplication)
             message(QStringLiteral("status"), CliStop::StoppingAfterApplication(CliStop::ApplicationSecondsLeft(c)));
+        else if (const int seconds = CliStop::TransferSecondsLeft(c); seconds > 0)
+            message(QStringLiteral("status"), CliStop::StoppingAfterTransfer(seconds));
         else
             message(QStringLiteral("status"), CliStop::Cancelling());
         c.Chain().CancelUpdate();
@@ -743,8 +821,16 @@ int CmdUpdate(Session& s)
     if (o.json)
         return result(ok, c.Chain().FinalUpdateMessage(), code);
     Out(c.Chain().FinalUpdateMessage());
-    if (c.IsConnected() && !s.locator.IsDiscovering())
-        Err(Text::tr("Installed release now: %1").arg(c.Chain().ReleaseTexts().installed));
+    // What the module under update holds now, named by its serial number
+    // and port (another module connected since is not it).
+    if (c.IsConnected() && !s.locator.IsDiscovering() && c.Chain().ModuleUnderUpdateIsBack()) {
+        const QString who = c.Chain().UpdateSerialNumber().isEmpty() ? Text::tr("The module")
+                                                                     : c.Chain().UpdateSerialNumber();
+        Err(Text::tr("%1 on port %2: installed release now %3.")
+                .arg(who)
+                .arg(c.ConnectedPort())
+                .arg(c.Chain().ReleaseTexts().installed));
+    }
     if (!ok)
         Err(AfterFailure(s, c.Chain().UpdateSerialNumber()));
     return ok ? kExitOk : kExitFailure;

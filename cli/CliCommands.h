@@ -24,6 +24,8 @@ struct CliOptions
     std::optional<QString> assembly;
     std::optional<QString> serialNumber;
     QString model; // update: the module type of a module in safe boot that no recovery record names
+    bool noRecoveryRecord = false; // update: go ahead when the recovery record cannot be written
+    int reconnectWaitSeconds = 0;  // update: how long the module is waited for after its reboot (0: default)
     QString dir;    // report: write a folder instead of an archive
     QString record; // write the command's timeline (replay form) to this file
     bool udevRule = false; // doctor: print the udev rule for the attached modules

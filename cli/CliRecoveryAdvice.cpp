@@ -11,6 +11,25 @@ QString RecoveryAdviceText(ModuleSession& session, const RecoveryNeed& need)
 {
     if (!need.Needed())
         return QString();
+    if (need.kind == RecoveryNeed::Kind::NoApplication && session.Release().UnknownInSafeBoot()) {
+        const QString mightBe = session.Release().Match().CandidateSerials();
+        const int port = session.ConnectedPort();
+        if (mightBe.isEmpty())
+            return QCoreApplication::translate("RecoveryAdvice",
+                                               "The module on port %1 has no application: it runs its safe-boot "
+                                               "firmware, and nothing shows which module it is. Look at its label, "
+                                               "then run calyx-cli update --port %1 --model TYPE (KITE-3G, MOTH2 or "
+                                               "KITE-3D) to bring it back.")
+                .arg(port);
+        return QCoreApplication::translate("RecoveryAdvice",
+                                           "The module on port %1 has no application: it runs its safe-boot firmware, "
+                                           "and nothing shows which module it is (it might be %2). Look at its label, "
+                                           "then run calyx-cli update --port %1 --model TYPE --serial SN to bring it "
+                                           "back (TYPE: KITE-3G, MOTH2 or KITE-3D; leave --serial out if it is none "
+                                           "of those).")
+            .arg(port)
+            .arg(mightBe);
+    }
     if (need.kind == RecoveryNeed::Kind::NoApplication) {
         const QString who = session.Release().RecoverySerial().isEmpty()
             ? QCoreApplication::translate("RecoveryAdvice", "The module")
@@ -41,6 +60,11 @@ QString RecoveryAdviceText(ModuleSession& session, const RecoveryNeed& need)
                    .arg(who)
                    .arg(need.table)
                    .arg(need.fpga);
+        break;
+    case RecoveryNeed::Kind::Unfinished:
+        what = QCoreApplication::translate("RecoveryAdvice", "%1 runs its application, but its last update did not "
+                                                             "finish (its release number, at least, was not written).")
+                   .arg(who);
         break;
     default:
         what = QCoreApplication::translate("RecoveryAdvice", "%1 runs its application, but its application, FPGA "

@@ -2,6 +2,7 @@
 
 #include "app/ModuleSession.h"
 #include "app/ModuleRelease.h"
+#include "app/UpdateChain.h"
 #include "catalog/CAssemblyCatalog.h"
 #include "engine/CCmdEngine.h"
 
@@ -28,6 +29,21 @@ int ApplicationSecondsLeft(ModuleSession& session)
         release ? QFileInfo(QDir(session.BaseDirectory()).filePath(release->mCncApp.mFile)).size() : 0;
     const double left = (1.0 - session.Engine().GetProgress()) * static_cast<double>(size) / kBytesPerSecond;
     return static_cast<int>(std::ceil(left)) + kRebootSeconds;
+}
+
+int TransferSecondsLeft(ModuleSession& session)
+{
+    constexpr double kBytesPerSecond = 3840.0;
+    const double bytes = session.Chain().State().TransferBytes();
+    return static_cast<int>(std::ceil((1.0 - session.Engine().GetProgress()) * bytes / kBytesPerSecond));
+}
+
+QString StoppingAfterTransfer(int seconds)
+{
+    return QCoreApplication::translate("CliStop",
+                                       "Stopping after the transfer under way (about %1 s); press Ctrl-C again to "
+                                       "stop at once")
+        .arg(seconds);
 }
 
 QString StoppingAfterApplication(int seconds)

@@ -89,7 +89,13 @@ int main(int argc, char** argv)
     const QCommandLineOption yesOption(QStringLiteral("yes"), Text::tr("update: do not ask for confirmation."));
     const QCommandLineOption modelOption(QStringLiteral("model"),
         Text::tr("update: the module type (KITE-3G, MOTH2, KITE-3D) of a module in its safe-boot firmware "
-                       "that Calyx has no recovery record of."), QStringLiteral("TYPE"));
+                       "that no recovery record is proven to be (with --serial: the module of that record)."),
+        QStringLiteral("TYPE"));
+    const QCommandLineOption noRecordOption(QStringLiteral("no-recovery-record"),
+        Text::tr("update: go ahead when the recovery record cannot be written (a module cut off in its "
+                 "safe-boot firmware then has to be named with --model)."));
+    const QCommandLineOption reconnectWaitOption(QStringLiteral("reconnect-wait"),
+        Text::tr("update: seconds to wait for the module after its reboot (default 15)."), QStringLiteral("SECONDS"));
     const QCommandLineOption allowOlderOption(QStringLiteral("allow-older"),
         Text::tr("update: with --yes, also install a release older than the module's."));
     parser.addOptions({portsOption, portOption, serialOption, baseOption, modeOption, jsonOption, nameOption,
@@ -108,6 +114,7 @@ int main(int argc, char** argv)
         Text::tr("update, fleet update: run also when the claim that keeps other Calyx programs off the module "
                  "cannot be taken (no private folder for it)."));
     parser.addOptions({dirOption, recordOption, defaultsOption, skipLiveOption, noClaimOption, udevRuleOption});
+    parser.addOptions({noRecordOption, reconnectWaitOption});
     parser.addPositionalArgument(QStringLiteral("command"), Text::tr("The command and its arguments."),
                                  QStringLiteral("COMMAND [ARGS...]"));
 
@@ -135,6 +142,15 @@ int main(int argc, char** argv)
     options.yes = parser.isSet(yesOption);
     options.allowOlder = parser.isSet(allowOlderOption);
     options.model = parser.value(modelOption);
+    options.noRecoveryRecord = parser.isSet(noRecordOption);
+    if (parser.isSet(reconnectWaitOption)) {
+        bool ok = false;
+        options.reconnectWaitSeconds = parser.value(reconnectWaitOption).toInt(&ok);
+        if (!ok || options.reconnectWaitSeconds < 1 || options.reconnectWaitSeconds > 3600) {
+            CliOutput::Err(Text::tr("--reconnect-wait needs a number of seconds from 1 to 3600"));
+            return kExitUsage;
+        }
+    }
     options.defaults = parser.isSet(defaultsOption);
     options.skipLive = parser.isSet(skipLiveOption);
     UpdateClaim::SetUnclaimedUpdatesAllowed(parser.isSet(noClaimOption));

@@ -11,7 +11,8 @@ namespace calyxsim
 namespace
 {
 
-void ReadCatalog(const QString& baseDir, const QString& catalogPath, std::vector<FirmwareIndex::Entry>* out)
+void ReadCatalog(const QString& baseDir, const QString& folder, const QString& catalogPath,
+                 std::vector<FirmwareIndex::Entry>* out)
 {
     QFile file(catalogPath);
     if (!file.open(QIODevice::ReadOnly))
@@ -34,7 +35,7 @@ void ReadCatalog(const QString& baseDir, const QString& catalogPath, std::vector
         Version version;
         if (fileName.isEmpty() || !Version::Parse(xml.attributes().value(QLatin1String("version")).toString(), &version))
             continue;
-        out->push_back({kind, QStringLiteral("%1/%2").arg(baseDir, fileName), version});
+        out->push_back({kind, QStringLiteral("%1/%2").arg(baseDir, fileName), version, folder});
     }
 }
 
@@ -48,11 +49,11 @@ std::vector<FirmwareIndex::Entry> FirmwareIndex::Entries() const
     QDir types(QStringLiteral("%1/types").arg(mBaseDir));
     const QStringList folders = types.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QString& folder : folders)
-        ReadCatalog(mBaseDir, types.filePath(folder + QStringLiteral("/assembly.xml")), &entries);
+        ReadCatalog(mBaseDir, folder, types.filePath(folder + QStringLiteral("/assembly.xml")), &entries);
     return entries;
 }
 
-bool FirmwareIndex::Identify(ImageKind kind, const QByteArray& image, Version* version) const
+bool FirmwareIndex::Identify(ImageKind kind, const QByteArray& image, Version* version, QString* folder) const
 {
     for (const Entry& e : Entries()) {
         if (e.kind != kind || QFileInfo(e.path).size() != image.size())
@@ -60,6 +61,8 @@ bool FirmwareIndex::Identify(ImageKind kind, const QByteArray& image, Version* v
         QFile file(e.path);
         if (file.open(QIODevice::ReadOnly) && file.readAll() == image) {
             *version = e.version;
+            if (folder)
+                *folder = e.folder;
             return true;
         }
     }

@@ -29,6 +29,7 @@ public:
         ImageKind kind;
         QString path; // absolute
         Version version;
+        QString folder; // the type folder whose catalog names the file ("kite3g")
     };
 
     explicit FirmwareIndex(const QString& baseDir = QString()) : mBaseDir(baseDir) {}
@@ -39,7 +40,8 @@ public:
 
     // The version of the file of that kind whose content equals image; false
     // when no installation is given or no file matches.
-    bool Identify(ImageKind kind, const QByteArray& image, Version* version) const;
+    // folder (may be null): the type folder whose catalog names the file.
+    bool Identify(ImageKind kind, const QByteArray& image, Version* version, QString* folder = nullptr) const;
 
 private:
     QString mBaseDir;

@@ -117,6 +117,8 @@ QJsonObject ModuleState::ToJson() const
     o["release"] = release.Text();
     o["safeBoot"] = safeBoot.Text();
     o["application"] = application.Text();
+    if (!applicationFolder.isEmpty())
+        o["applicationFolder"] = applicationFolder;
     o["statusFlag"] = statusFlag;
     o["name"] = FieldText(name);
     o["boardAssembly"] = FieldText(board);
@@ -149,6 +151,8 @@ bool ModuleState::FromJson(const QJsonObject& json, ModuleState* out)
     if (!ReadVersion(json, "release", &s.release) || !ReadVersion(json, "safeBoot", &s.safeBoot)
         || !ReadVersion(json, "application", &s.application))
         return false;
+    if (json.contains("applicationFolder"))
+        s.applicationFolder = json.value("applicationFolder").toString();
     if (json.contains("statusFlag"))
         s.statusFlag = json.value("statusFlag").toBool();
     if (json.contains("name"))

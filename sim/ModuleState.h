@@ -36,6 +36,9 @@ struct ModuleState
     Version release = Version::None();
     Version safeBoot = Version(1, 0);
     Version application = Version::None(); // None: no (complete) application in flash
+    // The type folder of the installation whose catalog names the application
+    // received last ("kite3g"); empty when none was received or none matched.
+    QString applicationFolder;
     bool statusFlag = false;
     // Identity fields exactly as stored (zero padding stripped).
     QByteArray name;

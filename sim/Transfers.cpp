@@ -18,10 +18,10 @@ namespace
 // Largest firmware image the flash takes.
 constexpr uint32_t kMaxImageSize = 16u * 1024u * 1024u;
 
-Version Identify(const QString& baseDir, ImageKind kind, const QByteArray& image)
+Version Identify(const QString& baseDir, ImageKind kind, const QByteArray& image, QString* folder = nullptr)
 {
     Version v;
-    if (FirmwareIndex(baseDir).Identify(kind, image, &v))
+    if (FirmwareIndex(baseDir).Identify(kind, image, &v, folder))
         return v;
     return Version::Pending();
 }
@@ -108,7 +108,10 @@ ReplyPlan Transfers::BeginFirmware(const QByteArray& req)
     if (t.kind == Kind::Application) {
         // The application is erased and the boot loader takes over until an
         // application is complete and the module reboots.
-        mFlash.Update([](ModuleState& s) { s.application = Version::None(); });
+        mFlash.Update([](ModuleState& s) {
+            s.application = Version::None();
+            s.applicationFolder.clear();
+        });
         mFlash.EnterBootLoader();
     } else if (t.kind == Kind::Fpga) {
         // Erasing the image's flash erases its revision register with it: until
@@ -255,8 +258,9 @@ ReplyPlan Transfers::End()
     mOpen = Open();
     mImages[t.imageKey] = ImageRecord{t.size, t.data, t.chunks, true};
     QString versionText;
+    QString folder;
     const auto installed = [&](ImageKind kind) {
-        const Version v = Identify(mOptions.baseDir, kind, t.data);
+        const Version v = Identify(mOptions.baseDir, kind, t.data, &folder);
         versionText = v.Text();
         AddBusyRun(&plan, kEndTransfer, mOptions.endBusyCount);
         return v;
@@ -271,7 +275,10 @@ ReplyPlan Transfers::End()
         break;
     case Kind::Application: {
         const Version v = installed(ImageKind::Application);
-        mFlash.Update([v](ModuleState& s) { s.application = v; });
+        mFlash.Update([v, &folder](ModuleState& s) {
+            s.application = v;
+            s.applicationFolder = folder;
+        });
         break;
     }
     case Kind::Fpga: {

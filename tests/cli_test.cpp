@@ -288,7 +288,7 @@ TEST_F(CliTest, UpdateBringsTheModuleToTheNewestRelease)
     EXPECT_TRUE(update.err.contains("Updating CNC Application...")) << update.err;
     EXPECT_TRUE(update.err.contains("Connected to the module.")) << update.err;
     // The final discovery pass ran before the program ended.
-    EXPECT_TRUE(update.err.contains("Installed release now: 1.1")) << update.err;
+    EXPECT_TRUE(update.err.contains("installed release now 1.1")) << update.err;
     EXPECT_EQ(Cli("info", {}, {"--json"}).Json()["installedRelease"].toString(), "1.1");
 
     const CliRun again = Cli("update", {}, {"--yes"});

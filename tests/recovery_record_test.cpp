@@ -29,7 +29,7 @@ TEST(RecoveryRecordTest, WrittenPrivatelyFoundByItsPortAndNeverThroughALink)
     r.time = QDateTime::currentDateTimeUtc();
     QString error;
     ASSERT_TRUE(RecoveryRecords::Write(r, &error)) << error.toStdString();
-    const QString file = RecoveryRecords::FileFor(r.device, QString());
+    const QString file = RecoveryRecords::FileFor(r);
     EXPECT_EQ(QFileInfo(file).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
                                                 | QFileDevice::WriteOther),
               QFileDevice::Permissions());
@@ -41,7 +41,7 @@ TEST(RecoveryRecordTest, WrittenPrivatelyFoundByItsPortAndNeverThroughALink)
     EXPECT_FALSE(RecoveryRecords::Find(state.filePath("ttyACM4")));
 
     // A link in the record's place is neither followed nor read.
-    RecoveryRecords::Remove(r.device);
+    RecoveryRecords::Remove(r);
     EXPECT_FALSE(QFileInfo::exists(file));
     const QString target = state.filePath("elsewhere");
     QFile t(target);

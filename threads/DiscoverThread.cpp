@@ -41,6 +41,7 @@ void DiscoverThread::run()
     PortOpenFailures failures;
     ClaimedPorts claimed;
     RecoveryNeeds needs;
+    ModuleSightings sightings;
     PortWalk walk;
     walk.skip = [&](int port, const QString& path) {
         if (mSkippedPorts.contains(port))
@@ -59,6 +60,7 @@ void DiscoverThread::run()
         if (onPort.pid != 0) {
             onPort.port = port;
             claimed << onPort;
+            sightings << ModuleSighting{port, path, onPort.serial, false, QString(), QString()};
             qCDebug(lcThreads) << "port" << port << "claimed for" << onPort.serial << "by" << onPort.pid;
             return true;
         }
@@ -92,13 +94,18 @@ void DiscoverThread::run()
         // listed as needing recovery.
         const bool manufacturing = mEngine->App() && mEngine->App()->IsManufacturingMode();
         bool safeBoot = false;
+        ModuleSighting sighting{port, path, serialRead ? serialNumber : QString(), false, QString(), name};
         if (!serialRead && !manufacturing) {
             CModuleProtocol::ModuleStatus status;
             safeBoot = mEngine->Protocol().GetModuleStatus(status) == 0
                 && status.mRunState != CModuleInfo::kRunApplication;
-            if (safeBoot)
+            if (safeBoot) {
                 name = NeedsRecoveryName();
+                sighting.safeBoot = true;
+                sighting.safeBootVersion = QStringLiteral("%1.%2").arg(status.mSafeBootMajor).arg(status.mSafeBootMinor);
+            }
         }
+        sightings << sighting;
         // A module another Calyx process is updating is left at once.
         if (const qint64 holder = serialRead ? UpdateClaim::HolderOf(serialNumber) : 0) {
             claimed << ClaimedPort{port, path, serialNumber, holder};
@@ -127,6 +134,7 @@ void DiscoverThread::run()
         mLastOpenFailures = failures;
         mLastClaimedPorts = claimed;
         mLastRecoveryNeeds = needs;
+        mLastSightings = sightings;
     }
     const int unavailable = int(claimed.size() + std::count_if(failures.cbegin(), failures.cend(), [](const auto& f) {
                                     return f.Kind() == PortFailureKind::Busy;
@@ -145,6 +153,12 @@ QString DiscoverThread::EndText(int modules, int unavailable, bool listsUnavaila
     if (unavailable == 1)
         return tr("No free Orvex Converter Devices found; the port listed is in use elsewhere");
     return tr("No free Orvex Converter Devices found; the %1 ports listed are in use elsewhere").arg(unavailable);
+}
+
+ModuleSightings DiscoverThread::LastSightings() const
+{
+    QMutexLocker lock(&mFailuresMutex);
+    return mLastSightings;
 }
 
 RecoveryNeeds DiscoverThread::LastRecoveryNeeds() const

@@ -18,6 +18,18 @@ class NonModulePorts;
 // The modules of a pass that need recovery, by port.
 using RecoveryNeeds = QHash<int, RecoveryNeed>;
 
+// What a pass read of the module on one port: what tells modules apart.
+struct ModuleSighting
+{
+    int port = -1;
+    QString path;
+    QString serial;   // as the module reported it; empty when it told none
+    bool safeBoot = false;
+    QString safeBootVersion; // the safe-boot version a module in safe boot reports
+    QString name;            // the module's name as listed ("untitled" when it has none)
+};
+using ModuleSightings = QList<ModuleSighting>;
+
 // Probes ports 0 .. GetPortCount()-1 for modules and reports what it found.
 // Uses the engine and its serial link exclusively while it runs.
 class DiscoverThread : public QThread
@@ -38,6 +50,10 @@ public:
     // firmware, erased images, versions of no known release; never in the
     // manufacturing run modes). Set before the pass posts its device list.
     RecoveryNeeds LastRecoveryNeeds() const;
+    // Every module the last finished pass saw, those under another process's
+    // update included (by their claim's serial number). Set before the pass
+    // posts its device list.
+    ModuleSightings LastSightings() const;
     // Ports the next pass leaves alone (held by the program's own links);
     // set while no pass runs.
     void SetSkippedPorts(const PortList& ports) { mSkippedPorts = ports; }
@@ -81,6 +97,7 @@ private:
     PortOpenFailures mLastOpenFailures;
     ClaimedPorts mLastClaimedPorts;
     RecoveryNeeds mLastRecoveryNeeds;
+    ModuleSightings mLastSightings;
     PortList mSkippedPorts;
     bool mListsUnavailable = false;
     PortExclusion mExclusion;

@@ -27,6 +27,8 @@ public:
     virtual QString LastConnectedSerialNumber() const = 0;
     // The chain was cancelled: the stages stop at the next transfer item.
     virtual bool Cancelled() const = 0;
+    // The chain's owner goes away: nothing is waited for any more.
+    virtual bool ShuttingDown() const = 0;
     // Manufacturing run modes end the chain with a manufacturing message.
     virtual bool ManufacturingRunMode() const = 0;
 
@@ -40,6 +42,10 @@ public:
     // The device name of the port under update when another program held it
     // during the reconnect wait; empty when it was not busy.
     virtual QString BusyUpdatePort() const = 0;
+
+    // What answered after the reboot in place of the module under update,
+    // in words; empty when nothing else did.
+    virtual QString ReconnectMismatch() const = 0;
 
     virtual void SetFinalUpdateMessage(const QString& message, bool succeeded) = 0;
     // Looks for modules again once the chain has ended (any thread).

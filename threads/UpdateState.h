@@ -46,6 +46,10 @@ public:
     // set by start for a chain that sends every item of the release.
     bool VerifyAtEnd() const { return mVerifyAtEnd; }
 
+    // The size of the file the running transfer sends (0 between transfers).
+    unsigned TransferBytes() const { return mTransferBytes; }
+    void SetTransferBytes(unsigned bytes) { mTransferBytes = bytes; }
+
     // A refused start or a failing step.
     void Fail(int code)
     {
@@ -93,4 +97,5 @@ private:
     std::atomic<int> mItemCount{0};
     std::atomic<int> mManufacturingStep{0};
     std::atomic<int> mIdentifiedModuleType{0};
+    std::atomic<unsigned> mTransferBytes{0};
 };

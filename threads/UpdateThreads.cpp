@@ -56,7 +56,9 @@ int UpdateStageThread::TransferFile(const QString& fileName,
         emit PostAppStatusMessage(tr("Firmware file missing or unreadable: %1").arg(file.Path()));
         return EngineStatus::kFileError;
     }
+    State().SetTransferBytes(file.Size());
     const int r = transfer(file.Stream(), file.Size());
+    State().SetTransferBytes(0);
     // A transfer that failed part-way is ended before anything else is asked
     // of the module: it abandons the incomplete image rather than meeting
     // the next request inside the transfer. Its answer changes nothing.
@@ -128,33 +130,36 @@ void ReconnectThread::run()
         // when discovery finds it; the stage looks often, so that the chain
         // goes on within a few milliseconds of that, and gives up after the
         // whole wait.
+        // A cancel does not cut the wait short: the module is rebooting into
+        // its new application, and the chain says what it holds once it is
+        // back (or the wait is over).
         const int pollMs = std::clamp(mWaitIntervalMs, 1, kTakeBackPollMs);
         const QDeadlineTimer deadline(std::max<qint64>(0, static_cast<qint64>(mWaitChecks) * mWaitIntervalMs));
         bool back = false;
         while (!back) {
             const qint64 left = std::max<qint64>(0, deadline.remainingTime());
             QThread::msleep(static_cast<unsigned long>(std::min<qint64>(pollMs, left)));
-            if (StopOnCancel())
-                break;
             back = c.TakeLinkBackAfterReconnect();
-            if (deadline.hasExpired())
+            if (deadline.hasExpired() || c.ShuttingDown())
                 break;
         }
         if (!back) {
             c.EndReconnectWait();
             if (!s.Failed()) {
-                const bool other = c.Engine().IsConnected() && c.LastConnectedSerialNumber() != c.UpdateSerialNumber();
-                s.Fail(other ? EngineStatus::kWrongModule : EngineStatus::kTimeout);
+                // Another module answering is named before a busy port: it is
+                // why the port was busy, if it was.
+                const QString other = c.ReconnectMismatch();
+                s.Fail(!other.isEmpty() ? EngineStatus::kWrongModule : EngineStatus::kTimeout);
                 const QString busy = c.BusyUpdatePort();
-                if (!busy.isEmpty())
+                if (!other.isEmpty())
+                    emit PostAppStatusMessage(other);
+                else if (!busy.isEmpty())
                     emit PostAppStatusMessage(tr("Reconnect failed: port %1 is busy (another program is using it).")
                                                   .arg(busy));
-                else if (other)
-                    emit PostAppStatusMessage(tr("Another module answered; the module under update (%1) did not come back.")
-                                                  .arg(c.UpdateSerialNumber()));
             }
             emit PostUpdateProgressMessage(tr("Rebooting the module..."), 0);
         }
+        StopOnCancel();
     }
     if (!s.Failed()) {
         emit PostUpdateProgressMessage(tr("Connected to the module."), 0);

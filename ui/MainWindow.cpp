@@ -279,7 +279,12 @@ void MainWindow::WireSession()
         mUpdateTimer->start(kUpdateIntervalMs);
         mStatusTimer->stop();
     });
-    connect(&s->Chain(), &UpdateChain::UpdateChainFinished, this, [this] { RefreshDevicePage(); });
+    connect(&s->Chain(), &UpdateChain::UpdateChainFinished, this, [this](bool succeeded) {
+        // A finished update shows a full bar, a failed one an empty bar.
+        QProgressBar* bar = VisiblePage()->UpdateProgressBar();
+        bar->setValue(succeeded ? bar->maximum() : 0);
+        RefreshDevicePage();
+    });
     // An action under way: its page waits for the result (shown after a
     // moment, so that quick ones do not flicker).
     mActionShownTimer = new QTimer(this);
