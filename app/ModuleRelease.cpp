@@ -180,6 +180,10 @@ int ModuleRelease::CountPendingUpdates(int* count, bool forced) const
             if (table.mInstalledVersion != release.GetLookupTableVersion(id, lutId) || fpgaPending)
                 ++n;
     }
+    // An update that stopped before its last step: the release number is
+    // the item left.
+    if (!forced && mUnfinished && module.mRunState == CModuleInfo::kRunApplication && module.mRelease != release.mRelease)
+        ++n;
     *count = n;
     return result;
 }

@@ -247,8 +247,6 @@ void UpdateChain::StartFirmwareUpdate(const QString& installedText, const QStrin
     const bool resume = Resumable(recovering, type);
     int count = 0;
     mRelease.CountPendingUpdates(&count, !resume);
-    if (resume && mEngine.Module().mRelease != mRelease.Current()->mRelease)
-        ++count; // the release number, written last
     mState.SetItemCount(count);
     if (!mServices.IsManufacturingMode()) {
         QString older;
@@ -316,6 +314,7 @@ void UpdateChain::StartFirmwareUpdate(const QString& installedText, const QStrin
     mLease = std::move(lease);
     mCancel = false;
     mSeekUpdatedModule = false;
+    mState.SetApplicationSent(false);
     mState.SetInProgress(true);
     emit UpdateStarted();
 
@@ -533,10 +532,12 @@ bool UpdateChain::ModuleUnderUpdateIsBack() const
 {
     if (ConnectedIsModuleUnderUpdate())
         return true;
-    // Back in safe boot: proven by its record, which the chain wrote.
+    // In safe boot after its application was cut short: proven by its
+    // record. After a whole application, a module in safe boot on the port
+    // is more likely another one (only its USB serial string would say).
     const std::optional<RecoveryRecord> record = mRelease.Record();
-    return mEngine.IsConnected() && mRelease.NeedsRecovery() && record && !UpdateSerialNumber().isEmpty() &&
-           record->serial == UpdateSerialNumber();
+    return mEngine.IsConnected() && mRelease.NeedsRecovery() && !mState.ApplicationSent() && record &&
+           !UpdateSerialNumber().isEmpty() && record->serial == UpdateSerialNumber();
 }
 
 void UpdateChain::PassEnded(const PortOpenFailures& failures, bool anotherPassComing)

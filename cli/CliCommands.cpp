@@ -703,7 +703,7 @@ int CmdUpdate(Session& s)
     }
     Err(Text::tr("Installed release %1, desired release %2, %3 item(s) to update.")
             .arg(texts.installed, texts.desired).arg(pending));
-    if (pending == 0 && texts.installed == texts.desired && !o.force)
+    if (pending == 0 && texts.installed == texts.desired && !o.force && !c.Release().Need().Needed())
         return result(true, Text::tr("Your converter appears to be up to date."), 0);
     // An older release is installed only when the user says so: on the
     // terminal's question, which names it, or with --allow-older.

@@ -165,8 +165,10 @@ int main(int argc, char** argv)
             return kExitUsage;
         }
     }
-    if (options.port >= 0 && !options.serial.isEmpty()) {
-        CliOutput::Err(Text::tr("--port and --serial exclude each other"));
+    // With --model, --serial names the module in safe boot on --port (the
+    // record it is recovered by); otherwise the two exclude each other.
+    if (options.port >= 0 && !options.serial.isEmpty() && options.model.isEmpty()) {
+        CliOutput::Err(Text::tr("--port and --serial exclude each other (except with --model)"));
         return kExitUsage;
     }
     const QString mode = parser.value(modeOption);

@@ -46,6 +46,12 @@ public:
     // set by start for a chain that sends every item of the release.
     bool VerifyAtEnd() const { return mVerifyAtEnd; }
 
+    // The last chain sent the whole application (a module in safe boot
+    // after it is not simply the module whose application was cut short).
+    // Set by the application stage, cleared by start; kept after the end.
+    bool ApplicationSent() const { return mApplicationSent; }
+    void SetApplicationSent(bool sent) { mApplicationSent = sent; }
+
     // The size of the file the running transfer sends (0 between transfers).
     unsigned TransferBytes() const { return mTransferBytes; }
     void SetTransferBytes(unsigned bytes) { mTransferBytes = bytes; }
@@ -98,4 +104,5 @@ private:
     std::atomic<int> mManufacturingStep{0};
     std::atomic<int> mIdentifiedModuleType{0};
     std::atomic<unsigned> mTransferBytes{0};
+    std::atomic<bool> mApplicationSent{false};
 };

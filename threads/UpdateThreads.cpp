@@ -98,6 +98,7 @@ void UpdateCNCAppThread::run()
         return;
     }
     emit PostUpdateProgressMessage(tr("Update of CNC Application succeeded!"), 0);
+    s.SetApplicationSent(true);
     s.SetReconnectRequired(true);
 }
 
