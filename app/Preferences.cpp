@@ -73,6 +73,20 @@ QStringList Preferences::ExcludedPorts()
     return ExcludedPorts(store);
 }
 
+int Preferences::ReconnectWaitSeconds(QSettings& store)
+{
+    bool ok = false;
+    const int seconds = store.value(QStringLiteral("mReconnectWaitSeconds")).toInt(&ok);
+    return ok && seconds >= 1 && seconds <= 3600 ? seconds : kDefaultReconnectWaitSeconds;
+}
+
+int Preferences::ReconnectWaitSeconds()
+{
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orvex"),
+                    QStringLiteral("Orvex Calyx"));
+    return ReconnectWaitSeconds(store);
+}
+
 int Preferences::HexTextValue(const QString& text)
 {
     bool ok = false;

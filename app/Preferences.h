@@ -39,6 +39,14 @@ struct Preferences
     // The same from the user's own preferences store.
     static QStringList ExcludedPorts();
 
+    // How long an update waits for the module after its reboot, in seconds,
+    // from the key "mReconnectWaitSeconds" (1 to 3600; default 15, also for
+    // a value out of range). The window does not write the key; a user with
+    // a slow module sets it.
+    static int ReconnectWaitSeconds(QSettings& store);
+    static int ReconnectWaitSeconds();
+    static constexpr int kDefaultReconnectWaitSeconds = 15;
+
     // The integer a register text stands for, read as hexadecimal; 0 when
     // it is empty or not hexadecimal.
     static int HexTextValue(const QString& text);

@@ -158,7 +158,10 @@ private:
 
 QString ModelName(ModuleSession& session)
 {
-    return CatalogNames::ModuleTypeName(static_cast<int>(session.Engine().Module().mTypeId));
+    // A module in safe boot tells no type: it is the type it is recovered as.
+    const int recovered = session.Release().RecoveryModuleType();
+    const int type = static_cast<int>(session.Engine().Module().mTypeId);
+    return CatalogNames::ModuleTypeName(type == 0 && recovered > 0 ? recovered : type);
 }
 
 // The module was identified to the end (its settings may still be unreadable).

@@ -247,10 +247,28 @@ int CModuleProtocol::ReadReplyHeader(unsigned char header[4], int expectedCode, 
     }
 }
 
+QString CModuleProtocol::OpenPortPath() const
+{
+    return mSerial && mSerial->IsOpen() ? mSerial->PortPath(mSerial->OpenPort()) : QString();
+}
+
+void CModuleProtocol::EndTransferLeftOpen(uint8_t code)
+{
+    if (mTransferLeftOpen.isEmpty() || code == kEndTransfer || code == kWriteDataChunk)
+        return;
+    // Another device on another port is not sent it.
+    if (OpenPortPath() != mTransferLeftOpen)
+        return;
+    mTransferLeftOpen.clear();
+    const int ended = Exchange(kEndTransfer, nullptr, 0, PurgeFirst::Yes, LengthRule::Any, 0, nullptr, 0);
+    qCDebug(lcProtocol) << "transfer left open ended before request" << Qt::hex << code << ":" << Qt::dec << ended;
+}
+
 int CModuleProtocol::Exchange(uint8_t code, const uint8_t* payload, int payloadSize, PurgeFirst purge,
                               LengthRule rule, int expectedLength, uint8_t* reply, int replySize,
                               StaleReplies stale)
 {
+    EndTransferLeftOpen(code);
     if (purge == PurgeFirst::Yes)
         Purge();
     SendRequest(code, payload, payloadSize);
@@ -481,7 +499,10 @@ int CModuleProtocol::RebootModule()
 
 int CModuleProtocol::EndTransfer()
 {
-    return Exchange(kEndTransfer, nullptr, 0, PurgeFirst::No, LengthRule::Any, 0, nullptr, 0);
+    const int result = Exchange(kEndTransfer, nullptr, 0, PurgeFirst::No, LengthRule::Any, 0, nullptr, 0);
+    if (result == kOk)
+        mTransferLeftOpen.clear();
+    return result;
 }
 
 // ---------------------------------------------------------------------------
@@ -510,6 +531,7 @@ int CModuleProtocol::ReadChunkSize(uint8_t code, LengthRule rule, unsigned& chun
 int CModuleProtocol::BeginTransfer(uint8_t code, const uint8_t* payload, int payloadSize, PurgeFirst purge,
                                    LengthRule rule, unsigned& chunkSize)
 {
+    EndTransferLeftOpen(code);
     if (purge == PurgeFirst::Yes)
         Purge();
     SendRequest(code, payload, payloadSize);
@@ -678,7 +700,11 @@ int CModuleProtocol::FirmwareTransfer(uint8_t code, const std::vector<uint8_t>& 
     if (result != kOk)
         return result;
     SetProgressTotal(steps(ChunkCount(size, chunkSize)));
-    return WriteChunksFromStream(stream, size, chunkSize);
+    mTransferLeftOpen = OpenPortPath();
+    const int written = WriteChunksFromStream(stream, size, chunkSize);
+    if (written == kOk)
+        mTransferLeftOpen.clear();
+    return written;
 }
 
 int CModuleProtocol::UpdateFpga(int interface, int device, unsigned startAddress, std::istream& stream, unsigned size)

@@ -195,6 +195,9 @@ private:
     int ReadBytes(void* buffer, int count);
     void WriteBytes(const uint8_t* bytes, int count);
     void ReportProgress();
+    // Ends a transfer left open on the port now open before another request.
+    void EndTransferLeftOpen(uint8_t code);
+    QString OpenPortPath() const;
     // Frames code and payload into mRequest and writes it in one piece.
     void SendRequest(uint8_t code, const uint8_t* payload, int payloadSize);
     // The common exchange: optional purge, request, reply header, length check,
@@ -223,6 +226,10 @@ private:
     Clock mClock;
     // kBusyTimeLimitMs while a firmware transfer runs, else kShortBusyTimeLimitMs.
     int64_t mBusyLimitMs = kShortBusyTimeLimitMs;
+    // The port of a firmware transfer that failed and whose end the module
+    // did not acknowledge: the next request on that port is preceded by the
+    // end of the transfer, so that the module meets no request inside it.
+    QString mTransferLeftOpen;
     int64_t mBusyCapMs = 0; // 0: no cap
     uint32_t mBusyTicks = 0;
     uint32_t mStepsDone = 0;

@@ -844,3 +844,47 @@ TEST_F(ProtocolTest, ClosedLinkFailsEveryCommandQuietly)
 }
 
 }
+
+namespace
+{
+
+// A link whose ports have names, as the program's own link has.
+struct NamedPortSerial : FakeSerial
+{
+    QString PortPath(int n) const override { return QStringLiteral("/dev/ttyFAKE%1").arg(n); }
+};
+
+// A firmware transfer that failed with its end unacknowledged: the next
+// request on its port ends it first (once); another port is not sent it.
+TEST(TransferLeftOpen, TheNextRequestOnItsPortEndsItFirstAndNoOtherPortIsSentIt)
+{
+    NamedPortSerial serial;
+    RecordingProgress progress;
+    P protocol{&serial, &progress};
+    serial.Open(3);
+    serial.Script(FakeSerial::Reply(0x87 + 0x40, 0, Bytes({0, 2}))); // begin: chunks of 2 bytes
+    serial.Script(QByteArray());                                      // the first chunk: silence
+    std::istringstream image("abcd");
+    EXPECT_NE(protocol.UpdateFpga(2, 0, 0, image, 4), 0);
+
+    unsigned char version = 0;
+    serial.Close();
+    serial.Open(5);
+    serial.Script(FakeSerial::Reply(0xC0, 0, Bytes({1})));
+    EXPECT_EQ(protocol.GetProtocolVersion(version), 0);
+    EXPECT_EQ(serial.WritesWithCode(0x8A), 0);
+
+    serial.Close();
+    serial.Open(3);
+    serial.Script(FakeSerial::Reply(0x8A + 0x40));
+    serial.Script(FakeSerial::Reply(0xC0, 0, Bytes({1})));
+    EXPECT_EQ(protocol.GetProtocolVersion(version), 0);
+    ASSERT_GE(serial.mWrites.size(), 2);
+    EXPECT_EQ(serial.mWrites[serial.mWrites.size() - 2], Bytes({0x8A, 0, 3}));
+    EXPECT_EQ(serial.mWrites.back(), Bytes({0x80, 0, 3}));
+    serial.Script(FakeSerial::Reply(0xC0, 0, Bytes({1})));
+    EXPECT_EQ(protocol.GetProtocolVersion(version), 0);
+    EXPECT_EQ(serial.WritesWithCode(0x8A), 1);
+}
+
+}

@@ -125,6 +125,8 @@ MainWindow::MainWindow(const MainWindowOptions& options, QWidget* parent)
     // The window's exchanges with the module run off the GUI thread.
     mSession->SetActionsInBackground(true);
     mSession->SetLastConnectedSerialNumber(mPrefs.lastConnectedSerialNumber);
+    // A slow module may be given longer to come back from its reboot.
+    mSession->Chain().SetReconnectWait(Preferences::ReconnectWaitSeconds(), 1000);
     WireSession();
     WireLocator();
     mLocator->WatchUnavailablePorts();
@@ -571,6 +573,8 @@ void MainWindow::CarryUpdateMessage(DevicePage* before)
     QMutexLocker lock(&mUpdateMutex);
     if (now->UpdateMessageLabel()->text() != before->UpdateMessageLabel()->text())
         now->UpdateMessageLabel()->setText(before->UpdateMessageLabel()->text());
+    // An elided message keeps its whole text in the tooltip there too.
+    now->UpdateMessageLabel()->setToolTip(before->UpdateMessageLabel()->toolTip());
 }
 
 void MainWindow::OnModuleIdentified()
@@ -652,6 +656,9 @@ void MainWindow::PostUpdateProgressMessage(QString message, int)
     const QString shown = label->fontMetrics().elidedText(message, Qt::ElideRight, qMax(room, 40));
     label->setToolTip(shown == message ? QString() : message);
     label->setText(shown);
+    // The message history keeps it, whatever page shows later.
+    if (mStatusLine && !message.isEmpty())
+        mStatusLine->Remember(message);
 }
 
 void MainWindow::ResetUpdateProgress(int progressMode)

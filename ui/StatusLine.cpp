@@ -26,6 +26,13 @@ void StatusLine::Show(const QString& message)
         mDialog->Refresh();
 }
 
+void StatusLine::Remember(const QString& message)
+{
+    mHistory.Add(message);
+    if (mDialog && mDialog->isVisible())
+        mDialog->Refresh();
+}
+
 void StatusLine::OpenHistory()
 {
     if (!mDialog) {

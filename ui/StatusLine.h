@@ -23,6 +23,9 @@ public:
     explicit StatusLine(QLabel* label);
 
     void Show(const QString& message);
+    // Keeps a message shown elsewhere (the update message line) in the
+    // history, without showing it here.
+    void Remember(const QString& message);
     const MessageHistory& History() const { return mHistory; }
     // Shows the message history beside the window (one dialog, raised when
     // already open); a click on the line does the same.

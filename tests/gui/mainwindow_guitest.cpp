@@ -541,6 +541,11 @@ TEST_F(MainWindowTest, SafeBootModuleWithoutRecordIsGivenTheTypeTheUserNames)
     ASSERT_NE(types, nullptr);
     EXPECT_EQ(types->currentIndex(), -1);
     EXPECT_EQ(message(), "Needs recovery: no application; module type unknown.");
+    // Update before a type is chosen says to choose one, and sends nothing.
+    QTest::mouseClick(Visible<QPushButton>(w.get(), "mUpdatePushButton"), Qt::LeftButton);
+    EXPECT_TRUE(WaitUntil([&] { return message().startsWith("Choose the module's type first"); }, 10s))
+        << message().toStdString();
+    EXPECT_EQ(modules.Sim().RequestCount(3, 0x86), 0u);
 
     const int kite = types->findText("KITE-3G");
     ASSERT_GE(kite, 0);
