@@ -61,7 +61,7 @@ void ExpectTranslated(const QString& where, const QString& text, const QStringLi
                                  << words.join(QStringLiteral(", ")).toStdString();
 }
 
-TEST(PseudoTextsTest, TheDetectorFindsPlainEnglish)
+TEST(EnglishWordsTest, TheDetectorFindsPlainEnglish)
 {
     EXPECT_EQ(EnglishWords(QStringLiteral("Auto (0)")), QStringList{QStringLiteral("Auto")});
     EXPECT_TRUE(EnglishWords(QStringLiteral("Åüţö (0) ŀö")).isEmpty());
@@ -141,8 +141,9 @@ TEST_F(PseudoTextsTest, CompareDialogAndTheStatusLineAfterApply)
         for (int r = 0; r < table->rowCount(); ++r)
             for (int c = 2; c < table->columnCount(); ++c)
                 ExpectTranslated(QStringLiteral("row %1").arg(r), table->item(r, c)->text());
-        for (QPushButton* b : compare->findChildren<QPushButton*>())
-            ExpectTranslated(b->objectName(), b->text());
+        // Close is Qt's own standard button (German from Qt's translations).
+        ExpectTranslated(QStringLiteral("Apply"),
+                         compare->findChild<QPushButton*>(QStringLiteral("mCompareApplyButton"))->text());
         compare->findChild<QPushButton*>(QStringLiteral("mCompareApplyButton"))->click();
         EXPECT_TRUE(ActionsEnded(compare));
         compare->findChild<QPushButton*>(QStringLiteral("mCompareCloseButton"))->click();
