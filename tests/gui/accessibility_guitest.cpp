@@ -196,7 +196,9 @@ TEST_F(AccessibilityTest, PictureStatesAreToldInWordsAndFollowTheModule)
               "Set serial number");
     auto* device = w->findChild<QComboBox*>(QStringLiteral("mGlobalDeviceComboBox"));
     QAccessibleInterface* deviceList = QAccessible::queryAccessibleInterface(device);
-    EXPECT_EQ(deviceList->text(QAccessible::Description), "Device list");
+    // The description holds the whole entry (the closed list may cut it).
+    EXPECT_EQ(deviceList->text(QAccessible::Description), "Device list: " + device->currentText());
+    EXPECT_EQ(device->toolTip(), device->currentText());
 }
 
 // The widgets Tab reaches from `start`, in order, until it comes back.

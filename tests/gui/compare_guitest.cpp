@@ -208,13 +208,16 @@ TEST_F(CompareTest, AnUnpluggedModuleIsNamedSoAndCloseRepeatsNothing)
         EXPECT_EQ(warning->text(), CompareSettingsText::UnpluggedMessage());
         EXPECT_EQ(d.LastMessage(), CompareSettingsText::UnpluggedMessage());
     }));
+    // Nothing of the failure is said again once the dialog has closed.
     const auto* status = w->findChild<QLabel*>("mGlobalStatusLabel");
+    const auto& entries = w->findChild<StatusLine*>()->History().Entries();
+    const int closedAt = int(entries.size());
     ASSERT_TRUE(modules.Sim().Plug(3));
     ASSERT_TRUE(WaitConnected(*w));
     ASSERT_TRUE(WaitUntil([&] { return status->text().startsWith("Connected to module"); }))
         << status->text().toStdString();
-    for (const auto& entry : w->findChild<StatusLine*>()->History().Entries())
-        EXPECT_FALSE(entry.text.contains("did not answer in time")) << entry.text.toStdString();
+    for (int i = closedAt; i < entries.size(); ++i)
+        EXPECT_FALSE(entries[i].text.contains("did not answer in time")) << entries[i].text.toStdString();
     w->close();
 }
 
