@@ -64,7 +64,7 @@ void NoteFileProblems(const QString& fileName, const QString& group, const CConf
             continue;
         const int written = WordValue(def, s.mValue);
         const CSettingEntry* entry = def.EntryForValue(written);
-        QString as = entry ? QStringLiteral("%1 \"%2\"").arg(written).arg(entry->mText)
+        QString as = entry ? QStringLiteral("%1 \"%2\"").arg(written).arg(SettingsListText::EntryText(def, *entry))
                            : QStringLiteral("%1 (%2)").arg(written).arg(SettingsListText::CodeText(written));
         notes << QCoreApplication::translate("SettingsDiff", "%1: %2 = %3 is outside its list; a module would receive %4.")
                      .arg(fileName, PlainKey(def.mKey)).arg(s.mValue).arg(as);
@@ -105,7 +105,7 @@ std::vector<Row> Result::DifferingRows() const
 QString ValueText(const CSettingDef& def, int value)
 {
     if (const CSettingEntry* entry = def.EntryForValue(def.mMapping == CListMapping::Switch ? (value ? 1 : 0) : value))
-        return entry->mText;
+        return SettingsListText::EntryText(def, *entry);
     return SettingsListText::CodeText(value);
 }
 

@@ -2,6 +2,8 @@
 
 #include "catalog/CatalogNames.h"
 
+#include <QCoreApplication>
+
 namespace
 {
 CConfigLayout BuildLayout()
@@ -11,14 +13,19 @@ CConfigLayout BuildLayout()
     layout.mWordSize = 4;
     auto add = [&layout](CSettingDef def, auto member) {
         BindField(def, member);
+        def.mTextContext = "KiteUi";
         layout.mSettings.push_back(std::move(def));
     };
 
     add(MakeSetting("_inputVideoFormat", 0, 0, 2, "mInputVideoFormatComboBox",
                     IndexedEntries({"Auto", "Progressive", "Interlaced", "PsF"})),
         &CKite::_inputVideoFormat);
+    // The page fills this list from here: its texts are marked for translation here.
     add(MakeSetting("_inputVideoBitDepth", 0, 4, 2, "mInputBitDepthComboBox",
-                    {{"Auto", 0}, {"10 Bit", 2}, {"12 Bit", 3}}, CListMapping::ItemData),
+                    {{QT_TRANSLATE_NOOP("KiteUi", "Auto"), 0},
+                     {QT_TRANSLATE_NOOP("KiteUi", "10 Bit"), 2},
+                     {QT_TRANSLATE_NOOP("KiteUi", "12 Bit"), 3}},
+                    CListMapping::ItemData),
         &CKite::_inputVideoBitDepth);
     add(MakeSetting("_inputVideoColor", 0, 2, 2, "mInputColorSpaceComboBox",
                     IndexedEntries({"Auto", "YCbCr", "RGB", "XYZ"})),

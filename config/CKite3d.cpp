@@ -11,6 +11,7 @@ CConfigLayout BuildLayout()
     layout.mWordSize = 3;
     auto add = [&layout](CSettingDef def, auto member) {
         BindField(def, member);
+        def.mTextContext = "Kite3dUi";
         layout.mSettings.push_back(std::move(def));
     };
 

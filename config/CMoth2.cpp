@@ -2,6 +2,8 @@
 
 #include "catalog/CatalogNames.h"
 
+#include <QCoreApplication>
+
 namespace
 {
 CConfigLayout BuildLayout()
@@ -11,6 +13,7 @@ CConfigLayout BuildLayout()
     layout.mWordSize = 4;
     auto add = [&layout](CSettingDef def, auto member) {
         BindField(def, member);
+        def.mTextContext = "Moth2Ui";
         layout.mSettings.push_back(std::move(def));
     };
 
@@ -24,7 +27,7 @@ CConfigLayout BuildLayout()
                     IndexedEntries({"Auto", "SMPTE", "Full"})),
         &CMoth2::_outputVideoColorRange);
     add(MakeSetting("_outputFormat", 3, 4, 4, "mVideoStandardComboBox",
-                    {{"Auto", 0}, {"Native", 1}, {"WUXGA", 9}, {"1080p", 3},
+                    {{QT_TRANSLATE_NOOP("Moth2Ui", "Auto"), 0}, {QT_TRANSLATE_NOOP("Moth2Ui", "Native"), 1}, {"WUXGA", 9}, {"1080p", 3},
                      {"1080i", 4}, {"720p", 2}, {"576p", 8}, {"480p", 6}},
                     CListMapping::ItemData),
         &CMoth2::_outputFormat);
@@ -32,7 +35,7 @@ CConfigLayout BuildLayout()
                     IndexedEntries({"Auto", "HDMI", "DVI"})),
         &CMoth2::_outputVideoMode);
     add(MakeSetting("_outputFrameRate", 3, 0, 4, "mVideoFrameRateComboBox",
-                    {{"Auto", 0}, {"VESA", 15}, {"24/23.98", 1}, {"25", 2},
+                    {{QT_TRANSLATE_NOOP("Moth2Ui", "Auto"), 0}, {"VESA", 15}, {"24/23.98", 1}, {"25", 2},
                      {"30/29.97", 3}, {"48/47.95", 4}, {"50", 5}, {"60/59.94", 6}},
                     CListMapping::ItemData),
         &CMoth2::_outputFrameRate);

@@ -37,6 +37,9 @@ struct CSettingDef
     int mDefault = 0;    // factory default
     CListMapping mMapping = CListMapping::Index;
     QString mComboBox;   // object name of the page's list
+    // Translation context of the entry texts: the page form whose list shows
+    // them, so that every view of a value reads as the list does.
+    const char* mTextContext = nullptr;
     std::vector<CSettingEntry> mEntries; // in the page's list order
 
     std::function<int(const CConfigBlockIF&)> mGet;

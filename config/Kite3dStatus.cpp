@@ -1,6 +1,7 @@
 #include "config/Kite3dStatus.h"
 
 #include "config/CKite3d.h"
+#include "config/SettingsListText.h"
 
 #include <cmath>
 #include <QCoreApplication>
@@ -360,9 +361,13 @@ RenderView Render(const StatusRegisters& regs, const Settings& s, const IconRect
     l.insert(QStringLiteral("mImageAudioRightStatusLabel"), TextView(StatusText::tr("Channel %1").arg(oddChannel + 1)));
 
     // HDMI audio.
-    const QString audioShort = out.hdmiAudio == 2 ? QStringLiteral("8 Ch") : QStringLiteral("2 Ch");
+    // The channel count in the words of the page's list (its entries 1 and 2).
+    const bool eightChannels = out.hdmiAudio == 2;
+    const CSettingDef* hdmiAudio = CKite3d::Description().Find(QStringLiteral("_hdmiAudioOut"));
+    const CSettingEntry* audioEntry = hdmiAudio ? hdmiAudio->EntryForValue(eightChannels ? 2 : 1) : nullptr;
     const QString audioStyle = StatusColorStyle(out.outputOk, s.hdmiAudioOut == 0);
-    l.insert(QStringLiteral("mAudioSelectStatusLabel"), TextView(QStringLiteral("%1annel").arg(audioShort), audioStyle));
+    l.insert(QStringLiteral("mAudioSelectStatusLabel"),
+             TextView(audioEntry ? SettingsListText::EntryText(*hdmiAudio, *audioEntry) : QString(), audioStyle));
 
     // Control switch.
     view.combosEnabled = out.controlSwitch;
@@ -425,7 +430,7 @@ RenderView Render(const StatusRegisters& regs, const Settings& s, const IconRect
     LabelView range = PlacedBeside(TextView(colorRangeText, colorRangeStyle), QStringLiteral("mImageHdmiOutColorSpaceLabel"), 4);
     range.visible = out.colorSpace != 3;
     l.insert(QStringLiteral("mImageHdmiOutColorRangeLabel"), range);
-    l.insert(QStringLiteral("mImageHdmiOutAudioChannelsLabel"), TextView(StatusText::tr("%1 Audio").arg(audioShort), audioStyle));
+    l.insert(QStringLiteral("mImageHdmiOutAudioChannelsLabel"), TextView(eightChannels ? StatusText::tr("8 Ch Audio") : StatusText::tr("2 Ch Audio"), audioStyle));
 
     // LED.
     static const char* const leds[] = {"ledoff", "ledgreen", "ledred", "ledamber"};

@@ -1,6 +1,7 @@
 #include "config/KiteStatus.h"
 
 #include "config/CKite.h"
+#include "config/SettingsListText.h"
 
 #include <QCoreApplication>
 
@@ -153,9 +154,12 @@ LabelViews KiteStatusViews(const StatusRegisters& regs, const CKite& block)
     const QString centerCut = f.centerCut == 1 ? StatusText::tr("On") : StatusText::tr("Off");
     views[QStringLiteral("mOutput2kCenterCutStatusLabel")] = TextView(input2k ? centerCut : QStringLiteral("---"), BlackStyle());
 
+    // The pair in the words of the page's list.
     const int pair = f.analogPair & 3;
+    const CSettingDef* analog = CKite::Description().Find(QStringLiteral("_outputAnalogAudio"));
+    const CSettingEntry* pairEntry = analog ? analog->EntryForValue(pair) : nullptr;
     views[QStringLiteral("mOutputAnalogAudioStatusLabel")] =
-        TextView(QStringLiteral("Ch %1+%2").arg(2 * pair + 1).arg(2 * pair + 2), BlackStyle());
+        TextView(pairEntry ? SettingsListText::EntryText(*analog, *pairEntry) : QString(), BlackStyle());
 
     const QString audioText = f.hdmiAudio == 1 ? StatusText::tr("8 Channel") : StatusText::tr("2 Channel");
     const QString audioStyle = StatusColorStyle(f.outputOk, block._outputHDMIAudioChannels == 0);

@@ -13,6 +13,13 @@ QString CodeText(int value)
     return QCoreApplication::translate("SettingsListText", "Code %1").arg(value);
 }
 
+QString EntryText(const CSettingDef& def, const CSettingEntry& entry)
+{
+    if (!def.mTextContext)
+        return entry.mText;
+    return QCoreApplication::translate(def.mTextContext, entry.mText.toUtf8().constData());
+}
+
 ListChoice ChoiceForValue(const CSettingDef& def, int value)
 {
     if (def.mMapping == CListMapping::Switch)

@@ -5,6 +5,7 @@
 
 class CConfigBlockIF;
 struct CSettingDef;
+struct CSettingEntry;
 
 // How a settings list shows a field's value, including values the list
 // does not offer (a module or a settings file may hold any bit pattern).
@@ -22,6 +23,8 @@ struct ListChoice
 ListChoice ChoiceForValue(const CSettingDef& def, int value);
 // "Code N".
 QString CodeText(int value);
+// An entry's text in the user's language, as the page's list shows it.
+QString EntryText(const CSettingDef& def, const CSettingEntry& entry);
 
 // The settings file keys of the block's fields whose values no list entry
 // stands for, in settings file order.

@@ -31,6 +31,7 @@
 #include <QAction>
 #include <QColor>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -39,6 +40,8 @@
 #include <QProgressBar>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include <algorithm>
 
@@ -111,6 +114,24 @@ void DevicePage::SetupCommonWidgets(const QString& modelWord)
                  SLOT(GroupBoxChanged(int)));
     WireEditMenu();
     NameControls();
+    // A list keeps Ctrl+Tab as a letter to search for: it goes to the tabs.
+    // A list whose entry is cut in its box shows the whole entry as its tooltip.
+    for (QComboBox* combo : mGroupBox->findChildren<QComboBox*>()) {
+        combo->installEventFilter(this);
+        connect(combo, &QComboBox::currentIndexChanged, combo, [combo] { TipWhereCut(combo); });
+    }
+}
+
+void DevicePage::TipWhereCut(QComboBox* combo)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    const QString text = combo->currentText();
+    const bool cut = combo->fontMetrics().horizontalAdvance(text) > field.width();
+    if (combo->toolTip() != (cut ? text : QString()))
+        combo->setToolTip(cut ? text : QString());
 }
 
 void DevicePage::NameControls()
@@ -120,6 +141,10 @@ void DevicePage::NameControls()
     for (QWidget* control : controls) {
         if (!qobject_cast<QComboBox*>(control) && !qobject_cast<QLineEdit*>(control) &&
             !qobject_cast<QProgressBar*>(control))
+            continue;
+        // The module type choice of a module in safe boot shares the
+        // progress line; it is named below.
+        if (control == mUpdateUi->mRecoveryTypeComboBox)
             continue;
         if (control->parentWidget() && qobject_cast<QComboBox*>(control->parentWidget()))
             continue;
@@ -150,6 +175,9 @@ void DevicePage::NameControls()
     };
     for (const auto& [button, name] : buttons)
         button->setAccessibleName(name);
+
+    mUpdateUi->mRecoveryTypeComboBox->setAccessibleName(tr("Module type"));
+    mUpdateUi->mRecoveryTypeComboBox->setAccessibleDescription(tr("Module type of the module in safe boot"));
 
     if (auto* picture = findChild<QLabel*>(QStringLiteral("mImageMainLabel")))
         picture->setAccessibleName(tr("Module picture"));
@@ -428,7 +456,7 @@ void DevicePage::FillSettingLists()
         if (combo->count() < entries || (combo->count() > entries && !extraShown)) {
             combo->clear();
             for (const CSettingEntry& entry : def.mEntries)
-                combo->addItem(entry.mText, entry.mValue);
+                combo->addItem(SettingsListText::EntryText(def, entry), entry.mValue);
         }
         // A value the list does not offer is shown as an extra entry that
         // cannot be chosen.
@@ -526,6 +554,8 @@ void DevicePage::ApplyLabelViews(const LabelViews& views)
 
 namespace
 {
+// The room kept between a text on the page and the window's left and right edges.
+constexpr int kPageEdgeMargin = 8;
 
 bool IsTextLabel(const QLabel* label)
 {
@@ -595,7 +625,8 @@ void DevicePage::FitTextLabels()
         }
         // The tab pages get their size only when their tab widget is laid
         // out; the page itself has its size from the form.
-        const QRect area = parent == this ? rect() : QRect();
+        // Texts on the page keep a margin from the window's edges.
+        const QRect area = parent == this ? rect().adjusted(kPageEdgeMargin, 0, -kPageEdgeMargin, 0) : QRect();
         const QVector<QRect> boxes = LabelGeometry::Fit(items, area);
         for (int i = 0; i < boxes.size(); ++i) {
             QLabel* label = group.value().at(i);
@@ -631,6 +662,16 @@ bool DevicePage::event(QEvent* event)
 
 bool DevicePage::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && mGroupBox && qobject_cast<QComboBox*>(watched)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() & Qt::ControlModifier) && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+            const int count = mGroupBox->count();
+            const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+            if (count > 1)
+                mGroupBox->setCurrentIndex((mGroupBox->currentIndex() + (back ? count - 1 : 1)) % count);
+            return true;
+        }
+    }
     // A label of a tab changed its text.
     if (event->type() == QEvent::LayoutRequest && watched != this)
         FitTextLabels();

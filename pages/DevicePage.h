@@ -136,6 +136,8 @@ private:
     void NameControls();
     // Validators, lengths and tooltips of the Info tab's identity fields.
     void SetupIdentityInput();
+    // The whole entry as the list's tooltip while its box cuts it.
+    static void TipWhereCut(QComboBox* combo);
     void ConnectNamed(QObject* sender, const char* signal, const QString& slotName, const char* fallback);
     void WireEditMenu();
 

@@ -4,6 +4,7 @@
 #include "app/ModuleSession.h"
 #include "config/CKite.h"
 #include "config/ConfigBlocks.h"
+#include "config/SettingsListText.h"
 #include "config/KiteStatus.h"
 #include "pages/PageContext.h"
 
@@ -20,7 +21,7 @@ KitePage::KitePage(PageContext& context, QWidget* container)
     // The bit depth list carries the value of each entry.
     if (const CSettingDef* def = ConfigBlocks::LayoutFor(PageType())->Find(QStringLiteral("_inputVideoBitDepth"))) {
         for (const CSettingEntry& entry : def->mEntries)
-            ui->mInputBitDepthComboBox->addItem(entry.mText, entry.mValue);
+            ui->mInputBitDepthComboBox->addItem(SettingsListText::EntryText(*def, entry), entry.mValue);
     }
 
     connect(ui->mInputVideoFormatComboBox, &QComboBox::activated, this, &KitePage::KiteSelectVideoInFormat);

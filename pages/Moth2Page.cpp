@@ -4,6 +4,7 @@
 #include "app/ModuleSession.h"
 #include "config/CMoth2.h"
 #include "config/ConfigBlocks.h"
+#include "config/SettingsListText.h"
 #include "config/Moth2Status.h"
 #include "pages/PageContext.h"
 
@@ -29,7 +30,7 @@ Moth2Page::Moth2Page(PageContext& context, QWidget* container)
     for (const auto& [combo, key] : coded) {
         if (const CSettingDef* def = layout->Find(QLatin1String(key))) {
             for (const CSettingEntry& entry : def->mEntries)
-                combo->addItem(entry.mText, entry.mValue);
+                combo->addItem(SettingsListText::EntryText(*def, entry), entry.mValue);
         }
     }
 

@@ -146,7 +146,7 @@ void DiscoverThread::run()
 QString DiscoverThread::EndText(int modules, int unavailable, bool listsUnavailable)
 {
     if (modules > 0)
-        return QStringLiteral("Found %1 Orvex converter devices").arg(modules);
+        return tr("Found %1 Orvex converter devices").arg(modules);
     if (!listsUnavailable || unavailable == 0)
         return tr("No Orvex Converter Devices found");
     // The list holds those ports: the line does not deny them.

@@ -569,6 +569,26 @@ für calyx-sim --replay FILE.
         <source>The connected module has no settings to compare.</source>
         <translation>Das verbundene Modul hat keine Einstellungen zum Vergleichen.</translation>
     </message>
+    <message>
+        <source>Settings of the module and of the file</source>
+        <translation>Einstellungen des Moduls und der Datei</translation>
+    </message>
+    <message>
+        <source>The module holds the settings of the file.</source>
+        <translation>Das Modul hat die Einstellungen der Datei.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 settings differ. Check the ones to write and press Apply.</source>
+        <translation>%1 von %2 Einstellungen weichen ab. Die zu schreibenden ankreuzen und „Übernehmen“ drücken.</translation>
+    </message>
+    <message>
+        <source>%1 setting(s) of %2 written to the module.</source>
+        <translation>%1 Einstellung(en) aus %2 in das Modul geschrieben.</translation>
+    </message>
+    <message>
+        <source>The module was unplugged; its settings were not written.</source>
+        <translation>Das Modul wurde abgezogen; seine Einstellungen wurden nicht geschrieben.</translation>
+    </message>
 </context>
 <context>
     <name>DataConfigAdvice</name>
@@ -702,6 +722,14 @@ für calyx-sim --replay FILE.
         <source>USB</source>
         <translation>USB</translation>
     </message>
+    <message>
+        <source>Module type</source>
+        <translation>Modultyp</translation>
+    </message>
+    <message>
+        <source>Module type of the module in safe boot</source>
+        <translation>Modultyp des Moduls im Safe-Boot</translation>
+    </message>
 </context>
 <context>
     <name>DeviceSettingsFile</name>
@@ -757,6 +785,10 @@ für calyx-sim --replay FILE.
     <message>
         <source>needs recovery: %1</source>
         <translation>Wiederherstellung nötig: %1</translation>
+    </message>
+    <message>
+        <source>Found %1 Orvex converter devices</source>
+        <translation>%1 Orvex-Konverter gefunden</translation>
     </message>
 </context>
 <context>
@@ -978,6 +1010,94 @@ für calyx-sim --replay FILE.
         <source>History of %1</source>
         <translation>Verlauf von %1</translation>
     </message>
+    <message>
+        <source>Time</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation>Aktion</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>Von</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>Nach</translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation>Ergebnis</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Meldung</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <translation>Benutzer</translation>
+    </message>
+    <message>
+        <source>update</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>settings file</source>
+        <translation>Einstellungsdatei</translation>
+    </message>
+    <message>
+        <source>settings compare</source>
+        <translation>Einstellungsvergleich</translation>
+    </message>
+    <message>
+        <source>revert</source>
+        <translation>Werkseinstellungen</translation>
+    </message>
+    <message>
+        <source>identity</source>
+        <translation>Identität</translation>
+    </message>
+    <message>
+        <source>enforce</source>
+        <translation>Durchsetzen</translation>
+    </message>
+    <message>
+        <source>succeeded</source>
+        <translation>erfolgreich</translation>
+    </message>
+    <message>
+        <source>failed</source>
+        <translation>fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>cancelled</source>
+        <translation>abgebrochen</translation>
+    </message>
+    <message>
+        <source>skipped</source>
+        <translation>übersprungen</translation>
+    </message>
+    <message>
+        <source>Every module: %1 record(s) in %2</source>
+        <translation>Alle Module: %1 Eintrag/Einträge in %2</translation>
+    </message>
+    <message>
+        <source>Module %1: %2 record(s) in %3</source>
+        <translation>Modul %1: %2 Eintrag/Einträge in %3</translation>
+    </message>
+    <message>
+        <source>History records</source>
+        <translation>Verlaufseinträge</translation>
+    </message>
+    <message>
+        <source>Message of the chosen record</source>
+        <translation>Meldung des gewählten Eintrags</translation>
+    </message>
+    <message>
+        <source>Message: %1</source>
+        <translation>Meldung: %1</translation>
+    </message>
 </context>
 <context>
     <name>IdentityText</name>
@@ -1115,10 +1235,6 @@ für calyx-sim --replay FILE.
         <translation>SDI rechts</translation>
     </message>
     <message>
-        <source>%1 Audio</source>
-        <translation>%1 Audio</translation>
-    </message>
-    <message>
         <source>Horizontal</source>
         <translation>Horizontal</translation>
     </message>
@@ -1145,6 +1261,14 @@ für calyx-sim --replay FILE.
     <message>
         <source>Flip H/V</source>
         <translation>Flip H/V</translation>
+    </message>
+    <message>
+        <source>8 Ch Audio</source>
+        <translation>8 Kan. Audio</translation>
+    </message>
+    <message>
+        <source>2 Ch Audio</source>
+        <translation>2 Kan. Audio</translation>
     </message>
 </context>
 <context>
@@ -1679,6 +1803,10 @@ für calyx-sim --replay FILE.
         <source>8 Channel</source>
         <translation>8 Kanäle</translation>
     </message>
+    <message>
+        <source>12 Bit</source>
+        <translation>12 Bit</translation>
+    </message>
 </context>
 <context>
     <name>LinkOwner</name>
@@ -1908,6 +2036,18 @@ für calyx-sim --replay FILE.
         <source>Show the messages of the status line</source>
         <translation>Die Meldungen der Statuszeile anzeigen</translation>
     </message>
+    <message>
+        <source>Device list: %1</source>
+        <translation>Geräteliste: %1</translation>
+    </message>
+    <message>
+        <source>Revert the module to its factory settings? Every setting it holds now is lost.</source>
+        <translation>Das Modul auf Werkseinstellungen zurücksetzen? Alle Einstellungen, die es jetzt hat, gehen verloren.</translation>
+    </message>
+    <message>
+        <source>Revert</source>
+        <translation>Zurücksetzen</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowUi</name>
@@ -1961,11 +2101,11 @@ für calyx-sim --replay FILE.
     </message>
     <message>
         <source>Auto Update</source>
-        <translation>Automatisches Update</translation>
+        <translation>Auto-Update</translation>
     </message>
     <message>
         <source>Update All</source>
-        <translation>Alles aktualisieren</translation>
+        <translation>Alle lesen</translation>
     </message>
     <message>
         <source>Calyx control disabled by dipswitch 1</source>
@@ -2420,6 +2560,10 @@ für calyx-sim --replay FILE.
     <message>
         <source>Channel 7+8</source>
         <translation>Kanal 7+8</translation>
+    </message>
+    <message>
+        <source>Native</source>
+        <translation>Nativ</translation>
     </message>
 </context>
 <context>

@@ -4,8 +4,11 @@
 #include "app/ModuleSession.h"
 #include "app/DeviceSettingsFile.h"
 #include "config/CConfigBlockIF.h"
+#include "link/CSerialIF.h"
+#include "ui/DialogColors.h"
 
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -39,7 +42,6 @@ CompareSettingsDialog::CompareSettingsDialog(ModuleSession& session, const QStri
     mWarningLabel = new QLabel(this);
     mWarningLabel->setObjectName(QStringLiteral("mCompareWarningLabel"));
     mWarningLabel->setWordWrap(true);
-    mWarningLabel->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
     layout->addWidget(mWarningLabel);
     mSummaryLabel = new QLabel(this);
     mSummaryLabel->setObjectName(QStringLiteral("mCompareSummaryLabel"));
@@ -48,6 +50,7 @@ CompareSettingsDialog::CompareSettingsDialog(ModuleSession& session, const QStri
 
     mTable = new QTableWidget(0, kColumnCount, this);
     mTable->setObjectName(QStringLiteral("mCompareTable"));
+    mTable->setAccessibleName(tr("Settings of the module and of the file"));
     mTable->setHorizontalHeaderLabels({QString(), tr("Setting"), tr("Module"), tr("File")});
     mTable->verticalHeader()->hide();
     mTable->setSelectionMode(QAbstractItemView::NoSelection);
@@ -72,8 +75,46 @@ CompareSettingsDialog::CompareSettingsDialog(ModuleSession& session, const QStri
     connect(mApplyButton, &QPushButton::clicked, this, &CompareSettingsDialog::Apply);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(mTable, &QTableWidget::itemChanged, this, [this](QTableWidgetItem*) { UpdateApplyButton(); });
+    // A module identified again meanwhile (plugged in again, or another
+    // one): the table shows what it holds now.
+    connect(&mSession, &ModuleSession::ModuleIdentified, this, [this] {
+        if (!mSession.ActionRunning())
+            Compare();
+    });
 
     Compare();
+}
+
+void CompareSettingsDialog::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && mTable)
+        ApplyColors();
+}
+
+void CompareSettingsDialog::ApplyColors()
+{
+    const DialogColors::Colors colors = DialogColors::For(palette());
+    mWarningLabel->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(colors.warning.name()));
+    const QSignalBlocker blocker(mTable);
+    for (int i = 0; i < mTable->rowCount() && i < mRows.size(); ++i) {
+        for (int c = kSettingColumn; c < kColumnCount; ++c) {
+            QTableWidgetItem* item = mTable->item(i, c);
+            if (!item)
+                continue;
+            if (mRows[i].differs) {
+                item->setBackground(colors.differsBackground);
+                item->setForeground(colors.differsText);
+            } else {
+                item->setBackground(QBrush());
+                item->setForeground(colors.sameText);
+            }
+        }
+        if (QTableWidgetItem* mark = mTable->item(i, kMarkColumn)) {
+            mark->setBackground(mRows[i].differs ? QBrush(colors.differsBackground) : QBrush());
+            mark->setForeground(mRows[i].differs ? colors.differsText : colors.sameText);
+        }
+    }
 }
 
 void CompareSettingsDialog::Compare()
@@ -118,13 +159,13 @@ void CompareSettingsDialog::Fill()
                 QFont font = item->font();
                 font.setBold(true);
                 item->setFont(font);
-                item->setBackground(QColor(0xff, 0xf2, 0xcc));
-            } else {
-                item->setForeground(palette().color(QPalette::Disabled, QPalette::Text));
             }
+            // The whole text where the column cuts it.
+            item->setToolTip(cells[c - kSettingColumn]);
             mTable->setItem(i, c, item);
         }
     }
+    ApplyColors();
     UpdateApplyButton();
 }
 
@@ -151,27 +192,42 @@ void CompareSettingsDialog::Apply()
     const auto r = std::make_shared<ModuleSettings::Result>();
     const QPointer<CompareSettingsDialog> self(this);
     mApplyButton->setEnabled(false);
+    const int port = session->ConnectedPort();
     const bool started = session->RunAction([session, values, file, r] { *r = session->Settings().WriteSettings(values, file); },
-                                            [self, r, values] {
+                                            [self, r, values, port] {
                                                 if (self)
-                                                    self->ShowApplied(*r, int(values.size()));
+                                                    self->ShowApplied(*r, int(values.size()), port);
                                             });
     if (!started)
         UpdateApplyButton();
 }
 
-void CompareSettingsDialog::ShowApplied(const ModuleSettings::Result& r, int count)
+void CompareSettingsDialog::ShowApplied(const ModuleSettings::Result& r, int count, int port)
 {
     if (r.ok) {
         mWritten += count;
         mLastMessage = r.message.isEmpty() ? CompareSettingsText::AppliedMessage(count, mFileName) : r.message;
+    } else if (PortGone(port)) {
+        // Unplugged under the write: not a module that stopped answering.
+        mLastMessage = CompareSettingsText::UnpluggedMessage();
     } else {
         mLastMessage = r.message;
     }
+    // Said now, while it is true; nothing is repeated when the dialog closes.
+    if (!mLastMessage.isEmpty())
+        emit StatusMessage(mLastMessage);
     // What the module holds now, against the file.
     Compare();
     if (!r.ok) {
-        mWarningLabel->setText(r.message);
+        mWarningLabel->setText(mLastMessage);
         mWarningLabel->setVisible(true);
     }
+}
+
+bool CompareSettingsDialog::PortGone(int port)
+{
+    if (port < 0)
+        return !mSession.IsConnected();
+    const QString path = mSession.AppIF().GetSerialIF()->PortPath(port);
+    return !path.isEmpty() && !QFileInfo::exists(path);
 }

@@ -27,12 +27,23 @@ public:
     // The status line text of the last Apply (empty before one).
     QString LastMessage() const { return mLastMessage; }
 
+signals:
+    // The result of an Apply, for the status line, when it comes.
+    void StatusMessage(const QString& message);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void Compare();
     void Fill();
     void Apply();
     // The result of Apply's write and read-back, when it comes.
-    void ShowApplied(const ModuleSettings::Result& r, int count);
+    void ShowApplied(const ModuleSettings::Result& r, int count, int port);
+    // The module's port has gone from the system (the module was unplugged).
+    bool PortGone(int port);
+    // The colours of the warning and the rows, from the palette.
+    void ApplyColors();
     void UpdateApplyButton();
 
     ModuleSession& mSession;

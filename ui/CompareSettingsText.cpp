@@ -8,15 +8,16 @@ namespace CompareSettingsText
 namespace
 {
 
-QString TrCompare(const char* text)
+// The dialogs' texts, in their translation contexts.
+struct CompareText
 {
-    return QCoreApplication::translate("CompareSettingsDialog", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(CompareSettingsDialog)
+};
 
-QString TrHistory(const char* text)
+struct HistoryText
 {
-    return QCoreApplication::translate("HistoryDialog", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(HistoryDialog)
+};
 
 QString Cell(const QString& text, int value)
 {
@@ -52,8 +53,8 @@ QString Summary(const SettingsDiff::Result& result)
         return QString();
     const int differing = result.DifferingCount();
     if (differing == 0)
-        return TrCompare("The module holds the settings of the file.");
-    return TrCompare("%1 of %2 settings differ. Check the ones to write and press Apply.")
+        return CompareText::tr("The module holds the settings of the file.");
+    return CompareText::tr("%1 of %2 settings differ. Check the ones to write and press Apply.")
         .arg(differing)
         .arg(result.rows.size());
 }
@@ -78,7 +79,12 @@ QList<QPair<QString, int>> CheckedValues(const QList<RowView>& rows, const QList
 
 QString AppliedMessage(int count, const QString& fileName)
 {
-    return TrCompare("%1 setting(s) of %2 written to the module.").arg(count).arg(fileName);
+    return CompareText::tr("%1 setting(s) of %2 written to the module.").arg(count).arg(fileName);
+}
+
+QString UnpluggedMessage()
+{
+    return CompareText::tr("The module was unplugged; its settings were not written.");
 }
 
 QString LiveVideoLine(const QStringList& inputs)
@@ -91,21 +97,51 @@ QString LiveVideoLine(const QStringList& inputs)
 
 QStringList HistoryHeaders()
 {
-    return {TrHistory("Time"), TrHistory("Action"), TrHistory("From"), TrHistory("To"), TrHistory("Result"),
-            TrHistory("Message"), TrHistory("User")};
+    return {HistoryText::tr("Time"), HistoryText::tr("Action"), HistoryText::tr("From"), HistoryText::tr("To"), HistoryText::tr("Result"),
+            HistoryText::tr("Message"), HistoryText::tr("User")};
+}
+
+QString HistoryActionText(const QString& action)
+{
+    if (action == QLatin1String("update"))
+        return HistoryText::tr("update");
+    if (action == QLatin1String("settings-file"))
+        return HistoryText::tr("settings file");
+    if (action == QLatin1String("settings-compare"))
+        return HistoryText::tr("settings compare");
+    if (action == QLatin1String("revert"))
+        return HistoryText::tr("revert");
+    if (action == QLatin1String("identity"))
+        return HistoryText::tr("identity");
+    if (action == QLatin1String("enforce"))
+        return HistoryText::tr("enforce");
+    return action;
+}
+
+QString HistoryResultText(const QString& result)
+{
+    if (result == QLatin1String("succeeded"))
+        return HistoryText::tr("succeeded");
+    if (result == QLatin1String("failed"))
+        return HistoryText::tr("failed");
+    if (result == QLatin1String("cancelled"))
+        return HistoryText::tr("cancelled");
+    if (result == QLatin1String("skipped"))
+        return HistoryText::tr("skipped");
+    return result;
 }
 
 QStringList HistoryCells(const HistoryRecord& r)
 {
-    return {r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), r.action, r.from, r.to, r.result,
-            r.message, r.user};
+    return {r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), HistoryActionText(r.action), r.from,
+            r.to, HistoryResultText(r.result), r.message, r.user};
 }
 
 QString HistoryCaption(const QString& serial, const QString& path, int count)
 {
     if (serial.isEmpty())
-        return TrHistory("Every module: %1 record(s) in %2").arg(count).arg(path);
-    return TrHistory("Module %1: %2 record(s) in %3").arg(serial).arg(count).arg(path);
+        return HistoryText::tr("Every module: %1 record(s) in %2").arg(count).arg(path);
+    return HistoryText::tr("Module %1: %2 record(s) in %3").arg(serial).arg(count).arg(path);
 }
 
 }

@@ -35,13 +35,18 @@ QString Notes(const SettingsDiff::Result& result);
 QList<QPair<QString, int>> CheckedValues(const QList<RowView>& rows, const QList<bool>& checked);
 // The status line after Apply.
 QString AppliedMessage(int count, const QString& fileName);
+// Apply's failure when the module was unplugged under it.
+QString UnpluggedMessage();
 
 // The question's line naming the inputs whose live video an update stops;
 // empty when there are none.
 QString LiveVideoLine(const QStringList& inputs);
 
-// The History dialog's columns and rows.
+// The History dialog's columns and rows; the record's action and result
+// words in the user's language (a word this version does not know as it is).
 QStringList HistoryHeaders();
+QString HistoryActionText(const QString& action);
+QString HistoryResultText(const QString& result);
 QStringList HistoryCells(const HistoryRecord& record);
 // The line above the table: whose history it is and where it is kept.
 QString HistoryCaption(const QString& serial, const QString& path, int count);

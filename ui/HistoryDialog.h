@@ -2,6 +2,9 @@
 
 #include <QDialog>
 
+class QLabel;
+class QTableWidget;
+
 // Help > Module History...: what was done to the connected module (every
 // module when none is connected), newest first, from the user's history file.
 class HistoryDialog : public QDialog
@@ -10,4 +13,16 @@ class HistoryDialog : public QDialog
 
 public:
     HistoryDialog(const QString& serial, const QString& path, QWidget* parent = nullptr);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    // The chosen record's whole message below the table.
+    void ShowMessageOf(int row);
+    // The failed results in the palette's colours.
+    void ApplyColors();
+
+    QTableWidget* mTable = nullptr;
+    QLabel* mMessageLabel = nullptr;
 };

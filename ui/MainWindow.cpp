@@ -33,7 +33,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMenuBar>
+#include <QAbstractButton>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QMutexLocker>
 #include <QProgressBar>
 #include <QSettings>
@@ -41,6 +43,8 @@
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace
 {
@@ -69,6 +73,7 @@ MainWindow::MainWindow(const MainWindowOptions& options, QWidget* parent)
     mStatusLine = new StatusLine(ui->mGlobalStatusLabel);
     connect(ui->mGlobalDeviceComboBox, &QComboBox::activated, this,
             [this](int index) { mLocator->SelectDeviceByUser(index); });
+    connect(ui->mGlobalDeviceComboBox, &QComboBox::currentIndexChanged, this, &MainWindow::DescribeCurrentDevice);
     mHelpMenu->addAction(ui->mSaveSupportReportAction);
     connect(ui->mSaveSupportReportAction, &QAction::triggered, this, &MainWindow::SaveSupportReport);
     FitDeviceListPopup();
@@ -111,6 +116,7 @@ MainWindow::MainWindow(const MainWindowOptions& options, QWidget* parent)
 
     setStyleSheet(QString::fromLatin1(kWindowStyleSheet));
     ui->mRegisterGroupBox->setStyleSheet(QString::fromLatin1(kWindowStyleSheet));
+    FitRegisterPanelButtons(); // in the panel's font
     for (const auto& [type, page] : mPages)
         page->TabWidget()->setStyleSheet(QString::fromLatin1(kWindowStyleSheet));
     qApp->setStyleSheet(QString::fromLatin1(kApplicationStyleSheet));
@@ -503,8 +509,24 @@ void MainWindow::FillDeviceList()
                     item->setFlags(item->flags() & ~(Qt::ItemIsSelectable | Qt::ItemIsEnabled));
         }
     }
-    combo->setCurrentIndex(list.currentIndex);
+    // Each entry's whole text as its tooltip: the closed list cuts long ones.
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemData(i, Qt::ToolTipRole).toString() != combo->itemText(i))
+            combo->setItemData(i, combo->itemText(i), Qt::ToolTipRole);
+    // With no module to choose, the closed list shows the first port in use
+    // elsewhere, so that it says what the status line speaks of.
+    const int shown = list.currentIndex >= 0 || unavailable.isEmpty() ? list.currentIndex : int(list.entries.size());
+    combo->setCurrentIndex(shown);
     combo->setEnabled(list.enabled);
+    DescribeCurrentDevice();
+}
+
+void MainWindow::DescribeCurrentDevice()
+{
+    QComboBox* combo = ui->mGlobalDeviceComboBox;
+    const QString text = combo->currentText();
+    combo->setToolTip(text);
+    combo->setAccessibleDescription(text.isEmpty() ? tr("Device list") : tr("Device list: %1").arg(text));
 }
 
 bool MainWindow::HasDevices() const
@@ -519,6 +541,8 @@ void MainWindow::RetitleCurrentDevice(const QString& name)
     if (index < 0)
         return;
     combo->setItemText(index, tr("Port:%1 (%2)").arg(combo->itemData(index).toInt()).arg(name));
+    combo->setItemData(index, combo->itemText(index), Qt::ToolTipRole);
+    DescribeCurrentDevice();
 }
 
 void MainWindow::SetOfflineLineVisible(bool visible)
@@ -768,6 +792,13 @@ bool MainWindow::Revert()
         return true;
     if (!mSession->IsConnected() || !mSession->Settings().ConfigBlock())
         return true;
+    // Refusals first: nothing is asked that could not be done now.
+    if (mSession->AnswerState().NotAnswering()) {
+        PostAppStatusMessage(mSession->NotAnsweringRefusal());
+        return true;
+    }
+    if (mSession->RefuseWhileBusy() || !ConfirmRevert())
+        return true;
     ModuleSession* session = mSession;
     const auto result = std::make_shared<ModuleSettings::Result>();
     session->RunAction([session, result] { *result = session->Settings().RevertSettings(); },
@@ -779,9 +810,29 @@ bool MainWindow::Revert()
     return true;
 }
 
+bool MainWindow::ConfirmRevert()
+{
+    // Every setting of the module is lost: asked first, with Cancel as the
+    // answer Return gives (the File menu's mnemonic R also reaches Refresh).
+    QMessageBox box(QMessageBox::Question, tr("Orvex Calyx"),
+                    tr("Revert the module to its factory settings? Every setting it holds now is lost."),
+                    QMessageBox::Cancel, this);
+    box.setObjectName(QStringLiteral("mRevertQuestionBox"));
+    QPushButton* revert = box.addButton(tr("Revert"), QMessageBox::AcceptRole);
+    revert->setObjectName(QStringLiteral("mRevertConfirmButton"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == revert;
+}
+
 bool MainWindow::Refresh()
 {
     if (RefusedWhileBusy())
+        return true;
+    // Waits its turn like every other action: refused while one waits for
+    // the module (a pass now would take the module out of the list under it).
+    if (mSession && mSession->RefuseWhileBusy())
         return true;
     // Asked by the user: ports found not to be modules are probed again.
     mLocator->ForgetNonModulePorts();
@@ -891,6 +942,21 @@ void MainWindow::FitDeviceListPopup()
     connect(model, &QAbstractItemModel::rowsInserted, combo, fit);
     connect(model, &QAbstractItemModel::dataChanged, combo, fit);
     connect(model, &QAbstractItemModel::modelReset, combo, fit);
+}
+
+void MainWindow::FitRegisterPanelButtons()
+{
+    // "Auto Update" and "Update All" take the room their texts need in this
+    // language, up to the panel's edge; a text still cut is whole in the tooltip.
+    QWidget* panel = ui->mRegisterGroupBox;
+    for (QWidget* control : std::initializer_list<QWidget*>{ui->mAutoUpdateCheckBox, ui->mUpdateAllButton}) {
+        control->ensurePolished();
+        const int room = panel->width() - 6 - control->x();
+        const int wanted = control->sizeHint().width();
+        control->resize(std::clamp(wanted, control->width(), std::max(room, control->width())), control->height());
+        const QString text = static_cast<QAbstractButton*>(control)->text().remove(QLatin1Char('&'));
+        control->setToolTip(wanted > control->width() ? text : QString());
+    }
 }
 
 void MainWindow::AdaptToGround()

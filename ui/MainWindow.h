@@ -114,17 +114,23 @@ private:
     void ShiftBelowMenuBar();
     void NameControls();
     void FitDeviceListPopup();
+    void FitRegisterPanelButtons();
     void AdaptToGround();
     void RegisterPage(DevicePage* page);
     void WireLocator();
     void WireSession();
     void WireRegisterPanel();
     void FillDeviceList();
+    // The whole text of the device list's entry as its tooltip and in its
+    // accessible description (the closed list may cut it).
+    void DescribeCurrentDevice();
     void OnModuleIdentified();
     // Shows the update message of the page that was visible on the visible one.
     void CarryUpdateMessage(DevicePage* before);
     void ShowRegisterHex(const QString& addressText, QLabel* label);
     void ShowAllRegisters();
+    // Asks before the module's settings go back to the factory's.
+    bool ConfirmRevert();
     // Refuses a command while the link is owned elsewhere; true if refused.
     bool RefusedWhileBusy();
     // An action under way: the pages, the register panel and the device list

@@ -29,11 +29,12 @@ void MainWindow::CompareWithSettingsFile()
     if (name.isEmpty())
         return;
     CompareSettingsDialog dialog(*mSession, name, this);
+    // Apply's result is said when it comes, not again after Close: the
+    // module may have changed meanwhile.
+    connect(&dialog, &CompareSettingsDialog::StatusMessage, this, &MainWindow::PostAppStatusMessage);
     dialog.exec();
     if (dialog.WrittenCount() > 0 && mSession->IsConnected() && mSession->Settings().ConfigBlock())
         RefreshDevicePage();
-    if (!dialog.LastMessage().isEmpty())
-        PostAppStatusMessage(dialog.LastMessage());
 }
 
 void MainWindow::ShowHistory()

@@ -316,6 +316,7 @@ struct ModuleLook
     std::vector<Port> ports;
     bool led = true;
     double usbY = 164;    // row of the USB caption
+    double stripeEnd = 270; // where the stripe ends along the front (face units)
     std::function<void(QPainter&)> emblem;
 };
 
@@ -476,12 +477,12 @@ void DrawUsbSocket(QPainter& p, double cy, bool ghost)
 }
 
 // Accent line inset along the front of the top face.
-void DrawStripe(QPainter& p, const QColor& accent)
+void DrawStripe(QPainter& p, const QColor& accent, double end)
 {
     const QTransform t = BoxTransform();
     QPainterPath stripe;
-    stripe.addRoundedRect(QRectF(150, kDepth - 13, 120, 3), 1.5, 1.5);
-    QLinearGradient g(t.map(QPointF(150, 0)).x(), 0, t.map(QPointF(290, 0)).x() + 50, 0);
+    stripe.addRoundedRect(QRectF(150, kDepth - 13, end - 150, 3), 1.5, 1.5);
+    QLinearGradient g(t.map(QPointF(150, 0)).x(), 0, t.map(QPointF(end + 20, 0)).x() + 50, 0);
     g.setColorAt(0.0, WithAlpha(accent, 0));
     g.setColorAt(0.25, accent);
     g.setColorAt(0.75, accent);
@@ -560,7 +561,7 @@ QImage DrawModule(const ModuleLook& look)
         DrawLedWindow(p);
     DrawUsbSocket(p, look.usbY, look.ghost);
     if (look.accent.isValid())
-        DrawStripe(p, look.accent);
+        DrawStripe(p, look.accent, look.stripeEnd);
     if (look.emblem)
         look.emblem(p);
     DrawMaker(p);
@@ -674,6 +675,8 @@ QImage DrawKite3d()
     ModuleLook look;
     look.face = kFace;
     look.accent = QColor(200, 70, 170);
+    // Clear of the audio caption's "L", which sits lower on this model.
+    look.stripeEnd = 225;
     look.ports = {
         {Connector::Bnc, -1, 71},
         {Connector::Bnc, -1, 113},

@@ -65,6 +65,19 @@ ModalAnswer::~ModalAnswer()
     *mAlive = false;
 }
 
+std::function<bool(QWidget*)> PressNamedButton(const char* name)
+{
+    const QString objectName = QString::fromLatin1(name);
+    return [objectName](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        QAbstractButton* b = box ? box->findChild<QAbstractButton*>(objectName) : nullptr;
+        if (!b)
+            return false;
+        b->click();
+        return true;
+    };
+}
+
 std::function<bool(QWidget*)> PressButton(int standardButton)
 {
     return [standardButton](QWidget* w) {

@@ -37,6 +37,8 @@ private:
 
 // Handlers for ModalAnswer.
 std::function<bool(QWidget*)> PressButton(int standardButton);
+// A message box: clicks its button of that object name.
+std::function<bool(QWidget*)> PressNamedButton(const char* name);
 // A file dialog: types the name and accepts.
 std::function<bool(QWidget*)> ChooseFile(const QString& path);
 

@@ -6,6 +6,7 @@
 #include "app/DeviceListLocator.h"
 #include "app/ModuleSession.h"
 #include "pages/DevicePage.h"
+#include "ui/HistoryDialog.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -193,7 +196,9 @@ TEST_F(AccessibilityTest, PictureStatesAreToldInWordsAndFollowTheModule)
               "Set serial number");
     auto* device = w->findChild<QComboBox*>(QStringLiteral("mGlobalDeviceComboBox"));
     QAccessibleInterface* deviceList = QAccessible::queryAccessibleInterface(device);
-    EXPECT_EQ(deviceList->text(QAccessible::Description), "Device list");
+    // The description holds the whole entry (the closed list may cut it).
+    EXPECT_EQ(deviceList->text(QAccessible::Description), "Device list: " + device->currentText());
+    EXPECT_EQ(device->toolTip(), device->currentText());
 }
 
 // The widgets Tab reaches from `start`, in order, until it comes back.
@@ -257,6 +262,37 @@ TEST_F(AccessibilityTest, TabOrderFollowsThePage)
             last = std::max(last, at);
         }
     }
+}
+
+TEST_F(AccessibilityTest, CtrlTabInAListMovesToTheNextTab)
+{
+    VirtualModules modules;
+    ASSERT_TRUE(modules.Add(1, Model::Kite3g));
+    auto w = MakeWindow(modules);
+    ASSERT_TRUE(WaitShown(*w, 1));
+    DevicePage* page = w->VisiblePage();
+    QTabWidget* tabs = page->TabWidget();
+    tabs->setCurrentIndex(0);
+    auto* list = page->findChild<QComboBox*>(QStringLiteral("mInputColorSpaceComboBox"));
+    ASSERT_TRUE(list);
+    const int entry = list->currentIndex();
+    QTest::keyClick(list, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_EQ(list->currentIndex(), entry) << "the list's entry stays";
+    auto* output = page->findChild<QComboBox*>(QStringLiteral("mOutputColorSpaceComboBox"));
+    QTest::keyClick(output, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+}
+
+TEST_F(AccessibilityTest, DialogTablesAndTheSafeBootTypeListAreNamed)
+{
+    VirtualModules none;
+    auto w = MakeWindow(none);
+    auto* recoveryType = w->findChild<QComboBox*>(QStringLiteral("mRecoveryTypeComboBox"));
+    ASSERT_TRUE(recoveryType);
+    EXPECT_EQ(recoveryType->accessibleName(), "Module type");
+    HistoryDialog history(QString(), QStringLiteral("/nonexistent/history.jsonl"));
+    EXPECT_EQ(history.findChild<QTableWidget*>(QStringLiteral("mHistoryTable"))->accessibleName(), "History records");
 }
 
 TEST_F(AccessibilityTest, EveryMenuEntryHasAKey)

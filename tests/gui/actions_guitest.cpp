@@ -112,7 +112,13 @@ TEST_F(ActionsTest, ActionsOnAModuleThatJustWentSilentLeaveTheWindowServingEvent
              EXPECT_TRUE(choose.Done());
          },
          "Writing the settings to the module failed: "},
-        {"revert", [&] { Find<QAction>("mRevertAction")->trigger(); }, "Writing the settings to the module failed: "},
+        {"revert",
+         [&] {
+             ModalAnswer confirm(PressNamedButton("mRevertConfirmButton"));
+             Find<QAction>("mRevertAction")->trigger();
+             EXPECT_TRUE(confirm.Done());
+         },
+         "Writing the settings to the module failed: "},
         {"set name",
          [&] {
              w->VisiblePage()->InfoNameEdit()->setText("SILENT");
@@ -195,6 +201,44 @@ TEST_F(ActionsTest, ASecondActionWhileOneRunsIsRefusedAndNeverSent)
         << History().join(" | ").toStdString();
     ASSERT_TRUE(ActionsEnded(w.get()));
     EXPECT_EQ(modules.Sim().RequestCount(kPort, kSetModuleName), 0u);
+    w->close();
+}
+
+TEST_F(ActionsTest, RefreshWaitsItsTurnWhileAnActionWaitsForASilentModule)
+{
+    OpenWindow();
+    modules.Sim().AddFault(kPort, Fault::Silence());
+    Choose(ProtocolList(), ProtocolList()->currentIndex() == 2 ? 1 : 2);
+    ASSERT_TRUE(w->Session().ActionRunning());
+    const uint64_t probes = modules.Sim().RequestCount(kPort, 0x80);
+    Find<QAction>("mRefreshAction")->trigger();
+    EXPECT_EQ(StatusLine(), "The module is busy with the last request - please wait.");
+    EXPECT_FALSE(w->Locator().IsDiscovering());
+    ASSERT_TRUE(ActionsEnded(w.get()));
+    // The module stays in the list and is found answering once it does.
+    EXPECT_EQ(w->findChild<QComboBox*>("mGlobalDeviceComboBox")->count(), 1);
+    modules.Sim().ClearFaults(kPort);
+    ASSERT_TRUE(WaitLive()) << StatusLine().toStdString();
+    EXPECT_EQ(modules.Sim().RequestCount(kPort, 0x80), probes) << "no pass ran under the action";
+    w->close();
+}
+
+TEST_F(ActionsTest, AModuleBusyDuringItsIdentificationIsNamedBusy)
+{
+    // Every reply to the status request is a busy reply, for longer than
+    // the window waits.
+    modules.Sim().AddFault(kPort, Fault::Busy(1000000, kModuleStatus));
+    w = MakeWindow(modules);
+    const QString busy = "The module on port 3 is not answering: it stays busy.";
+    ASSERT_TRUE(WaitUntil([&] { return StatusLine() == busy; }, 60s)) << History().join(" | ").toStdString();
+    // Asked again while it stays busy: still named busy, never a malformed reply.
+    const uint64_t asked = modules.Sim().RequestCount(kPort, kModuleStatus);
+    ASSERT_TRUE(WaitUntil([&] { return modules.Sim().RequestCount(kPort, kModuleStatus) > asked + 1; }, 60s));
+    for (const QString& text : History())
+        EXPECT_FALSE(text.contains("malformed")) << text.toStdString();
+    EXPECT_EQ(StatusLine(), busy);
+    modules.Sim().ClearFaults(kPort);
+    ASSERT_TRUE(WaitLive()) << StatusLine().toStdString();
     w->close();
 }
 

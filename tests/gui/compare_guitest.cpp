@@ -11,10 +11,13 @@
 #include "ui/CompareSettingsText.h"
 #include "support/QtPrinters.h"
 #include "ui/HistoryDialog.h"
+#include "ui/DialogColors.h"
+#include "ui/StatusLine.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -122,6 +125,102 @@ TEST_F(CompareTest, ApplyWritesOnlyTheCheckedRows)
     w->close();
 }
 
+// The palettes of a light and of a dark desktop theme.
+QPalette LightPalette()
+{
+    QPalette p(QColor(239, 239, 239), QColor(239, 239, 239));
+    p.setColor(QPalette::WindowText, Qt::black);
+    p.setColor(QPalette::Text, Qt::black);
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::Highlight, QColor(48, 140, 198));
+    return p;
+}
+
+QPalette DarkPalette()
+{
+    QPalette p(QColor(53, 53, 53), QColor(53, 53, 53));
+    p.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    p.setColor(QPalette::Text, QColor(230, 230, 230));
+    p.setColor(QPalette::Base, QColor(35, 35, 35));
+    p.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    return p;
+}
+
+TEST(DialogColorsTest, EveryMarkedTextIsLegibleOnItsGround)
+{
+    const struct
+    {
+        const char* theme;
+        QPalette palette;
+    } themes[] = {{"light", LightPalette()}, {"dark", DarkPalette()}, {"default", QPalette()}};
+    for (const auto& t : themes) {
+        SCOPED_TRACE(t.theme);
+        const DialogColors::Colors c = DialogColors::For(t.palette);
+        EXPECT_GE(DialogColors::Contrast(c.warning, t.palette.color(QPalette::Window)), 4.5);
+        EXPECT_GE(DialogColors::Contrast(c.failed, t.palette.color(QPalette::Base)), 4.5);
+        EXPECT_GE(DialogColors::Contrast(c.differsText, c.differsBackground), 4.5);
+        EXPECT_GE(DialogColors::Contrast(c.sameText, t.palette.color(QPalette::Base)), 4.5);
+        // Marked rows stand out from the others; warnings are not plain text.
+        EXPECT_NE(c.differsBackground, t.palette.color(QPalette::Base));
+        EXPECT_NE(c.warning, t.palette.color(QPalette::WindowText));
+    }
+    // The dark red of old on the dark ground was 1.8:1.
+    EXPECT_LT(DialogColors::Contrast(QColor(0xb0, 0, 0), QColor(0x35, 0x35, 0x35)), 2.0);
+    // A colour legible as it is stays; one that cannot be made legible gives the fallback.
+    EXPECT_EQ(DialogColors::Legible(Qt::black, Qt::white, Qt::black), QColor(Qt::black));
+    EXPECT_EQ(DialogColors::Legible(Qt::gray, Qt::gray, Qt::gray), QColor(Qt::gray));
+}
+
+TEST_F(CompareTest, RowsAndWarningsTakeTheThemesColours)
+{
+    ASSERT_TRUE(modules.Add(3, Model::Kite3g));
+    auto w = MakeWindow(modules);
+    ASSERT_TRUE(WaitConnected(*w));
+    const QString file = Write("kite.ini", "[KITE-3G]\n_inputVideoFormat=2\n");
+    ASSERT_TRUE(Compare(*w, file, [&](CompareSettingsDialog& d) {
+        for (const QPalette& palette : {DarkPalette(), LightPalette()}) {
+            d.setPalette(palette);
+            auto* table = d.findChild<QTableWidget*>("mCompareTable");
+            const QColor base = palette.color(QPalette::Base);
+            // Row 0 differs, the last agrees.
+            const QTableWidgetItem* differs = table->item(0, 2);
+            const QTableWidgetItem* same = table->item(table->rowCount() - 1, 2);
+            EXPECT_GE(DialogColors::Contrast(differs->foreground().color(), differs->background().color()), 4.5);
+            EXPECT_GE(DialogColors::Contrast(same->foreground().color(), base), 4.5);
+            EXPECT_TRUE(d.findChild<QLabel*>("mCompareWarningLabel")->styleSheet().contains(
+                DialogColors::For(palette).warning.name()));
+        }
+    }));
+    w->close();
+}
+
+TEST_F(CompareTest, AnUnpluggedModuleIsNamedSoAndCloseRepeatsNothing)
+{
+    ASSERT_TRUE(modules.Add(3, Model::Kite3g));
+    auto w = MakeWindow(modules);
+    ASSERT_TRUE(WaitConnected(*w));
+    const QString file = Write("kite.ini", "[KITE-3G]\n_inputVideoFormat=2\n");
+    ASSERT_TRUE(Compare(*w, file, [&](CompareSettingsDialog& d) {
+        ASSERT_TRUE(modules.Sim().Unplug(3));
+        d.findChild<QPushButton*>("mCompareApplyButton")->click();
+        ASSERT_TRUE(ActionsEnded(&d, std::chrono::seconds(30)));
+        auto* warning = d.findChild<QLabel*>("mCompareWarningLabel");
+        EXPECT_EQ(warning->text(), CompareSettingsText::UnpluggedMessage());
+        EXPECT_EQ(d.LastMessage(), CompareSettingsText::UnpluggedMessage());
+    }));
+    // Nothing of the failure is said again once the dialog has closed.
+    const auto* status = w->findChild<QLabel*>("mGlobalStatusLabel");
+    const auto& entries = w->findChild<StatusLine*>()->History().Entries();
+    const int closedAt = int(entries.size());
+    ASSERT_TRUE(modules.Sim().Plug(3));
+    ASSERT_TRUE(WaitConnected(*w));
+    ASSERT_TRUE(WaitUntil([&] { return status->text().startsWith("Connected to module"); }))
+        << status->text().toStdString();
+    for (int i = closedAt; i < entries.size(); ++i)
+        EXPECT_FALSE(entries[i].text.contains("did not answer in time")) << entries[i].text.toStdString();
+    w->close();
+}
+
 TEST_F(CompareTest, AFileOfAnotherModelIsAWarningWithNothingToApply)
 {
     ASSERT_TRUE(modules.Add(3, Model::Kite3g));
@@ -179,6 +278,35 @@ TEST_F(CompareTest, HistoryDialogShowsTheModulesRecordsNewestFirst)
     EXPECT_EQ(table->item(0, 1)->text(), "update");
     EXPECT_EQ(table->item(1, 1)->text(), "revert");
     EXPECT_EQ(CompareSettingsText::HistoryCaption("KG000001", path, 2), "Module KG000001: 2 record(s) in " + path);
+}
+
+TEST_F(CompareTest, HistoryDialogShowsTheWholeMessageOfTheChosenRecord)
+{
+    const QString path = dir.filePath("h.jsonl");
+    HistoryRecord r;
+    r.serial = "KG000001";
+    r.action = "update";
+    r.result = "failed";
+    r.time = QDateTime::currentDateTimeUtc();
+    r.message = QString("Update Failed: Error=-10 ").repeated(12).trimmed();
+    ASSERT_TRUE(ModuleHistory::AppendTo(path, r).isEmpty());
+    r.message = "second";
+    r.time = r.time.addSecs(1);
+    ASSERT_TRUE(ModuleHistory::AppendTo(path, r).isEmpty());
+
+    HistoryDialog dialog("KG000001", path);
+    dialog.show();
+    auto* table = dialog.findChild<QTableWidget*>("mHistoryTable");
+    auto* message = dialog.findChild<QLabel*>("mHistoryMessageLabel");
+    ASSERT_TRUE(table && message);
+    EXPECT_TRUE(message->text().endsWith("second")) << message->text().toStdString();
+    table->setCurrentCell(1, 0);
+    EXPECT_TRUE(message->text().endsWith(QString("Update Failed: Error=-10 ").repeated(12).trimmed()))
+        << message->text().toStdString();
+    EXPECT_TRUE(message->wordWrap());
+    // The failed result in the theme's colours.
+    dialog.setPalette(DarkPalette());
+    EXPECT_GE(DialogColors::Contrast(table->item(0, 4)->foreground().color(), QColor(35, 35, 35)), 4.5);
 }
 
 }

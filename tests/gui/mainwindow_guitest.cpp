@@ -339,7 +339,28 @@ TEST_F(MainWindowTest, SettingsFilesThroughTheDialogs)
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(saved.readAll().contains("[KITE-3G]"));
 
-    ASSERT_TRUE(Trigger(w.get(), "mRevertAction"));
+    // Revert asks first; Return answers Cancel (Alt+F, R, Return reaches
+    // it: R is the mnemonic of Refresh too).
+    {
+        bool defaultIsCancel = false;
+        ModalAnswer answer([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box || box->objectName() != "mRevertQuestionBox")
+                return false;
+            defaultIsCancel = box->defaultButton() == box->button(QMessageBox::Cancel);
+            QTest::keyClick(box, Qt::Key_Return);
+            return true;
+        });
+        ASSERT_TRUE(Trigger(w.get(), "mRevertAction"));
+        EXPECT_TRUE(answer.Done());
+        EXPECT_TRUE(defaultIsCancel);
+    }
+    EXPECT_EQ(moduleWord(), changed) << "Return cancels";
+    {
+        ModalAnswer answer(PressNamedButton("mRevertConfirmButton"));
+        ASSERT_TRUE(Trigger(w.get(), "mRevertAction"));
+        EXPECT_TRUE(answer.Done());
+    }
     EXPECT_EQ(moduleWord(), DefaultWord(1));
 
     {

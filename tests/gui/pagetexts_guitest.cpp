@@ -96,11 +96,14 @@ QString Describe(const QLabel* label)
 
 // The room a label's parent gives it; a tab page is as large as the stack
 // of tab pages that holds it (pages of other tabs are laid out when shown).
+// Texts on the page itself keep 8 px from the window's left and right edges.
 QRect Area(const QLabel* label)
 {
     const QWidget* parent = label->parentWidget();
     if (const auto* stack = qobject_cast<const QStackedWidget*>(parent->parentWidget()))
         return QRect(QPoint(0, 0), stack->size());
+    if (qobject_cast<const DevicePage*>(parent))
+        return parent->rect().adjusted(8, 0, -8, 0);
     return parent->rect();
 }
 

@@ -5,6 +5,9 @@
 // it as on a high-density screen.
 #include "app/DeviceListLocator.h"
 #include "app/ModuleSession.h"
+#include "app/ModuleSettings.h"
+#include "config/CConfigBlockIF.h"
+#include "config/ConfigSettings.h"
 #include "app/Translations.h"
 #include "engine/RunMode.h"
 #include "catalog/CatalogNames.h"
@@ -12,11 +15,15 @@
 #include "engine/RunMode.h"
 #include "pages/DevicePage.h"
 #include "ui/MainWindow.h"
+#include "app/ModuleHistory.h"
+#include "ui/CompareSettingsDialog.h"
+#include "ui/HistoryDialog.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QPalette>
 #include <QSettings>
@@ -131,6 +138,54 @@ int main(int argc, char* argv[])
             std::printf("%s\n", qPrintable(QDir::toNativeSeparators(path)));
             ++written;
         }
+    }
+    // The dialogs, over the module shown last: Compare against a file that
+    // differs in a few settings, and a history with a failed record.
+    if (count > 0 && w.Session().IsConnected() && w.Session().Settings().ConfigBlock()) {
+        QTemporaryDir work;
+        const QString file = work.filePath(QStringLiteral("settings.ini"));
+        QFile f(file);
+        if (f.open(QIODevice::WriteOnly)) {
+            const CConfigBlockIF* block = w.Session().Settings().ConfigBlock();
+            QByteArray text = "[" + block->GroupName().toUtf8() + "]\n";
+            for (const CSettingDef& def : block->Layout().mSettings)
+                if (def.mEntries.size() > 1)
+                    text += def.mKey.toUtf8() + "=" + QByteArray::number(def.mEntries.back().mValue) + "\n";
+            f.write(text);
+            f.close();
+        }
+        CompareSettingsDialog compare(w.Session(), file, &w);
+        compare.show();
+        Settle(300);
+        const QString comparePath = out.filePath(QStringLiteral("%1-dialog-compare.png").arg(count + 1));
+        if (compare.grab().save(comparePath))
+            std::printf("%s\n", qPrintable(comparePath));
+        compare.close();
+
+        const QString historyFile = work.filePath(QStringLiteral("history.jsonl"));
+        HistoryRecord r;
+        r.serial = w.Session().Engine().Module().mSerialNumber;
+        r.user = QStringLiteral("operator");
+        r.time = QDateTime::currentDateTimeUtc();
+        r.action = QStringLiteral("update");
+        r.from = QStringLiteral("1.0");
+        r.to = QStringLiteral("2.0");
+        r.result = QStringLiteral("failed");
+        r.message = QStringLiteral("Update Failed: Error=-10 (the module did not answer in time while its FPGA image "
+                                   "was being written; the module keeps its old firmware)");
+        ModuleHistory::AppendTo(historyFile, r);
+        r.action = QStringLiteral("revert");
+        r.result = QStringLiteral("succeeded");
+        r.message.clear();
+        r.time = r.time.addSecs(60);
+        ModuleHistory::AppendTo(historyFile, r);
+        HistoryDialog history(r.serial, historyFile, &w);
+        history.show();
+        Settle(300);
+        const QString historyPath = out.filePath(QStringLiteral("%1-dialog-history.png").arg(count + 2));
+        if (history.grab().save(historyPath))
+            std::printf("%s\n", qPrintable(historyPath));
+        history.close();
     }
     w.close();
     return written > 0 ? 0 : 1;
