@@ -26,7 +26,7 @@ bool ModuleRelease::Connected() const
 int ModuleRelease::SelectForModule()
 {
     QMutexLocker lock(&mMutex);
-    const CPosixSerialIF& link = mServices.SerialLink();
+    const CSerialIF& link = mServices.SerialLink();
     const QString device = link.PortPath(link.OpenPortNumber());
     // A module given its application by a recovery tells no type until the
     // update configures it: on its port it stays the type it is recovered as.
@@ -46,7 +46,7 @@ void ModuleRelease::SelectRecoveryRelease()
     mRecoveryDevice.clear();
     if (!Connected() || mEngine.Module().mRunState != CModuleInfo::kRunSafeBoot)
         return;
-    const CPosixSerialIF& link = mServices.SerialLink();
+    const CSerialIF& link = mServices.SerialLink();
     const QString device = link.PortPath(link.OpenPortNumber());
     mRecoveryDevice = device;
     if (!device.isEmpty())

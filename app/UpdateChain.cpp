@@ -310,7 +310,7 @@ void UpdateChain::StartFirmwareUpdate(const QString& installedText, const QStrin
 
 void UpdateChain::WriteRecoveryRecord(const QString& serial, bool recovering)
 {
-    const CPosixSerialIF& link = mServices.SerialLink();
+    const CSerialIF& link = mServices.SerialLink();
     RecoveryRecord record;
     record.serial = serial;
     record.type = recovering ? mRelease.RecoveryModuleType() : static_cast<int>(mEngine.Module().mTypeId);
