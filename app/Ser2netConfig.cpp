@@ -9,10 +9,6 @@ namespace Ser2netConfig
 namespace
 {
 
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("Ser2netConfig", text);
-}
 
 // A device path as a YAML plain scalar may hold it: by-id names carry only
 // letters, digits and "_-.:/" .
@@ -45,16 +41,16 @@ QString Text(const QList<Module>& modules, const QString& host, bool tls)
 {
     QString text;
     QTextStream out(&text);
-    out << "# " << Tr("ser2net configuration for the Orvex modules attached to %1,").arg(host) << "\n";
-    out << "# " << Tr("written by \"calyx-cli doctor --ser2net\". Save it as /etc/ser2net.yaml and restart ser2net.") << "\n";
-    out << "# " << Tr("On the desk: CALYX_PORT_PATTERN='%1'").arg(DeskPattern(host, tls)) << "\n";
+    out << "# " << QCoreApplication::translate("Ser2netConfig", "ser2net configuration for the Orvex modules attached to %1,").arg(host) << "\n";
+    out << "# " << QCoreApplication::translate("Ser2netConfig", "written by \"calyx-cli doctor --ser2net\". Save it as /etc/ser2net.yaml and restart ser2net.") << "\n";
+    out << "# " << QCoreApplication::translate("Ser2netConfig", "On the desk: CALYX_PORT_PATTERN='%1'").arg(DeskPattern(host, tls)) << "\n";
     if (tls) {
-        out << "# " << Tr("TLS: put this host's key and a certificate for the name %1, signed by your site's CA,").arg(host)
+        out << "# " << QCoreApplication::translate("Ser2netConfig", "TLS: put this host's key and a certificate for the name %1, signed by your site's CA,").arg(host)
             << "\n";
-        out << "# " << Tr("at the two paths below; the desk checks it against SITE-CA.pem.") << "\n";
+        out << "# " << QCoreApplication::translate("Ser2netConfig", "at the two paths below; the desk checks it against SITE-CA.pem.") << "\n";
     } else {
-        out << "# " << Tr("PLAIN TEXT: anyone on the network can read and change what is sent, and the desk") << "\n";
-        out << "# " << Tr("needs --insecure. Use it on a network of its own only.") << "\n";
+        out << "# " << QCoreApplication::translate("Ser2netConfig", "PLAIN TEXT: anyone on the network can read and change what is sent, and the desk") << "\n";
+        out << "# " << QCoreApplication::translate("Ser2netConfig", "needs --insecure. Use it on a network of its own only.") << "\n";
     }
     out << "\n";
     if (tls) {
@@ -65,9 +61,9 @@ QString Text(const QList<Module>& modules, const QString& host, bool tls)
         out << "# " << CommentSafe(m.entry + (m.serial.isEmpty() ? QString() : QStringLiteral(" serial ") + m.serial))
             << "\n";
         if (m.identity.byId.isEmpty())
-            out << "# " << Tr("no /dev/serial/by-id name: the module may come back from a reboot on another port") << "\n";
+            out << "# " << QCoreApplication::translate("Ser2netConfig", "no /dev/serial/by-id name: the module may come back from a reboot on another port") << "\n";
         if (!PlainScalar(device)) {
-            out << "# " << Tr("left out: its device name cannot be written here safely") << "\n\n";
+            out << "# " << QCoreApplication::translate("Ser2netConfig", "left out: its device name cannot be written here safely") << "\n\n";
             continue;
         }
         out << "connection: &calyx-port" << m.port << "\n";

@@ -50,10 +50,6 @@ Holders& TheHolders()
     return holders;
 }
 
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("CRfc2217SerialIF", text);
-}
 
 // What the server wrote before it closed, shown safely: printable ASCII only.
 QString ServerWords(const QByteArray& bytes)
@@ -302,20 +298,20 @@ bool CRfc2217SerialIF::Open(int portNumber)
     mPortNumber = portNumber;
     const QString url = PortPath(portNumber);
     if (!mUrl)
-        return Fail(EINVAL, Tr("%1 is no usable port URL: %2").arg(mPattern, mPatternError));
+        return Fail(EINVAL, QCoreApplication::translate("CRfc2217SerialIF", "%1 is no usable port URL: %2").arg(mPattern, mPatternError));
     if (portNumber < 0 || portNumber >= kPortCount)
-        return Fail(ENOENT, Tr("%1: no such port").arg(url));
+        return Fail(ENOENT, QCoreApplication::translate("CRfc2217SerialIF", "%1: no such port").arg(url));
     if (!mUrl->tls && !mUrl->HostIsLoopback() && !PlainTextPorts::Allowed())
-        return Fail(EACCES, Tr("%1 is refused: a plain-text connection to another host can be read and changed "
+        return Fail(EACCES, QCoreApplication::translate("CRfc2217SerialIF", "%1 is refused: a plain-text connection to another host can be read and changed "
                                "on the way. Use rfc2217+tls://, or allow it with --insecure.")
                                 .arg(url));
     if (mHostSilent)
-        return Fail(ETIMEDOUT, Tr("the port server %1 did not answer").arg(url));
+        return Fail(ETIMEDOUT, QCoreApplication::translate("CRfc2217SerialIF", "the port server %1 did not answer").arg(url));
     gensio_os_funcs* funcs = GensioLoop::Funcs();
     if (!funcs)
-        return Fail(ENOSYS, Tr("network ports cannot be used: the gensio library could not be set up"));
+        return Fail(ENOSYS, QCoreApplication::translate("CRfc2217SerialIF", "network ports cannot be used: the gensio library could not be set up"));
     if (!Claim(url))
-        return Fail(EALREADY, Tr("%1 is in use in this program").arg(url));
+        return Fail(EALREADY, QCoreApplication::translate("CRfc2217SerialIF", "%1 is in use in this program").arg(url));
 
     QByteArray spec = "telnet(rfc2217),";
     if (mUrl->tls)
@@ -325,7 +321,7 @@ bool CRfc2217SerialIF::Open(int portNumber)
     auto* c = new Connection;
     if (const int rv = str_to_gensio(spec.constData(), funcs, &Connection::Event, c, &c->io); rv != 0) {
         delete c;
-        return Fail(EINVAL, Tr("%1 cannot be used: %2").arg(url, QString::fromUtf8(gensio_err_to_str(rv))));
+        return Fail(EINVAL, QCoreApplication::translate("CRfc2217SerialIF", "%1 cannot be used: %2").arg(url, QString::fromUtf8(gensio_err_to_str(rv))));
     }
     {
         std::lock_guard<std::mutex> swap(mSwapMutex);
@@ -354,7 +350,7 @@ bool CRfc2217SerialIF::Open(int portNumber)
         delete c;
         std::lock_guard<std::mutex> swap(mSwapMutex);
         mOpening = nullptr;
-        return Fail(ECONNREFUSED, Tr("%1 cannot be reached: %2").arg(url, QString::fromUtf8(gensio_err_to_str(rv))));
+        return Fail(ECONNREFUSED, QCoreApplication::translate("CRfc2217SerialIF", "%1 cannot be reached: %2").arg(url, QString::fromUtf8(gensio_err_to_str(rv))));
     }
     int openError = 0;
     bool certFailed = false;
@@ -364,12 +360,12 @@ bool CRfc2217SerialIF::Open(int portNumber)
             lock.unlock();
             abandon();
             mHostSilent = true;
-            return Fail(ETIMEDOUT, Tr("the port server %1 did not answer within %2 s").arg(url).arg(kOpenTimeoutMs / 1000));
+            return Fail(ETIMEDOUT, QCoreApplication::translate("CRfc2217SerialIF", "the port server %1 did not answer within %2 s").arg(url).arg(kOpenTimeoutMs / 1000));
         }
         if (!c->openDone) {
             lock.unlock();
             abandon();
-            return Fail(EINTR, Tr("opening %1 was cut short").arg(url));
+            return Fail(EINTR, QCoreApplication::translate("CRfc2217SerialIF", "opening %1 was cut short").arg(url));
         }
         openError = c->openError;
         certFailed = c->certFailed;
@@ -385,13 +381,13 @@ bool CRfc2217SerialIF::Open(int portNumber)
         const QString why = QString::fromUtf8(gensio_err_to_str(openError));
         switch (openError) {
         case GE_CONNREFUSE:
-            return Fail(ENOENT, Tr("the port server at %1 refused the connection: nothing serves that port").arg(url));
+            return Fail(ENOENT, QCoreApplication::translate("CRfc2217SerialIF", "the port server at %1 refused the connection: nothing serves that port").arg(url));
         case GE_TIMEDOUT:
-            return Fail(ETIMEDOUT, Tr("the port server %1 did not answer").arg(url));
+            return Fail(ETIMEDOUT, QCoreApplication::translate("CRfc2217SerialIF", "the port server %1 did not answer").arg(url));
         case GE_REMCLOSE:
             // The server closes at once a connection to a port it already
             // serves to someone else (ser2net's "Port already in use").
-            return Fail(EBUSY, Tr("the port server %1 closed the connection at once: the port is in use "
+            return Fail(EBUSY, QCoreApplication::translate("CRfc2217SerialIF", "the port server %1 closed the connection at once: the port is in use "
                                   "(by another desk or program), or the server refuses this host")
                                    .arg(url));
         case GE_NOTFOUND:
@@ -401,16 +397,16 @@ bool CRfc2217SerialIF::Open(int portNumber)
         case GE_NAME_SERVER_FAILURE:
         case GE_NAME_INVALID:
         case GE_NAME_NET_NOT_UP:
-            return Fail(EHOSTUNREACH, Tr("%1 cannot be reached: %2").arg(url, why));
+            return Fail(EHOSTUNREACH, QCoreApplication::translate("CRfc2217SerialIF", "%1 cannot be reached: %2").arg(url, why));
         default:
             if (certFailed || (mUrl->tls && (openError == GE_CERTINVALID || openError == GE_CERTNOTFOUND ||
                                              openError == GE_NOCERT || openError == GE_CERTEXPIRED ||
                                              openError == GE_CERTREVOKED || openError == GE_KEYINVALID ||
                                              openError == GE_PROTOERR || openError == GE_AUTHREJECT)))
-                return Fail(EKEYREJECTED, Tr("the TLS connection to %1 failed: %2. Is the server's certificate "
+                return Fail(EKEYREJECTED, QCoreApplication::translate("CRfc2217SerialIF", "the TLS connection to %1 failed: %2. Is the server's certificate "
                                              "signed by a certificate in %3?")
                                               .arg(url, why, mUrl->caFile));
-            return Fail(ECONNREFUSED, Tr("%1 cannot be reached: %2").arg(url, why));
+            return Fail(ECONNREFUSED, QCoreApplication::translate("CRfc2217SerialIF", "%1 cannot be reached: %2").arg(url, why));
         }
     }
 
@@ -422,7 +418,7 @@ bool CRfc2217SerialIF::Open(int portNumber)
         pem.truncate(rv == 0 ? static_cast<int>(std::min<gensiods>(size, pem.size())) : 0);
         if (!CertificateNamesHost(pem, mUrl->host)) {
             abandon();
-            return Fail(EKEYREJECTED, Tr("the certificate of the port server %1 is not made out to %2: it may be "
+            return Fail(EKEYREJECTED, QCoreApplication::translate("CRfc2217SerialIF", "the certificate of the port server %1 is not made out to %2: it may be "
                                          "another machine").arg(url, mUrl->host));
         }
     }
@@ -445,7 +441,7 @@ bool CRfc2217SerialIF::Open(int portNumber)
     }
     if (!requested) {
         abandon();
-        return Fail(EPROTO, Tr("the server at %1 does not offer the serial port option (RFC 2217)").arg(url));
+        return Fail(EPROTO, QCoreApplication::translate("CRfc2217SerialIF", "the server at %1 does not offer the serial port option (RFC 2217)").arg(url));
     }
     QString settingsFailure;
     int settingsErrno = 0;
@@ -458,26 +454,26 @@ bool CRfc2217SerialIF::Open(int portNumber)
             if (c->baud != kBaud || c->dataBits != kDataBits || c->parity != SERGENSIO_PARITY_NONE ||
                 c->stopBits != kStopBits) {
                 settingsErrno = EPROTO;
-                settingsFailure = Tr("the port server %1 did not take the line settings 38400 baud 8N1").arg(url);
+                settingsFailure = QCoreApplication::translate("CRfc2217SerialIF", "the port server %1 did not take the line settings 38400 baud 8N1").arg(url);
             }
         } else if (c->readError != 0) {
             // The server closed the connection, perhaps saying why first.
             const QString words = ServerWords(c->in);
             settingsErrno = words.contains(QLatin1String("in use"), Qt::CaseInsensitive) ? EBUSY : ENODEV;
             settingsFailure = words.isEmpty()
-                ? Tr("the port server %1 closed the connection").arg(url)
-                : Tr("the port server %1 answered: %2").arg(url, words);
+                ? QCoreApplication::translate("CRfc2217SerialIF", "the port server %1 closed the connection").arg(url)
+                : QCoreApplication::translate("CRfc2217SerialIF", "the port server %1 answered: %2").arg(url, words);
         } else if (!answered) {
             settingsErrno = ETIMEDOUT;
-            settingsFailure = Tr("the port server %1 did not confirm the line settings within %2 s")
+            settingsFailure = QCoreApplication::translate("CRfc2217SerialIF", "the port server %1 did not confirm the line settings within %2 s")
                                   .arg(url)
                                   .arg(kOpenTimeoutMs / 1000);
         } else if (mInterrupted) {
             settingsErrno = EINTR;
-            settingsFailure = Tr("opening %1 was cut short").arg(url);
+            settingsFailure = QCoreApplication::translate("CRfc2217SerialIF", "opening %1 was cut short").arg(url);
         } else {
             settingsErrno = EPROTO;
-            settingsFailure = Tr("the port server %1 refused the line settings 38400 baud 8N1: %2")
+            settingsFailure = QCoreApplication::translate("CRfc2217SerialIF", "the port server %1 refused the line settings 38400 baud 8N1: %2")
                                   .arg(url, QString::fromUtf8(gensio_err_to_str(c->settingsError)));
         }
         c->in.clear();

@@ -14,10 +14,6 @@ const QString kTlsScheme = QStringLiteral("rfc2217+tls://");
 
 std::atomic<bool> gPlainTextAllowed{false};
 
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("PortUrl", text);
-}
 
 bool Fail(QString* error, const QString& why)
 {
@@ -68,7 +64,7 @@ std::optional<PortUrl> PortUrl::Parse(const QString& pattern, QString* error)
         url.tls = true;
         rest = pattern.mid(kTlsScheme.size());
     } else {
-        Fail(error, Tr("a port URL begins with rfc2217:// or rfc2217+tls://"));
+        Fail(error, QCoreApplication::translate("PortUrl", "a port URL begins with rfc2217:// or rfc2217+tls://"));
         return std::nullopt;
     }
 
@@ -85,7 +81,7 @@ std::optional<PortUrl> PortUrl::Parse(const QString& pattern, QString* error)
     if (rest.startsWith(QLatin1Char('['))) {
         const int close = rest.indexOf(QLatin1Char(']'));
         if (close < 0) {
-            Fail(error, Tr("the IPv6 address has no closing bracket"));
+            Fail(error, QCoreApplication::translate("PortUrl", "the IPv6 address has no closing bracket"));
             return std::nullopt;
         }
         host = rest.mid(1, close - 1);
@@ -98,24 +94,24 @@ std::optional<PortUrl> PortUrl::Parse(const QString& pattern, QString* error)
         host = rest.left(colon);
     }
     if (colon < 0) {
-        Fail(error, Tr("the URL names no TCP port: write HOST:PORT with %1 for the port number, e.g. rack3:400%1"));
+        Fail(error, QCoreApplication::translate("PortUrl", "the URL names no TCP port: write HOST:PORT with %1 for the port number, e.g. rack3:400%1"));
         return std::nullopt;
     }
     if (!ValidHost(host, bracketed)) {
-        Fail(error, Tr("\"%1\" is no host name or address").arg(host));
+        Fail(error, QCoreApplication::translate("PortUrl", "\"%1\" is no host name or address").arg(host));
         return std::nullopt;
     }
     url.host = host;
     url.tcpPattern = rest.mid(colon + 1);
     static const QRegularExpression tcp(QStringLiteral("^[0-9]*%1[0-9]*$"));
     if (!tcp.match(url.tcpPattern).hasMatch()) {
-        Fail(error, Tr("the TCP port must be digits with %1 once for the port number, e.g. 400%1"));
+        Fail(error, QCoreApplication::translate("PortUrl", "the TCP port must be digits with %1 once for the port number, e.g. 400%1"));
         return std::nullopt;
     }
     for (int n = 0; n <= 9; ++n) {
         const int port = url.TcpPort(n);
         if (port < 1 || port > 65535) {
-            Fail(error, Tr("the TCP port of port number %1 would be %2, outside 1 to 65535")
+            Fail(error, QCoreApplication::translate("PortUrl", "the TCP port of port number %1 would be %2, outside 1 to 65535")
                             .arg(n)
                             .arg(url.tcpPattern.arg(n)));
             return std::nullopt;
@@ -127,12 +123,12 @@ std::optional<PortUrl> PortUrl::Parse(const QString& pattern, QString* error)
         if (item.first == QLatin1String("ca") && url.tls) {
             url.caFile = item.second;
         } else {
-            Fail(error, Tr("unknown URL option \"%1\"").arg(item.first));
+            Fail(error, QCoreApplication::translate("PortUrl", "unknown URL option \"%1\"").arg(item.first));
             return std::nullopt;
         }
     }
     if (url.tls && url.caFile.isEmpty()) {
-        Fail(error, Tr("a TLS URL needs the CA certificates to check the port server with: add ?ca=FILE"));
+        Fail(error, QCoreApplication::translate("PortUrl", "a TLS URL needs the CA certificates to check the port server with: add ?ca=FILE"));
         return std::nullopt;
     }
     return url;
