@@ -5,6 +5,8 @@
 #include "app/UnavailablePortsWatcher.h"
 #include "link/HotPlugWatcher.h"
 #include "link/Log.h"
+#include "link/PortPattern.h"
+#include "link/RemotePortWatcher.h"
 #include "threads/DiscoverThread.h"
 
 #include <QCoreApplication>
@@ -100,6 +102,11 @@ void ModuleDiscovery::OnDevicesFound(const QStringList& entries, const PortList&
     if (!mAwaited.isEmpty() && !mAwaitTimer->isActive())
         mAwaitTimer->start();
     mRecovery = mThread->LastRecoveryNeeds();
+    // A port server's port the pass could not open (its module rebooting,
+    // another desk on it) arrives again once it is up.
+    if (mRemoteWatcher)
+        for (const PortOpenFailure& f : mThread->LastOpenFailures())
+            mRemoteWatcher->Rearm(f.path);
     QStringList listed = entries;
     QStringList listedSerials = serials;
     NameModules(ports, &listed, &listedSerials);
@@ -252,8 +259,14 @@ int ModuleDiscovery::TakeDeviceList(const QStringList& entries, const PortList& 
 
 void ModuleDiscovery::StartHotPlugWatcher(const QString& portPattern)
 {
-    if (mHotPlugWatcher)
+    if (mHotPlugWatcher || mRemoteWatcher)
         return;
+    if (PortPattern::IsUrl(portPattern)) {
+        mRemoteWatcher = new RemotePortWatcher(portPattern, this);
+        connect(mRemoteWatcher, &RemotePortWatcher::DeviceArrived, this, &ModuleDiscovery::OnNodeArrived);
+        connect(mRemoteWatcher, &RemotePortWatcher::DeviceRemoved, this, &ModuleDiscovery::OnNodeRemoved);
+        return;
+    }
     mHotPlugWatcher = new HotPlugWatcher(portPattern, this);
     connect(mHotPlugWatcher, &HotPlugWatcher::DeviceArrived, this, &ModuleDiscovery::OnNodeArrived);
     connect(mHotPlugWatcher, &HotPlugWatcher::DeviceRemoved, this, &ModuleDiscovery::OnNodeRemoved);

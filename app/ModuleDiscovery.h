@@ -20,6 +20,7 @@
 class CCmdEngine;
 class DiscoverThread;
 class HotPlugWatcher;
+class RemotePortWatcher;
 class UnavailablePortsWatcher;
 class QTimer;
 
@@ -118,7 +119,8 @@ public:
                        const QString& preferredSerial);
 
     // Watches the pattern's directory for device nodes coming and going
-    // (DeviceArrived, DeviceRemoved); once.
+    // (DeviceArrived, DeviceRemoved); for a port server's URL pattern, looks
+    // at its ports every few seconds instead (RemotePortWatcher). Once.
     void StartHotPlugWatcher(const QString& portPattern);
     // Watches, after every pass, the busy ports and other processes' update
     // claims it found, and says when one has ended (UnavailablePortsFreed);
@@ -166,5 +168,6 @@ private:
     std::atomic<int> mPendingRequests{0};
     DeviceList mDevices;
     HotPlugWatcher* mHotPlugWatcher = nullptr;
+    RemotePortWatcher* mRemoteWatcher = nullptr;
     UnavailablePortsWatcher* mUnavailableWatcher = nullptr;
 };

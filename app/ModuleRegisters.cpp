@@ -6,7 +6,7 @@
 #include "catalog/CatalogNames.h"
 #include "engine/CCmdEngine.h"
 #include "engine/StatusCodes.h"
-#include "link/CPosixSerialIF.h"
+#include "link/CSerialIF.h"
 #include "link/Log.h"
 #include "threads/StatusReadThread.h"
 
@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-ModuleRegisters::ModuleRegisters(LinkOwner& link, CCmdEngine& engine, CPosixSerialIF& serial,
+ModuleRegisters::ModuleRegisters(LinkOwner& link, CCmdEngine& engine, CSerialIF& serial,
                                  const ModuleAnswerState& answer, SessionSink& sink, QObject* parent)
     : QObject(parent)
     , mLink(link)

@@ -8,7 +8,7 @@
 #include <array>
 
 class CCmdEngine;
-class CPosixSerialIF;
+class CSerialIF;
 class ModuleAnswerState;
 class SessionSink;
 class StatusReadThread;
@@ -35,7 +35,7 @@ public:
     // Pause before the next read while the module does not answer.
     static constexpr int kNotAnsweringRetryMs = 200;
 
-    ModuleRegisters(LinkOwner& link, CCmdEngine& engine, CPosixSerialIF& serial, const ModuleAnswerState& answer,
+    ModuleRegisters(LinkOwner& link, CCmdEngine& engine, CSerialIF& serial, const ModuleAnswerState& answer,
                     SessionSink& sink, QObject* parent = nullptr);
     // Waits for a running read (its result goes nowhere).
     ~ModuleRegisters() override;
@@ -91,7 +91,7 @@ private:
 
     LinkOwner& mLink;
     CCmdEngine& mEngine; // read here; its exchanges go through a lease
-    CPosixSerialIF& mSerial;
+    CSerialIF& mSerial;
     const ModuleAnswerState& mAnswer;
     SessionSink& mSink;
     std::array<unsigned char, kStatusRegisterCount> mValues{};

@@ -26,7 +26,7 @@ bool ModuleRelease::Connected() const
 int ModuleRelease::SelectForModule()
 {
     QMutexLocker lock(&mMutex);
-    const CPosixSerialIF& link = mServices.SerialLink();
+    const CSerialIF& link = mServices.SerialLink();
     const QString device = link.PortPath(link.OpenPortNumber());
     // A module given its application by a recovery tells no type until the
     // update configures it: on its port it stays the type it is recovered as.
@@ -41,7 +41,7 @@ int ModuleRelease::SelectForModule()
 
 PortCues ModuleRelease::ConnectedCues() const
 {
-    const CPosixSerialIF& link = mServices.SerialLink();
+    const CSerialIF& link = mServices.SerialLink();
     const int port = link.OpenPortNumber();
     PortCues cues = PortCues::OfPort(port, link.PortPath(port));
     if (!Connected())

@@ -230,7 +230,9 @@ QString ModuleSession::ConnectAndIdentify(int port)
         text = UnavailablePorts::UnderUpdateText(onPort.serial, onPort.pid);
     } else if (!mAppIF->GetSerialIF()->Open(port)) {
         CSerialIF* link = mAppIF->GetSerialIF();
-        text = PortFailureKindOf(link->LastOpenError()) == PortFailureKind::Busy
+        text = !link->LastOpenErrorText().isEmpty()
+            ? QCoreApplication::translate("ModuleSession", "No Device: %1").arg(link->LastOpenErrorText())
+            : PortFailureKindOf(link->LastOpenError()) == PortFailureKind::Busy
             ? UnavailablePorts::BusyPortText(port, link->PortPath(port), QStringLiteral("/proc"),
                                              QCoreApplication::applicationPid())
             : QCoreApplication::translate("ModuleSession", "No Device");

@@ -400,6 +400,12 @@ Finding ExplainFailure(const PortOpenFailure& failure, const UserIdentity& user,
     f.subject = failure.path;
     const QString reason = PortFailureReason(failure.error);
     f.text = QStringLiteral("Port %1 (%2) could not be opened: %3.").arg(failure.port).arg(failure.path, reason);
+    if (!failure.text.isEmpty()) {
+        // A port server's port: its words say it all, nothing here to fix.
+        f.text = QCoreApplication::translate("PortDoctor", "Port %1 could not be opened: %2.").arg(failure.port).arg(failure.text);
+        f.fix = QCoreApplication::translate("PortDoctor", "Check the port server on that host (\"calyx-cli doctor --ser2net\" there prints its configuration).");
+        return f;
+    }
     switch (failure.Kind()) {
     case PortFailureKind::PermissionDenied:
         f.fix = PermissionFix(InspectNode(failure.path, failure.port, user), user);

@@ -251,7 +251,9 @@ struct Session
             for (const QString& problem : CatalogProblems(session.BaseDirectory()))
                 Err(problem);
         auto& link = session.AppIF().SerialLink();
-        if (session.LastConnectResult() == EngineStatus::kNotConnected && link.LastOpenError() != 0)
+        if (session.LastConnectResult() == EngineStatus::kNotConnected && !link.LastOpenErrorText().isEmpty())
+            Err(status);
+        else if (session.LastConnectResult() == EngineStatus::kNotConnected && link.LastOpenError() != 0)
             Err(QStringLiteral("%1: %2: %3").arg(status, link.PortPath(port), DescribeOpenError(link.LastOpenError())));
         else
             Err(Text::tr("%1 (port %2, %3)").arg(status).arg(port).arg(link.PortPath(port)));
@@ -581,6 +583,8 @@ int CmdDoctor(Session& s)
     if (s.options.udevRule)
         return CliDoctor::PrintUdevRule(s.locator.Devices().entries, s.locator.Devices().ports,
                                         s.locator.PortFailures(), env.pattern);
+    if (s.options.ser2net)
+        return CliDoctor::PrintSer2netConfig(s.locator.Devices(), env.pattern, !s.options.insecure);
     const DeviceList& devices = s.locator.Devices();
     QList<PortDoctor::ModuleRecovery> recovery;
     for (int i = 0; i < devices.entries.size(); ++i) {

@@ -29,6 +29,8 @@ struct CliOptions
     QString dir;    // report: write a folder instead of an archive
     QString record; // write the command's timeline (replay form) to this file
     bool udevRule = false; // doctor: print the udev rule for the attached modules
+    bool ser2net = false;  // doctor: print a port server configuration for the attached modules
+    bool insecure = false; // plain-text URLs to other hosts (and a plain-text --ser2net configuration)
     QString command;
     QStringList args;
 };

@@ -2,10 +2,12 @@
 
 #include "app/PortDoctorAdvice.h"
 #include "app/PortDoctorFormat.h"
+#include "app/Ser2netConfig.h"
 #include "cli/CliOutput.h"
 #include "link/PortPattern.h"
 
 #include <QCoreApplication>
+#include <QSysInfo>
 
 namespace CliDoctor
 {
@@ -37,6 +39,28 @@ void PrintReport(const PortDoctor::Report& report)
 QJsonObject PortSystemJson(const QString& pattern, int port)
 {
     return PortDoctor::IdentityJson(PortDoctor::IdentifyPort(PortPattern::PathFor(pattern, port)));
+}
+
+int PrintSer2netConfig(const DeviceList& devices, const QString& pattern, bool tls)
+{
+    const auto tr = [](const char* text) { return QCoreApplication::translate("CliDoctor", text); };
+    if (PortPattern::IsUrl(pattern)) {
+        CliOutput::Err(tr("%1 names a port server: run \"calyx-cli doctor --ser2net\" on the host the modules are "
+                          "plugged into.").arg(pattern));
+        return kExitUsage;
+    }
+    if (devices.entries.isEmpty()) {
+        CliOutput::Err(tr("No module was found, so there is nothing to serve. Plug a module in and try again."));
+        return kExitFailure;
+    }
+    QList<Ser2netConfig::Module> modules;
+    for (int i = 0; i < devices.entries.size() && i < devices.ports.size(); ++i) {
+        const QString device = PortPattern::PathFor(pattern, devices.ports[i]);
+        modules << Ser2netConfig::Module{devices.ports[i], devices.entries[i], devices.serials.value(i), device,
+                                         PortDoctor::IdentifyPort(device)};
+    }
+    CliOutput::Out(Ser2netConfig::Text(modules, QSysInfo::machineHostName(), tls).chopped(1));
+    return kExitOk;
 }
 
 int PrintUdevRule(const QStringList& entries, const QList<int>& ports, const PortOpenFailures& failures,

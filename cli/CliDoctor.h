@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ModuleDiscovery.h"
+
 #include "app/PortDoctor.h"
 
 #include <QJsonArray>
@@ -21,6 +23,9 @@ QJsonObject PortSystemJson(const QString& pattern, int port);
 
 // doctor --udev-rule: the rule for the modules a discovery pass found (their
 // USB IDs) on stdout, doubts and what is left out on stderr. Exit code.
+// Prints the port server configuration for the modules of devices (found
+// under pattern, a local one); tls unless the user asked for plain text.
+int PrintSer2netConfig(const DeviceList& devices, const QString& pattern, bool tls);
 int PrintUdevRule(const QStringList& entries, const QList<int>& ports, const PortOpenFailures& failures,
                   const QString& pattern);
 }

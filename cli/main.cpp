@@ -3,6 +3,7 @@
 #include "cli/CliOutput.h"
 #include "cli/CliSignals.h"
 #include "engine/RunMode.h"
+#include "link/PortUrl.h"
 #include "link/UpdateClaim.h"
 
 #include <QCommandLineParser>
@@ -22,8 +23,10 @@ const char* const kCommandHelp = QT_TRANSLATE_NOOP(
     "Commands:\n"
     "  list                  find the attached modules (one line per module: entry, serial)\n"
     "  info                  identify the module: status, identity, versions, releases\n"
-    "  doctor [--udev-rule]  check ports, permissions and the installation; say what to fix\n"
-    "                        (--udev-rule: print the udev rule for the modules attached now)\n"
+    "  doctor [--udev-rule | --ser2net]\n"
+    "                        check ports, permissions and the installation; say what to fix\n"
+    "                        (--udev-rule: print the udev rule for the modules attached now;\n"
+    "                        --ser2net: print a port server configuration serving them)\n"
     "  get [KEY]             the settings of the connected model\n"
     "  set KEY VALUE         change one setting (number or list entry text) and write it\n"
     "  save FILE             save the model's settings to a settings file\n"
@@ -69,7 +72,8 @@ int main(int argc, char** argv)
                                      + Text::tr(kCommandHelp));
     parser.addHelpOption();
     const QCommandLineOption portsOption(QStringLiteral("ports"),
-        Text::tr("Device name pattern, \"%1\" = port number (default: CALYX_PORT_PATTERN, else /dev/ttyACM%1)."),
+        Text::tr("Device name pattern, \"%1\" = port number (default: CALYX_PORT_PATTERN, else /dev/ttyACM%1), "
+                 "or the URL of a port server's ports: rfc2217://HOST:400%1, rfc2217+tls://HOST:400%1?ca=FILE."),
         QStringLiteral("PATTERN"));
     const QCommandLineOption portOption(QStringLiteral("port"), Text::tr("The port to use (0-9)."), QStringLiteral("N"));
     const QCommandLineOption baseOption(QStringLiteral("base"),
@@ -113,7 +117,14 @@ int main(int argc, char** argv)
     const QCommandLineOption noClaimOption(QStringLiteral("no-update-claim"),
         Text::tr("update, fleet update: run also when the claim that keeps other Calyx programs off the module "
                  "cannot be taken (no private folder for it)."));
-    parser.addOptions({dirOption, recordOption, defaultsOption, skipLiveOption, noClaimOption, udevRuleOption});
+    const QCommandLineOption insecureOption(QStringLiteral("insecure"),
+        Text::tr("Allow plain-text rfc2217:// URLs to hosts other than this one (anyone on the network between "
+                 "can read and change what is sent)."));
+    const QCommandLineOption ser2netOption(QStringLiteral("ser2net"),
+        Text::tr("doctor: print a ser2net configuration that serves the modules attached here to the desks "
+                 "(TLS; plain text with --insecure)."));
+    parser.addOptions({dirOption, recordOption, defaultsOption, skipLiveOption, noClaimOption, udevRuleOption,
+                       insecureOption, ser2netOption});
     parser.addOptions({noRecordOption, reconnectWaitOption});
     parser.addPositionalArgument(QStringLiteral("command"), Text::tr("The command and its arguments."),
                                  QStringLiteral("COMMAND [ARGS...]"));
@@ -133,6 +144,16 @@ int main(int argc, char** argv)
         CliOutput::Err(Text::tr("--ports needs \"%1\" where the port number goes, e.g. /dev/ttyACM%1"));
         return kExitUsage;
     }
+    if (parser.isSet(portsOption) && PortUrl::IsUrl(options.ports)) {
+        QString why;
+        if (!PortUrl::Parse(options.ports, &why)) {
+            CliOutput::Err(Text::tr("--ports %1: %2").arg(options.ports, why));
+            return kExitUsage;
+        }
+    }
+    PlainTextPorts::SetAllowed(parser.isSet(insecureOption));
+    options.insecure = parser.isSet(insecureOption);
+    options.ser2net = parser.isSet(ser2netOption);
     options.base = parser.value(baseOption);
     options.dir = parser.value(dirOption);
     options.record = parser.value(recordOption);

@@ -4,11 +4,12 @@
 #include "catalog/CModuleTypeXML.h"
 #include "engine/RunMode.h"
 #include "link/Log.h"
+#include "link/SerialLinks.h"
 
 #include <QDir>
 
 AppServices::AppServices(const QString& portPattern)
-    : mSerialIF(portPattern)
+    : mSerialIF(CreateSerialLink(portPattern))
 {
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "link/CAppIF.h"
-#include "link/CPosixSerialIF.h"
+#include "link/CSerialIF.h"
 
 #include <functional>
+#include <memory>
 
 // The program's services to the command engine: owns the program's only
 // serial link, creates the catalog readers, answers the run mode and the base
@@ -15,6 +16,7 @@ public:
     using Handler = std::function<void()>;
     using DeviceHandler = std::function<void(const QString& path)>;
 
+    // The link is a port server's (a URL pattern) or the device nodes' (SerialLinks).
     explicit AppServices(const QString& portPattern = QString());
 
     void SetModuleTypeChangedHandler(Handler handler) { mOnModuleTypeChanged = std::move(handler); }
@@ -28,7 +30,7 @@ public:
     // The base directory; empty means the current working directory.
     void SetBaseDirectory(const QString& dir) { mBaseDirectory = dir; }
 
-    CPosixSerialIF& SerialLink() { return mSerialIF; }
+    CSerialIF& SerialLink() { return *mSerialIF; }
 
     void ModuleTypeChanged() override;
     void ModuleIdentified() override;
@@ -36,11 +38,11 @@ public:
     bool IsManufacturingMode() override;
     CModuleTypeXMLIF* CreateModuleTypeReader() override;
     CAssembliesXMLIF* CreateAssembliesReader() override;
-    CSerialIF* GetSerialIF() override { return &mSerialIF; }
+    CSerialIF* GetSerialIF() override { return mSerialIF.get(); }
     QString GetBaseDirectory() override;
 
 private:
-    CPosixSerialIF mSerialIF;
+    std::unique_ptr<CSerialIF> mSerialIF;
     QString mBaseDirectory;
     Handler mOnModuleTypeChanged;
     Handler mOnModuleIdentified;

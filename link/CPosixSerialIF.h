@@ -43,19 +43,14 @@ public:
     int LastOpenError() const override { return mLastOpenError; }
     void MarkNotAModule() override { mNotAModule = true; }
 
-    QString Pattern() const { return mPattern; }
+    QString Pattern() const override { return mPattern; }
     QString PortPath(int portNumber) const override;
-    int OpenPortNumber() const { return mPortNumber; }
     int OpenPort() const override { return IsOpen() ? mPortNumber : -1; }
 
-    // Shortens the total time-out of every read to at most ms (0: the
-    // standard time-outs). Set by the thread that owns the link.
-    void SetReadTimeoutCap(int ms) { mReadTimeoutCapMs = ms; }
-    // Any thread: makes a read, write or purge in progress on the owning
-    // thread return at once, and every later one until ResumeWaits().
-    void InterruptWaits();
-    void ResumeWaits();
-    bool WaitsInterrupted() const { return mInterrupted; }
+    void SetReadTimeoutCap(int ms) override { mReadTimeoutCapMs = ms; }
+    void InterruptWaits() override;
+    void ResumeWaits() override;
+    bool WaitsInterrupted() const override { return mInterrupted; }
 
 private:
     void RestoreLine();

@@ -28,10 +28,27 @@ public:
     // errno of the last failed Open (0 after a successful one), so callers
     // can tell a user why a port cannot be used.
     virtual int LastOpenError() const { return 0; }
-    // The device node name of a port, where the link has one.
+    // The last failed Open in words, where the link says more than the errno
+    // does (a port server's answer, with its URL); empty otherwise.
+    virtual QString LastOpenErrorText() const { return QString(); }
+    // The pattern that maps port numbers to device paths or URLs.
+    virtual QString Pattern() const { return QString(); }
+    // The device node name (or URL) of a port, where the link has one.
     virtual QString PortPath(int /*portNumber*/) const { return QString(); }
     // The number of the open port, -1 when none is open or the link does not tell.
     virtual int OpenPort() const { return -1; }
+    int OpenPortNumber() const { return OpenPort(); }
+    // The ports are reached over the network (no device nodes, no hot-plug events).
+    virtual bool IsNetworkLink() const { return false; }
+
+    // Shortens the total time-out of every read to at most ms (0: the
+    // standard time-outs). Set by the thread that owns the link.
+    virtual void SetReadTimeoutCap(int /*ms*/) {}
+    // Any thread: makes a read, write or purge in progress on the owning
+    // thread return at once, and every later one until ResumeWaits().
+    virtual void InterruptWaits() {}
+    virtual void ResumeWaits() {}
+    virtual bool WaitsInterrupted() const { return false; }
     // The open port did not answer as a module: its close must not hang up
     // the device behind it (no DTR drop), whatever its settings ask for.
     virtual void MarkNotAModule() {}

@@ -20,6 +20,7 @@ struct PortOpenFailure
     int port = -1;
     QString path;
     int error = 0; // errno of the open
+    QString text;  // the link's own words for it (a port server's answer), if any
 
     PortFailureKind Kind() const;
     bool operator==(const PortOpenFailure& o) const { return port == o.port && path == o.path && error == o.error; }

@@ -1,5 +1,7 @@
 #include "link/PortPattern.h"
 
+#include "link/PortUrl.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -9,13 +11,21 @@ namespace PortPattern
 QString Current()
 {
     const QString fromEnv = qEnvironmentVariable(kEnvironmentVariable);
-    if (!fromEnv.isEmpty() && IsValid(fromEnv))
+    // A URL that does not parse is kept: its link names what is wrong.
+    if (!fromEnv.isEmpty() && (IsValid(fromEnv) || IsUrl(fromEnv)))
         return fromEnv;
     return QString::fromLatin1(kDefaultPattern);
 }
 
+bool IsUrl(const QString& pattern)
+{
+    return PortUrl::IsUrl(pattern);
+}
+
 bool IsValid(const QString& pattern)
 {
+    if (IsUrl(pattern))
+        return pattern.count(QStringLiteral("%1")) == 1 && PortUrl::Parse(pattern).has_value();
     if (pattern.count(QStringLiteral("%1")) != 1)
         return false;
     const int slash = pattern.lastIndexOf(QLatin1Char('/'));
@@ -46,6 +56,8 @@ int PortNumberOf(const QString& pattern, const QString& path)
 
 QString Directory(const QString& pattern)
 {
+    if (IsUrl(pattern))
+        return QString();
     return QFileInfo(pattern).path();
 }
 

@@ -67,7 +67,7 @@ void DiscoverThread::run()
         return false;
     };
     walk.failed = [&](int port, const QString& path, int error) {
-        const PortOpenFailure failure{port, path, error};
+        const PortOpenFailure failure{port, path, error, serial->LastOpenErrorText()};
         if (ShouldRecordOpenFailure(failure.path, failure.error)) {
             qCDebug(lcThreads) << "port" << port << failure.path << PortFailureReason(failure.error);
             failures << failure;

@@ -1,11 +1,11 @@
 #include "threads/StatusReadThread.h"
 
 #include "engine/CCmdEngine.h"
-#include "link/CPosixSerialIF.h"
+#include "link/CSerialIF.h"
 
 #include <algorithm>
 
-void StatusReadThread::Prepare(CCmdEngine* engine, CPosixSerialIF* link, int count, int readTimeoutCapMs,
+void StatusReadThread::Prepare(CCmdEngine* engine, CSerialIF* link, int count, int readTimeoutCapMs,
                                bool readConfiguration)
 {
     mReadConfiguration = readConfiguration;

@@ -5,7 +5,7 @@
 #include <array>
 
 class CCmdEngine;
-class CPosixSerialIF;
+class CSerialIF;
 
 // Reads the connected module's status registers off the owner's thread, so
 // that a module that answers slowly, stays busy or not at all holds only this
@@ -30,7 +30,7 @@ public:
     // with readConfiguration, after a successful read also the module's
     // configuration (into the configuration blocks the engine holds; the
     // owner leaves them alone until finished()).
-    void Prepare(CCmdEngine* engine, CPosixSerialIF* link, int count, int readTimeoutCapMs,
+    void Prepare(CCmdEngine* engine, CSerialIF* link, int count, int readTimeoutCapMs,
                  bool readConfiguration = false);
 
     // After finished(), on the owner's thread.
@@ -46,7 +46,7 @@ protected:
 
 private:
     CCmdEngine* mEngine = nullptr;
-    CPosixSerialIF* mLink = nullptr;
+    CSerialIF* mLink = nullptr;
     int mCount = 0;
     int mReadTimeoutCapMs = 0;
     int mResult = 0;

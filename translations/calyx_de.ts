@@ -2,6 +2,89 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>CRfc2217SerialIF</name>
+    <message>
+        <source>%1 is no usable port URL: %2</source>
+        <translation>%1 ist keine brauchbare Port-URL: %2</translation>
+    </message>
+    <message>
+        <source>%1: no such port</source>
+        <translation>%1: diesen Port gibt es nicht</translation>
+    </message>
+    <message>
+        <source>%1 is refused: a plain-text connection to another host can be read and changed on the way. Use rfc2217+tls://, or allow it with --insecure.</source>
+        <translation>%1 wird abgelehnt: eine Klartextverbindung zu einem anderen Rechner kann unterwegs gelesen und verändert werden. rfc2217+tls:// verwenden oder sie mit --insecure erlauben.</translation>
+    </message>
+    <message>
+        <source>the port server %1 did not answer</source>
+        <translation>der Portserver %1 hat nicht geantwortet</translation>
+    </message>
+    <message>
+        <source>network ports cannot be used: the gensio library could not be set up</source>
+        <translation>Netzwerkports sind nicht nutzbar: die Bibliothek gensio ließ sich nicht einrichten</translation>
+    </message>
+    <message>
+        <source>%1 is in use in this program</source>
+        <translation>%1 wird in diesem Programm verwendet</translation>
+    </message>
+    <message>
+        <source>%1 cannot be used: %2</source>
+        <translation>%1 ist nicht nutzbar: %2</translation>
+    </message>
+    <message>
+        <source>%1 cannot be reached: %2</source>
+        <translation>%1 ist nicht erreichbar: %2</translation>
+    </message>
+    <message>
+        <source>the port server %1 did not answer within %2 s</source>
+        <translation>der Portserver %1 hat nicht innerhalb von %2 s geantwortet</translation>
+    </message>
+    <message>
+        <source>opening %1 was cut short</source>
+        <translation>das Öffnen von %1 wurde abgebrochen</translation>
+    </message>
+    <message>
+        <source>the port server at %1 refused the connection: nothing serves that port</source>
+        <translation>der Portserver %1 hat die Verbindung abgelehnt: diesen Port bedient nichts</translation>
+    </message>
+    <message>
+        <source>the port server %1 closed the connection at once: the port is in use (by another desk or program), or the server refuses this host</source>
+        <translation>der Portserver %1 hat die Verbindung sofort geschlossen: der Port ist belegt (von einem anderen Arbeitsplatz oder Programm), oder der Server weist diesen Rechner ab</translation>
+    </message>
+    <message>
+        <source>the TLS connection to %1 failed: %2. Is the server&apos;s certificate signed by a certificate in %3?</source>
+        <translation>die TLS-Verbindung zu %1 ist fehlgeschlagen: %2. Ist das Zertifikat des Servers von einem Zertifikat in %3 signiert?</translation>
+    </message>
+    <message>
+        <source>the certificate of the port server %1 is not made out to %2: it may be another machine</source>
+        <translation>das Zertifikat des Portservers %1 ist nicht auf %2 ausgestellt: es kann ein anderer Rechner sein</translation>
+    </message>
+    <message>
+        <source>the server at %1 does not offer the serial port option (RFC 2217)</source>
+        <translation>der Server %1 bietet die Option für serielle Ports (RFC 2217) nicht an</translation>
+    </message>
+    <message>
+        <source>the port server %1 did not take the line settings 38400 baud 8N1</source>
+        <translation>der Portserver %1 hat die Leitungseinstellungen 38400 Baud 8N1 nicht übernommen</translation>
+    </message>
+    <message>
+        <source>the port server %1 closed the connection</source>
+        <translation>der Portserver %1 hat die Verbindung geschlossen</translation>
+    </message>
+    <message>
+        <source>the port server %1 answered: %2</source>
+        <translation>der Portserver %1 antwortete: %2</translation>
+    </message>
+    <message>
+        <source>the port server %1 did not confirm the line settings within %2 s</source>
+        <translation>der Portserver %1 hat die Leitungseinstellungen nicht innerhalb von %2 s bestätigt</translation>
+    </message>
+    <message>
+        <source>the port server %1 refused the line settings 38400 baud 8N1: %2</source>
+        <translation>der Portserver %1 hat die Leitungseinstellungen 38400 Baud 8N1 abgelehnt: %2</translation>
+    </message>
+</context>
+<context>
     <name>CatalogFiles</name>
     <message>
         <source>it is an absolute path; catalogs name files inside the installation</source>
@@ -204,6 +287,14 @@
         <source>No module answered; the rule names the ports that could not be opened. Make sure they are modules before installing it.</source>
         <translation>Kein Modul hat geantwortet; die Regel nennt die Ports, die nicht geöffnet werden konnten. Vor dem Installieren sicherstellen, dass es Module sind.</translation>
     </message>
+    <message>
+        <source>%1 names a port server: run &quot;calyx-cli doctor --ser2net&quot; on the host the modules are plugged into.</source>
+        <translation>%1 nennt einen Portserver: „calyx-cli doctor --ser2net“ auf dem Rechner ausführen, an dem die Module stecken.</translation>
+    </message>
+    <message>
+        <source>No module was found, so there is nothing to serve. Plug a module in and try again.</source>
+        <translation>Es wurde kein Modul gefunden, es gibt also nichts zu bedienen. Ein Modul anschließen und erneut versuchen.</translation>
+    </message>
 </context>
 <context>
     <name>CliFleet</name>
@@ -292,10 +383,6 @@
         <translation>Konfiguriert und aktualisiert Videokonvertermodule.
 
 </translation>
-    </message>
-    <message>
-        <source>Device name pattern, &quot;%1&quot; = port number (default: CALYX_PORT_PATTERN, else /dev/ttyACM%1).</source>
-        <translation>Muster der Gerätenamen, „%1“ = Portnummer (Vorgabe: CALYX_PORT_PATTERN, sonst /dev/ttyACM%1).</translation>
     </message>
     <message>
         <source>The port to use (0-9).</source>
@@ -404,11 +491,21 @@
         <translation>update, fleet update: auch laufen, wenn sich die Sperre, die andere Calyx-Programme vom Modul fernhält, nicht setzen lässt (kein privater Ordner dafür).</translation>
     </message>
     <message>
+        <source>update: the module type (KITE-3G, MOTH2, KITE-3D) of a module in its safe-boot firmware that Calyx has no recovery record of.</source>
+        <translation>update: der Modultyp (KITE-3G, MOTH2, KITE-3D) eines Moduls in seiner Safe-Boot-Firmware, zu dem Calyx keinen Wiederherstellungsdatensatz hat.</translation>
+    </message>
+    <message>
+        <source>update: with --yes, also install a release older than the module&apos;s.</source>
+        <translation>update: mit --yes auch ein Release installieren, das älter ist als das des Moduls.</translation>
+    </message>
+    <message>
         <source>Commands:
   list                  find the attached modules (one line per module: entry, serial)
   info                  identify the module: status, identity, versions, releases
-  doctor [--udev-rule]  check ports, permissions and the installation; say what to fix
-                        (--udev-rule: print the udev rule for the modules attached now)
+  doctor [--udev-rule | --ser2net]
+                        check ports, permissions and the installation; say what to fix
+                        (--udev-rule: print the udev rule for the modules attached now;
+                        --ser2net: print a port server configuration serving them)
   get [KEY]             the settings of the connected model
   set KEY VALUE         change one setting (number or list entry text) and write it
   save FILE             save the model&apos;s settings to a settings file
@@ -443,8 +540,10 @@ calyx-sim --replay FILE.
         <translation>Befehle:
   list                  die angeschlossenen Module finden (eine Zeile je Modul: Eintrag, Seriennummer)
   info                  das Modul identifizieren: Status, Identität, Versionen, Releases
-  doctor [--udev-rule]  Ports, Berechtigungen und Installation prüfen; sagen, was zu beheben ist
-                        (--udev-rule: die udev-Regel für die jetzt angeschlossenen Module ausgeben)
+  doctor [--udev-rule | --ser2net]
+                        Ports, Berechtigungen und Installation prüfen; sagen, was zu beheben ist
+                        (--udev-rule: die udev-Regel für die jetzt angeschlossenen Module ausgeben;
+                        --ser2net: eine Portserver-Konfiguration ausgeben, die sie bereitstellt)
   get [KEY]             die Einstellungen des verbundenen Modells
   set KEY VALUE         eine Einstellung ändern (Zahl oder Text eines Listeneintrags) und schreiben
   save FILE             die Einstellungen des Modells in einer Einstellungsdatei speichern
@@ -478,12 +577,20 @@ für calyx-sim --replay FILE.
 </translation>
     </message>
     <message>
-        <source>update: the module type (KITE-3G, MOTH2, KITE-3D) of a module in its safe-boot firmware that Calyx has no recovery record of.</source>
-        <translation>update: der Modultyp (KITE-3G, MOTH2, KITE-3D) eines Moduls in seiner Safe-Boot-Firmware, zu dem Calyx keinen Wiederherstellungsdatensatz hat.</translation>
+        <source>Device name pattern, &quot;%1&quot; = port number (default: CALYX_PORT_PATTERN, else /dev/ttyACM%1), or the URL of a port server&apos;s ports: rfc2217://HOST:400%1, rfc2217+tls://HOST:400%1?ca=FILE.</source>
+        <translation>Muster der Gerätenamen, „%1“ = Portnummer (Vorgabe: CALYX_PORT_PATTERN, sonst /dev/ttyACM%1), oder die URL der Ports eines Portservers: rfc2217://HOST:400%1, rfc2217+tls://HOST:400%1?ca=FILE.</translation>
     </message>
     <message>
-        <source>update: with --yes, also install a release older than the module&apos;s.</source>
-        <translation>update: mit --yes auch ein Release installieren, das älter ist als das des Moduls.</translation>
+        <source>Allow plain-text rfc2217:// URLs to hosts other than this one (anyone on the network between can read and change what is sent).</source>
+        <translation>Klartext-URLs rfc2217:// zu anderen Rechnern als diesem erlauben (jeder im Netz dazwischen kann lesen und verändern, was gesendet wird).</translation>
+    </message>
+    <message>
+        <source>doctor: print a ser2net configuration that serves the modules attached here to the desks (TLS; plain text with --insecure).</source>
+        <translation>doctor: eine ser2net-Konfiguration ausgeben, die die hier angeschlossenen Module den Arbeitsplätzen bereitstellt (TLS; Klartext mit --insecure).</translation>
+    </message>
+    <message>
+        <source>--ports %1: %2</source>
+        <translation>--ports %1: %2</translation>
     </message>
 </context>
 <context>
@@ -2244,6 +2351,10 @@ für calyx-sim --replay FILE.
         <source>Waiting for the module to answer...</source>
         <translation>Warten auf die Antwort des Moduls …</translation>
     </message>
+    <message>
+        <source>No Device: %1</source>
+        <translation>Kein Gerät: %1</translation>
+    </message>
 </context>
 <context>
     <name>ModuleSettings</name>
@@ -2712,12 +2823,55 @@ für calyx-sim --replay FILE.
         <source>TYPE is its module type: KITE-3G, MOTH2 or KITE-3D.</source>
         <translation>TYPE ist sein Modultyp: KITE-3G, MOTH2 oder KITE-3D.</translation>
     </message>
+    <message>
+        <source>Port %1 could not be opened: %2.</source>
+        <translation>Port %1 konnte nicht geöffnet werden: %2.</translation>
+    </message>
+    <message>
+        <source>Check the port server on that host (&quot;calyx-cli doctor --ser2net&quot; there prints its configuration).</source>
+        <translation>Den Portserver auf jenem Rechner prüfen („calyx-cli doctor --ser2net“ gibt dort seine Konfiguration aus).</translation>
+    </message>
 </context>
 <context>
     <name>PortHintBar</name>
     <message>
         <source>Dismiss</source>
         <translation>Schließen</translation>
+    </message>
+</context>
+<context>
+    <name>PortUrl</name>
+    <message>
+        <source>a port URL begins with rfc2217:// or rfc2217+tls://</source>
+        <translation>eine Port-URL beginnt mit rfc2217:// oder rfc2217+tls://</translation>
+    </message>
+    <message>
+        <source>the IPv6 address has no closing bracket</source>
+        <translation>der IPv6-Adresse fehlt die schließende Klammer</translation>
+    </message>
+    <message>
+        <source>the URL names no TCP port: write HOST:PORT with %1 for the port number, e.g. rack3:400%1</source>
+        <translation>die URL nennt keinen TCP-Port: HOST:PORT mit %1 für die Portnummer schreiben, z. B. rack3:400%1</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no host name or address</source>
+        <translation>„%1“ ist kein Rechnername und keine Adresse</translation>
+    </message>
+    <message>
+        <source>the TCP port must be digits with %1 once for the port number, e.g. 400%1</source>
+        <translation>der TCP-Port muss aus Ziffern mit einmal %1 für die Portnummer bestehen, z. B. 400%1</translation>
+    </message>
+    <message>
+        <source>the TCP port of port number %1 would be %2, outside 1 to 65535</source>
+        <translation>der TCP-Port der Portnummer %1 wäre %2, außerhalb von 1 bis 65535</translation>
+    </message>
+    <message>
+        <source>unknown URL option &quot;%1&quot;</source>
+        <translation>unbekannte URL-Option „%1“</translation>
+    </message>
+    <message>
+        <source>a TLS URL needs the CA certificates to check the port server with: add ?ca=FILE</source>
+        <translation>eine TLS-URL braucht die CA-Zertifikate, mit denen der Portserver geprüft wird: ?ca=FILE anfügen</translation>
     </message>
 </context>
 <context>
@@ -2881,6 +3035,45 @@ für calyx-sim --replay FILE.
     <message>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>Ser2netConfig</name>
+    <message>
+        <source>ser2net configuration for the Orvex modules attached to %1,</source>
+        <translation>ser2net-Konfiguration für die an %1 angeschlossenen Orvex-Module,</translation>
+    </message>
+    <message>
+        <source>written by &quot;calyx-cli doctor --ser2net&quot;. Save it as /etc/ser2net.yaml and restart ser2net.</source>
+        <translation>geschrieben von „calyx-cli doctor --ser2net“. Als /etc/ser2net.yaml speichern und ser2net neu starten.</translation>
+    </message>
+    <message>
+        <source>On the desk: CALYX_PORT_PATTERN=&apos;%1&apos;</source>
+        <translation>Am Arbeitsplatz: CALYX_PORT_PATTERN=&apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>TLS: put this host&apos;s key and a certificate for the name %1, signed by your site&apos;s CA,</source>
+        <translation>TLS: den Schlüssel dieses Rechners und ein Zertifikat für den Namen %1, signiert von der CA Ihres Standorts,</translation>
+    </message>
+    <message>
+        <source>at the two paths below; the desk checks it against SITE-CA.pem.</source>
+        <translation>unter die beiden Pfade unten legen; der Arbeitsplatz prüft es gegen SITE-CA.pem.</translation>
+    </message>
+    <message>
+        <source>PLAIN TEXT: anyone on the network can read and change what is sent, and the desk</source>
+        <translation>KLARTEXT: jeder im Netz kann lesen und verändern, was gesendet wird, und der Arbeitsplatz</translation>
+    </message>
+    <message>
+        <source>needs --insecure. Use it on a network of its own only.</source>
+        <translation>braucht --insecure. Nur in einem eigenen Netz verwenden.</translation>
+    </message>
+    <message>
+        <source>no /dev/serial/by-id name: the module may come back from a reboot on another port</source>
+        <translation>kein Name unter /dev/serial/by-id: das Modul kann nach einem Neustart an einem anderen Port zurückkommen</translation>
+    </message>
+    <message>
+        <source>left out: its device name cannot be written here safely</source>
+        <translation>ausgelassen: sein Gerätename lässt sich hier nicht sicher schreiben</translation>
     </message>
 </context>
 <context>
