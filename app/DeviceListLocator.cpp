@@ -57,6 +57,7 @@ void DeviceListLocator::UpdateRunning(bool running)
 {
     mDiscovery->SetEnabled(!running);
     mDiscovery->SetSerialsUnderUpdate(running ? QStringList{mSession->Chain().UpdateSerialNumber()} : QStringList());
+    mSerialsAtUpdateStart = running ? mDiscovery->Devices().serials : QStringList();
     emit DeviceListChanged();
 }
 
@@ -150,9 +151,13 @@ void DeviceListLocator::TakeDevicesFound(const QStringList& names, const PortLis
             (serial.isEmpty() ? devices.ports.value(selection) == mSession->Chain().UpdatePort()
                               : devices.serials.value(selection) == serial);
         if (!underUpdate) {
-            // What stands on the port under update instead is named when the
+            // What answers instead (on the port under update, or a module
+            // that was not there when the update started) is named when the
             // wait is over.
-            const int at = devices.ports.indexOf(mSession->Chain().UpdatePort());
+            int at = devices.ports.indexOf(mSession->Chain().UpdatePort());
+            for (int i = 0; at < 0 && i < devices.ports.size(); ++i)
+                if (!mSerialsAtUpdateStart.contains(devices.serials.value(i)))
+                    at = i;
             if (at >= 0)
                 mSession->Chain().NoteOtherModule(devices.ports[at], devices.serials.value(at),
                                                   devices.recovery.value(at).kind == RecoveryNeed::Kind::NoApplication);

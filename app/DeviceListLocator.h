@@ -101,4 +101,5 @@ private:
     std::unique_ptr<ModuleSession> mSession;
     ModuleDiscovery* mDiscovery = nullptr; // the pass and the device list; a child of this
     QString mStatusAfterDiscovery; // owner's thread only
+    QStringList mSerialsAtUpdateStart; // the modules listed when the running update started
 };

@@ -516,9 +516,14 @@ QString UpdateChain::ReconnectMismatch() const
         return QString();
     const PortCues now = mRelease.ConnectedCues();
     const QString expected = UpdateSerialNumber();
-    const QString typeName = mEngine.Module().mTypeId != 0
-        ? CatalogNames::ModuleTypeName(static_cast<int>(mEngine.Module().mTypeId))
-        : QString();
+    const int reported = static_cast<int>(mEngine.Module().mTypeId);
+    const QString typeName = reported != 0 ? CatalogNames::ModuleTypeName(reported) : QString();
+    // The module named by the user came back on its port as another type
+    // than the one whose application it was given.
+    if (expected.isEmpty() && !now.inSafeBoot && now.port == mUpdatePort && reported != 0 && mTypeGiven != 0 &&
+        reported != mTypeGiven)
+        return UpdateTabText::CameBackAsOtherType(now.port, now.serial, typeName,
+                                                  CatalogNames::ModuleTypeName(mTypeGiven));
     return UpdateTabText::OtherModuleAnswered(now.port, now.device, now.inSafeBoot ? QString() : now.serial, typeName,
                                               expected);
 }

@@ -161,6 +161,16 @@ QString OtherModuleAnswered(int port, const QString& device, const QString& seri
         .arg(device, who);
 }
 
+QString CameBackAsOtherType(int port, const QString& serial, const QString& typeName, const QString& givenType)
+{
+    return QCoreApplication::translate("UpdateTabText", "After the reboot the module on port %1 (%2) reports the type %3, "
+                                                        "not %4, whose application it was given; nothing more was written "
+                                                        "to it. Update it again naming its own type.")
+        .arg(port)
+        .arg(serial.isEmpty() ? QCoreApplication::translate("UpdateTabText", "no serial number") : serial, typeName,
+             givenType);
+}
+
 QString UpdateQuestion(bool upToDate, int minutes, const QString& olderNote)
 {
     QString question;

@@ -85,6 +85,10 @@ QString RecordNotWritten(const QString& reason);
 QString OtherModuleAnswered(int port, const QString& device, const QString& serial, const QString& typeName,
                             const QString& expected);
 
+// The module on port, given the application of the type givenType by the
+// user's word, came back reporting another type.
+QString CameBackAsOtherType(int port, const QString& serial, const QString& typeName, const QString& givenType);
+
 // The question before an update. upToDate: nothing differs from the
 // release; olderNote: non-empty when the release is older than the module's.
 QString UpdateQuestion(bool upToDate, int minutes, const QString& olderNote);

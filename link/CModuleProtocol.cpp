@@ -500,7 +500,8 @@ int CModuleProtocol::RebootModule()
 int CModuleProtocol::EndTransfer()
 {
     const int result = Exchange(kEndTransfer, nullptr, 0, PurgeFirst::No, LengthRule::Any, 0, nullptr, 0);
-    if (result == kOk)
+    // Any answer, a refusal too, means the module has left the transfer.
+    if (result != kTimeout)
         mTransferLeftOpen.clear();
     return result;
 }

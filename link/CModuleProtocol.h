@@ -227,8 +227,8 @@ private:
     // kBusyTimeLimitMs while a firmware transfer runs, else kShortBusyTimeLimitMs.
     int64_t mBusyLimitMs = kShortBusyTimeLimitMs;
     // The port of a firmware transfer that failed and whose end the module
-    // did not acknowledge: the next request on that port is preceded by the
-    // end of the transfer, so that the module meets no request inside it.
+    // did not answer: the next request on that port is preceded by the end
+    // of the transfer, so that the module meets no request inside it.
     QString mTransferLeftOpen;
     int64_t mBusyCapMs = 0; // 0: no cap
     uint32_t mBusyTicks = 0;

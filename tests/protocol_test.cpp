@@ -854,8 +854,8 @@ struct NamedPortSerial : FakeSerial
     QString PortPath(int n) const override { return QStringLiteral("/dev/ttyFAKE%1").arg(n); }
 };
 
-// A firmware transfer that failed with its end unacknowledged: the next
-// request on its port ends it first (once); another port is not sent it.
+// A firmware transfer that failed and was not ended: the next request on its
+// port ends it first (once); another port is not sent it.
 TEST(TransferLeftOpen, TheNextRequestOnItsPortEndsItFirstAndNoOtherPortIsSentIt)
 {
     NamedPortSerial serial;
@@ -863,7 +863,7 @@ TEST(TransferLeftOpen, TheNextRequestOnItsPortEndsItFirstAndNoOtherPortIsSentIt)
     P protocol{&serial, &progress};
     serial.Open(3);
     serial.Script(FakeSerial::Reply(0x87 + 0x40, 0, Bytes({0, 2}))); // begin: chunks of 2 bytes
-    serial.Script(QByteArray());                                      // the first chunk: silence
+    serial.Script(FakeSerial::Reply(0x88 + 0x40, 0xFA));              // the first chunk: a write error
     std::istringstream image("abcd");
     EXPECT_NE(protocol.UpdateFpga(2, 0, 0, image, 4), 0);
 

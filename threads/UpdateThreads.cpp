@@ -131,21 +131,29 @@ void ReconnectThread::run()
         // when discovery finds it; the stage looks often, so that the chain
         // goes on within a few milliseconds of that, and gives up after the
         // whole wait.
-        // A cancel does not cut the wait short: the module is rebooting into
-        // its new application, and the chain says what it holds once it is
-        // back (or the wait is over).
+        // A cancel does not cut the wait short at once: the module is
+        // rebooting into its new application, and the chain says what it
+        // holds once it is back. It waits kCancelGraceMs more at most.
         const int pollMs = std::clamp(mWaitIntervalMs, 1, kTakeBackPollMs);
-        const QDeadlineTimer deadline(std::max<qint64>(0, static_cast<qint64>(mWaitChecks) * mWaitIntervalMs));
+        QDeadlineTimer deadline(std::max<qint64>(0, static_cast<qint64>(mWaitChecks) * mWaitIntervalMs));
+        bool graceGiven = false;
         bool back = false;
         while (!back) {
             const qint64 left = std::max<qint64>(0, deadline.remainingTime());
             QThread::msleep(static_cast<unsigned long>(std::min<qint64>(pollMs, left)));
             back = c.TakeLinkBackAfterReconnect();
+            if (c.Cancelled() && !graceGiven) {
+                graceGiven = true;
+                if (deadline.remainingTime() > kCancelGraceMs)
+                    deadline.setRemainingTime(kCancelGraceMs);
+            }
             if (deadline.hasExpired() || c.ShuttingDown())
                 break;
         }
         if (!back) {
             c.EndReconnectWait();
+            // A cancelled chain is reported as cancelled.
+            StopOnCancel();
             if (!s.Failed()) {
                 // Another module answering is named before a busy port: it is
                 // why the port was busy, if it was.

@@ -72,6 +72,8 @@ protected:
     void run() override;
 private:
     static constexpr int kTakeBackPollMs = 20;
+    // How long a cancelled chain still waits for the rebooting module.
+    static constexpr int kCancelGraceMs = 15000;
     int mWaitChecks = 15;
     int mWaitIntervalMs = 1000;
 };
