@@ -1,5 +1,7 @@
 #include "app/RecoveryRecord.h"
 
+#include "link/UsbIdentity.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -80,16 +82,7 @@ QString Folder()
 
 QString UsbPathOf(const QString& deviceName)
 {
-    // /dev/ttyACM0 -> /sys/class/tty/ttyACM0/device -> .../usb1/1-2/1-2:1.0;
-    // the USB device is the interface's parent.
-    const QString node = QFileInfo(deviceName).canonicalFilePath();
-    if (node.isEmpty() || !node.startsWith(QLatin1String("/dev/")))
-        return QString();
-    const QString link = QStringLiteral("/sys/class/tty/%1/device").arg(QFileInfo(node).fileName());
-    const QString iface = QFileInfo(link).canonicalFilePath();
-    if (iface.isEmpty() || !iface.contains(QLatin1String("/usb")))
-        return QString();
-    return QFileInfo(iface).path();
+    return UsbIdentityOf(deviceName).path;
 }
 
 QString FileFor(const RecoveryRecord& record)

@@ -1,6 +1,7 @@
 #include "link/UpdateClaim.h"
 
 #include "link/Log.h"
+#include "link/UsbIdentity.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -312,14 +313,7 @@ void UpdateClaim::RecordPlace(int port, const QString& portPath, const QString& 
 
 QString UpdateClaim::UsbPathOf(const QString& portPath)
 {
-    const QString node = QFileInfo(QFileInfo(portPath).canonicalFilePath()).fileName();
-    if (node.isEmpty())
-        return QString();
-    // /sys/class/tty/ttyACM0/device is the USB interface; its parent is the device.
-    const QString device = QFileInfo(QStringLiteral("/sys/class/tty/%1/device").arg(node)).canonicalFilePath();
-    if (device.isEmpty() || !device.contains(QStringLiteral("/usb")))
-        return QString();
-    return QFileInfo(device).path();
+    return UsbIdentityOf(portPath).path;
 }
 
 ClaimedPort UpdateClaim::ClaimOnPort(const QString& portPath, const QString& usbPath)

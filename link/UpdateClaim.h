@@ -33,8 +33,8 @@ public:
     // Some other process holds a claim now (on any module).
     static bool AnyHeldByOthers();
 
-    // The USB device a serial port node belongs to (its folder below
-    // /sys/devices, which stays the same when the module comes back under
+    // The USB device a serial port node belongs to (its sysfs folder, see
+    // UsbIdentityOf, which stays the same when the module comes back under
     // another node name); empty for a port that is not on USB.
     static QString UsbPathOf(const QString& portPath);
     // A claim another process holds for the module at portPath or at the

@@ -151,6 +151,18 @@ ControlResult ExecuteControl(Simulator& sim, const QString& line)
             return Error(QStringLiteral("usage: unplug N"));
         return sim.Unplug(port) ? Ok(trimmed) : Error(QStringLiteral("no module on port %1").arg(port));
     }
+    if (command == QLatin1String("reboot")) {
+        if (w.size() != 2)
+            return Error(QStringLiteral("usage: reboot N"));
+        return sim.Reboot(port) ? Ok(trimmed) : Error(QStringLiteral("no module plugged on port %1").arg(port));
+    }
+    if (command == QLatin1String("erase")) {
+        if (w.size() != 2)
+            return Error(QStringLiteral("usage: erase N"));
+        return sim.UpdateState(port, [](ModuleState& s) { s.application = Version::None(); })
+            ? Ok(trimmed)
+            : Error(QStringLiteral("no module on port %1").arg(port));
+    }
     if (command == QLatin1String("reg")) {
         int address = 0;
         int value = 0;

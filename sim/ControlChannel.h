@@ -4,6 +4,10 @@
 //
 //   plug N                      plug module N in (again)
 //   unplug N                    pull module N out
+//   reboot N                    module N leaves as after a reboot request and comes back after its
+//                               reboot delay (on its reappearance port)
+//   erase N                     erase the application of module N: from its next power-up (plug,
+//                               reboot) it runs its safe-boot firmware
 //   reg N ADDR VALUE            set status register ADDR (hex, 0..3f) to VALUE (hex)
 //   input N KEY=VALUE ...       set the simulated input signal of module N; keys by model:
 //       kite3g: video=on|off format=NAME (1080i59.94, 720p50, 2K1080psf23.98, ...)

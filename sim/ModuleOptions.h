@@ -34,6 +34,10 @@ struct ModuleOptions
     std::optional<QString> name;
     std::optional<QString> board;
     std::optional<QString> serial;
+    // USB serial string (UsbSysfs.h): unset, the module's serial number; empty, none.
+    std::optional<QString> usbSerial;
+    // The safe-boot firmware presents the application's serial string; false: none.
+    bool safeBootUsbSerial = true;
     // Simulated input signal, "key=value" assignments of the model (see VirtualModule::SetInput).
     QStringList input;
     // Set: the module plays this recording instead of executing requests (VirtualModuleReplay.cpp).

@@ -16,18 +16,29 @@ constexpr std::chrono::milliseconds kDrainPoll{2};
 
 }
 
-bool ModulePort::Plug(const QString& path, QString* why)
+bool ModulePort::Plug(const QString& path, const UsbSysfs& usb, QString* why)
 {
-    if (!mPty.Open(path, why))
+    if (!mPty.Open(why))
         return false;
+    mModule->PowerUp(Clock::now());
+    const UsbDescriptor device = UsbDescriptorOf(mModule->Options(), mModule->State(), mModule->RunsApplication());
+    if (!usb.Publish(Number(), mPty.PtyName(), device, why) || !mPty.Name(path, why)) {
+        usb.Withdraw(Number(), mPty.PtyName());
+        mModule->PowerDown();
+        mPty.Close();
+        return false;
+    }
+    mUsb = usb;
     mDrainUntil.reset();
     ++mPlugCount;
-    mModule->PowerUp(Clock::now());
     return true;
 }
 
 QStringList ModulePort::Unplug(uint64_t order)
 {
+    mPty.RemoveName();
+    mUsb.Withdraw(Number(), mPty.PtyName());
+    mUsb = UsbSysfs();
     mPty.Close();
     mDrainUntil.reset();
     mUnplugOrder = order;

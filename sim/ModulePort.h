@@ -7,6 +7,7 @@
 // module's delay. Not thread-safe; the Simulator serialises every access.
 
 #include "PtyPort.h"
+#include "UsbSysfs.h"
 #include "VirtualModule.h"
 
 #include <QString>
@@ -33,10 +34,12 @@ public:
     // Order of the last unplug, for finding the module that was last on a port.
     uint64_t LastUnplug() const { return mUnplugOrder; }
 
-    // Opens a pty under `path` and powers the module up; false with the reason.
-    bool Plug(const QString& path, QString* why);
-    // Closes the pty and powers the module down; returns the module's last
-    // event lines.
+    // Opens a pty, powers the module up, publishes its USB identity in usb
+    // and then makes the port name `path`, so that a host never finds the
+    // port without its identity; false with the reason (nothing left behind).
+    bool Plug(const QString& path, const UsbSysfs& usb, QString* why);
+    // Removes the port name, then the USB identity, closes the pty and powers
+    // the module down; returns the module's last event lines.
     QStringList Unplug(uint64_t order);
 
     // Moves the bytes that are due between the module and the pty, the
@@ -50,6 +53,12 @@ public:
 
     // The reappearance after a departure, if the module comes back.
     void ScheduleReappearance(TimePoint now);
+    // A reappearance replugMs from now, whatever the last departure said.
+    void ScheduleReappearance(TimePoint now, int replugMs)
+    {
+        mReplugMs = replugMs;
+        ScheduleReappearance(now);
+    }
     void CancelReappearance() { mReplugAt.reset(); }
     std::optional<TimePoint> ReappearAt() const { return mReplugAt; }
     // Waiting for another module to free port `port`; true when it was not waiting for it yet.
@@ -63,6 +72,7 @@ public:
 private:
     std::unique_ptr<VirtualModule> mModule;
     PtyPort mPty;
+    UsbSysfs mUsb; // where the identity of the current plug is published
     int mPlugCount = 0;
     std::optional<TimePoint> mReplugAt;
     std::optional<TimePoint> mDrainUntil; // leaving after a reply the host should still read

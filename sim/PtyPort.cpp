@@ -27,7 +27,7 @@ QString ErrnoText(const char* what)
 
 }
 
-bool PtyPort::Open(const QString& path, QString* error)
+bool PtyPort::Open(QString* error)
 {
     Close();
     int master = -1;
@@ -48,7 +48,21 @@ bool PtyPort::Open(const QString& path, QString* error)
         tio.c_cflag |= CLOCAL | CREAD;
         tcsetattr(slave, TCSANOW, &tio);
     }
+    mMaster = master;
+    mSlave = slave;
+    mPtyName = QString::fromLocal8Bit(name);
+    mPath.clear();
+    mUnsent.clear();
+    return true;
+}
 
+bool PtyPort::Name(const QString& path, QString* error)
+{
+    if (!IsOpen()) {
+        *error = QStringLiteral("no pty");
+        return false;
+    }
+    RemoveName();
     const QByteArray linkPath = QFile::encodeName(path);
     struct stat st {};
     if (lstat(linkPath.constData(), &st) == 0) {
@@ -56,45 +70,43 @@ bool PtyPort::Open(const QString& path, QString* error)
         const QString target = QFileInfo(path).symLinkTarget();
         const bool leftOver = S_ISLNK(st.st_mode) && (target.startsWith(QLatin1String("/dev/pts/")) || !QFileInfo::exists(path));
         if (!leftOver) {
-            close(master);
-            close(slave);
             *error = QStringLiteral("%1 exists and is not a port name of a virtual module").arg(path);
             return false;
         }
         unlink(linkPath.constData());
     }
     QDir().mkpath(QFileInfo(path).path());
-    if (symlink(name, linkPath.constData()) != 0) {
-        const QString why = ErrnoText("symlink");
-        close(master);
-        close(slave);
-        *error = QStringLiteral("%1 (%2)").arg(why, path);
+    if (symlink(QFile::encodeName(mPtyName).constData(), linkPath.constData()) != 0) {
+        *error = QStringLiteral("%1 (%2)").arg(ErrnoText("symlink"), path);
         return false;
     }
-    mMaster = master;
-    mSlave = slave;
-    mPtyName = QString::fromLocal8Bit(name);
     mPath = path;
-    mUnsent.clear();
     return true;
 }
 
-void PtyPort::Close()
+void PtyPort::RemoveName()
 {
-    if (!IsOpen())
+    if (mPath.isEmpty())
         return;
     const QByteArray linkPath = QFile::encodeName(mPath);
     char target[256] = {};
     const ssize_t n = readlink(linkPath.constData(), target, sizeof target - 1);
     if (n > 0 && QString::fromLocal8Bit(target, static_cast<int>(n)) == mPtyName)
         unlink(linkPath.constData());
+    mPath.clear();
+}
+
+void PtyPort::Close()
+{
+    if (!IsOpen())
+        return;
+    RemoveName();
     close(mMaster);
     if (mSlave >= 0)
         close(mSlave);
     mMaster = -1;
     mSlave = -1;
     mPtyName.clear();
-    mPath.clear();
     mUnsent.clear();
 }
 

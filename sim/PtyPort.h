@@ -2,8 +2,9 @@
 
 // One pseudo-terminal shown as a serial port: a raw 38400 baud line whose
 // slave side is reached through a port name (a symlink, e.g. <dir>/ttyACM3)
-// that exists exactly while the port is open. The master side is the
-// module's end of the line.
+// that exists only while the port is open; it is given once the pty is open,
+// so that whatever else describes the port can be in place before it
+// appears. The master side is the module's end of the line.
 
 #include <QByteArray>
 #include <QString>
@@ -19,11 +20,15 @@ public:
     PtyPort(const PtyPort&) = delete;
     PtyPort& operator=(const PtyPort&) = delete;
 
-    // Opens a pty and makes `path` point at it. A left-over port name (a link
-    // to a pty or to nothing) is replaced; anything else there is left alone
-    // and refused. False with the reason.
-    bool Open(const QString& path, QString* error);
-    // Removes the port name (if it still points at this pty) and closes the pty.
+    // Opens a pty, still without a port name. False with the reason.
+    bool Open(QString* error);
+    // Makes the port name `path` point at the open pty. A left-over port name
+    // (a link to a pty or to nothing) is replaced; anything else there is left
+    // alone and refused. False with the reason.
+    bool Name(const QString& path, QString* error);
+    // Removes the port name if it still points at this pty; the pty stays open.
+    void RemoveName();
+    // Removes the port name and closes the pty.
     void Close();
     bool IsOpen() const { return mMaster >= 0; }
 

@@ -2,6 +2,7 @@
 
 #include "ModulePort.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -45,6 +46,12 @@ QString Simulator::PortPath(int port) const
     QString path = mPattern;
     path.replace(QStringLiteral("%1"), QString::number(port));
     return path;
+}
+
+void Simulator::PublishUsbIdentity(const QString& sysfsRoot)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mUsb = UsbSysfs(sysfsRoot);
 }
 
 ModulePort* Simulator::Find(int port) const
@@ -209,6 +216,21 @@ bool Simulator::Unplug(int port)
         p->CancelReappearance();
         if (p->Plugged())
             DoUnplug(*p);
+        ok = true;
+    });
+    return ok;
+}
+
+bool Simulator::Reboot(int port)
+{
+    bool ok = false;
+    RunOnThread([&] {
+        ModulePort* p = Find(port);
+        if (!p || !p->Plugged())
+            return;
+        Emit(QStringLiteral("reboot %1").arg(port));
+        DoUnplug(*p);
+        p->ScheduleReappearance(Clock::now(), std::max(0, p->Module().Options().rebootDelayMs));
         ok = true;
     });
     return ok;
@@ -421,7 +443,7 @@ bool Simulator::DoPlug(ModulePort& p, QString* error)
     QString why;
     if (PluggedAt(number, &p)) {
         why = QStringLiteral("the port is held by another module");
-    } else if (p.Plug(PortPath(number), &why)) {
+    } else if (p.Plug(PortPath(number), mUsb, &why)) {
         Emit(QStringLiteral("plugged %1 %2").arg(number).arg(p.PtyName()));
         return true;
     }

@@ -3,7 +3,8 @@
 // Plays one or more virtual modules on pseudo-terminals. Each module appears
 // as a port: a symlink named by the port pattern (e.g. <dir>/ttyACM3) that
 // points at the slave side of its pty, and exists exactly while the module is
-// plugged in. A module may come back from a reboot on another port
+// plugged in; with PublishUsbIdentity its USB identity is published before
+// the port name appears and withdrawn after it is gone. A module may come back from a reboot on another port
 // (ModuleOptions::reappearOn); it then waits until no other module holds that
 // port, so two modules can swap their ports. Methods taking a port number
 // address the module plugged in there, else the one that was there last.
@@ -11,6 +12,7 @@
 // masters); every public method is thread-safe and may be called from any
 // thread except from inside the event handler.
 
+#include "UsbSysfs.h"
 #include "VirtualModule.h"
 
 #include <QString>
@@ -42,6 +44,9 @@ public:
     Simulator& operator=(const Simulator&) = delete;
 
     QString Pattern() const { return mPattern; }
+    // Publishes the USB identity of every module from its next plug on in a
+    // sysfs-like folder (UsbSysfs.h); empty: none (the default).
+    void PublishUsbIdentity(const QString& sysfsRoot);
     // The name under which a port appears.
     QString PortPath(int port) const;
 
@@ -62,6 +67,10 @@ public:
     bool Plug(int port, QString* error = nullptr);
     bool Unplug(int port);
     bool IsPlugged(int port) const;
+    // Reboots the plugged module as a reboot request does: it leaves now and
+    // comes back after its reboot delay, on its reappearance port. False when
+    // no module is plugged on port.
+    bool Reboot(int port);
     // The pty slave behind the port ("/dev/pts/N"), empty while unplugged.
     QString PtyPath(int port) const;
     // How many times the port has appeared so far.
@@ -128,6 +137,7 @@ private:
     void DeliverEvents(std::unique_lock<std::mutex>& lock);
 
     QString mPattern;
+    UsbSysfs mUsb;
     mutable std::mutex mMutex;
     std::condition_variable mChanged;
     std::map<int, std::unique_ptr<ModulePort>> mPorts;

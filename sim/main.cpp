@@ -5,6 +5,7 @@
 #include "Replay.h"
 #include "Simulator.h"
 
+#include <QDir>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <mutex>
 #include <poll.h>
 #include <sys/signalfd.h>
@@ -33,6 +35,14 @@ const char* kUsage =
     "                        request that departs is reported (\"replay N request K departs ...\")\n"
     "                        and gets no answer. --port picks the port (default: that of the first exchange).\n"
     "  --ports PATTERN       port names, %1 = port number (default $CALYX_PORT_PATTERN or /dev/ttyACM%1)\n"
+    "  --sysfs DIR           publish the USB identity of every plugged module in DIR, laid out as\n"
+    "                        sysfs (default $CALYX_SYSFS, an absolute path; unset: none). Give calyx\n"
+    "                        and calyx-cli the same CALYX_SYSFS to let them read it:\n"
+    "                        DIR/class/tty/NAME/device -> DIR/devices/platform/calyx-sim/usb1/1-P/1-P:1.0\n"
+    "                        and DIR/devices/platform/calyx-sim/usb1/1-P/{idVendor,idProduct,serial}\n"
+    "                        (NAME: the pty's path below /dev with '/' as '!', e.g. pts!5; P: the port)\n"
+    "                        while the module is plugged; vendor f055, product c41a (application)\n"
+    "                        or c41b (safe-boot firmware)\n"
     "  --port N              play a module on port N (repeatable)\n"
     "  --model M             model of the module (repeatable, paired with the --port options in order)\n"
     "\n"
@@ -44,6 +54,9 @@ const char* kUsage =
     "  --reboot-delay MS     time away after a reboot (default 1500)\n"
     "  --throttle            model the 38400 baud line in both directions\n"
     "  --serial SN, --name NAME, --board NUMBER   identity overrides\n"
+    "  --usb-serial SN|none  USB serial string (default: the module's serial number)\n"
+    "  --safeboot-usb-serial same|none   serial string of the safe-boot firmware: the\n"
+    "                        application's (default) or none\n"
     "  --erase-busy N        busy replies while erasing before a firmware begin reply (default 4)\n"
     "  --end-busy N          busy replies before a firmware end-of-transfer reply (default 2)\n"
     "  --busy-interval MS    time between busy replies (default 100)\n"
@@ -60,7 +73,9 @@ const char* kUsage =
     "                        fa; f9 and f8 are the other FPGA write errors) and drop the transfer\n"
     "\n"
     "Events are printed one per line (\"plugged 3 /dev/pts/5\", \"unplugged 3\", ...).\n"
-    "Control commands on stdin: plug N, unplug N, reg N ADDR VALUE, fault N NAME [ARGS],\n"
+    "Control commands on stdin: plug N, unplug N, reboot N (leave now, come back after the reboot\n"
+    "delay on the reappearance port), erase N (no application: safe-boot firmware from the next\n"
+    "power-up, e.g. erase 3 then reboot 3), reg N ADDR VALUE, fault N NAME [ARGS],\n"
     "clear N, protocol N V, counts N, input N K=V [K=V ...], dipswitch N on|off,\n"
     "reappear N PORT, quit. Faults: busy COUNT [CODE [K]], status S CODE [K], reject CODE [K],\n"
     "badlength CODE [K [DELTA]], silence [CODE [K]], unplug CHUNK [REPLUG_MS], shortread [MAX],\n"
@@ -104,6 +119,7 @@ int main(int argc, char** argv)
         args.append(QString::fromLocal8Bit(argv[i]));
 
     QString pattern;
+    std::optional<QString> sysfs; // --sysfs
     QString replayFile;
     ModuleOptions defaults;
     std::vector<ModuleOptions> modules;
@@ -131,6 +147,10 @@ int main(int argc, char** argv)
             if (value.count(QStringLiteral("%1")) != 1)
                 return Usage(QStringLiteral("--ports needs a pattern with %1 exactly once"));
             pattern = value;
+        } else if (opt == QLatin1String("--sysfs")) {
+            if (value.isEmpty())
+                return Usage(QStringLiteral("--sysfs needs a folder"));
+            sysfs = QDir(value).absolutePath();
         } else if (opt == QLatin1String("--port")) {
             if (!ToInt(value, 0, kPortCount - 1, &n))
                 return Usage(QStringLiteral("bad port number %1 (ports are 0 to %2)").arg(value).arg(kPortCount - 1));
@@ -197,6 +217,12 @@ int main(int argc, char** argv)
             }
         } else if (opt == QLatin1String("--serial")) {
             target.serial = value;
+        } else if (opt == QLatin1String("--usb-serial")) {
+            target.usbSerial = value == QLatin1String("none") ? QString() : value;
+        } else if (opt == QLatin1String("--safeboot-usb-serial")) {
+            if (value != QLatin1String("same") && value != QLatin1String("none"))
+                return Usage(QStringLiteral("--safeboot-usb-serial is same or none, not %1").arg(value));
+            target.safeBootUsbSerial = value == QLatin1String("same");
         } else if (opt == QLatin1String("--name")) {
             target.name = value;
         } else if (opt == QLatin1String("--board")) {
@@ -204,6 +230,11 @@ int main(int argc, char** argv)
         } else {
             return Usage(QStringLiteral("unknown option %1").arg(opt));
         }
+    }
+    if (!sysfs) {
+        sysfs = qEnvironmentVariable("CALYX_SYSFS");
+        if (!sysfs->isEmpty() && !QDir::isAbsolutePath(*sysfs))
+            return Usage(QStringLiteral("CALYX_SYSFS must be an absolute path, not %1").arg(*sysfs));
     }
     if (!replayFile.isEmpty()) {
         if (modules.size() > 1)
@@ -243,6 +274,7 @@ int main(int argc, char** argv)
     const int signalFd = signalfd(-1, &blockedSignals, SFD_CLOEXEC);
 
     Simulator sim(pattern);
+    sim.PublishUsbIdentity(QDir::cleanPath(*sysfs));
     sim.SetEventHandler(PrintLine);
     for (size_t i = 0; i < modules.size(); ++i) {
         modules[i].model = models[i];

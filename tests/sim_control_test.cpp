@@ -1,11 +1,14 @@
 // The control channel of the virtual module: command lines against a running
 // simulator, and the calyx-sim program driven through stdin and stdout.
+#include "link/UsbIdentity.h"
 #include "sim/ControlChannel.h"
 #include "sim/Simulator.h"
 #include "support/SimRawPort.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -79,6 +82,10 @@ TEST_F(SimControlTest, MalformedLinesAreRefusedWithoutEffect)
         "input 3 nosuch=1",
         "input 3 format=1081i50",
         "input 9 video=off",
+        "reboot 3 1",
+        "reboot 9", // no module there
+        "erase 3 x",
+        "erase 9",
     };
     for (const char* line : lines) {
         const calyxsim::ControlResult r = ExecuteControl(*sim, QString::fromLatin1(line));
@@ -299,6 +306,49 @@ TEST(SimProgramTest, EndsWhenStdinCloses)
     EXPECT_FALSE(LinkExists(dir.path() + "/ttyACM1"));
 }
 
+// With CALYX_SYSFS the program publishes each module's USB identity;
+// "erase" and "reboot" bring a module back in safe boot, here presenting no
+// serial string; at the end nothing is left.
+TEST(SimProgramTest, PublishesUsbIdentityWhereCalyxSysfsSays)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.path() + "/sys";
+    const testsupport::ScopedVariable sysfs("CALYX_SYSFS", root);
+    QProcess p;
+    p.start(QStringLiteral(CALYX_SIM_PROGRAM), {"--ports", dir.path() + "/ttyACM%1", "--reboot-delay", "50", "--port", "3",
+                                                "--model", "kite3g", "--serial", "KG000003", "--safeboot-usb-serial", "none"});
+    ASSERT_FALSE(WaitForLine(p, "plugged 3 ").isEmpty()) << p.readAllStandardError().toStdString();
+    const QString port = dir.path() + "/ttyACM3";
+    const QString device = QFileInfo(root).canonicalFilePath() + "/devices/platform/calyx-sim/usb1/1-3";
+    const UsbIdentity application = UsbIdentityOf(port);
+    EXPECT_EQ(application.path, device);
+    EXPECT_EQ(application.vendor, "f055");
+    EXPECT_EQ(application.product, "c41a");
+    EXPECT_EQ(application.serial, "KG000003");
+
+    p.write("erase 3\n");
+    EXPECT_EQ(WaitForLine(p, "ok erase"), "ok erase 3");
+    EXPECT_EQ(UsbIdentityOf(port), application) << "an erase alone does not restart the module";
+    p.write("reboot 3\n");
+    EXPECT_EQ(WaitForLine(p, "reboot "), "reboot 3");
+    EXPECT_EQ(WaitForLine(p, "unplugged "), "unplugged 3");
+    ASSERT_TRUE(WaitForLine(p, "plugged ").startsWith("plugged 3 "));
+    const UsbIdentity safeBoot = UsbIdentityOf(port);
+    EXPECT_EQ(safeBoot.path, device);
+    EXPECT_EQ(safeBoot.product, "c41b");
+    EXPECT_EQ(safeBoot.serial, "");
+    testsupport::SimRawPort host;
+    ASSERT_TRUE(host.Open(port));
+    EXPECT_EQ(host.Exchange(Request(0x81)), Bytes({0xC1, 0, 9, 0, 1, 0, 255, 255, 0}));
+
+    p.write("quit\n");
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_TRUE(QDir(root + "/class/tty").isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(device));
+}
+
 TEST(SimProgramTest, RefusesBadCommandLines)
 {
     const QStringList bad[] = {
@@ -309,6 +359,7 @@ TEST(SimProgramTest, RefusesBadCommandLines)
         {"--state", "x.json", "--port", "1", "--model", "kite3g"}, // state before a port
         {"--ports", "/tmp/noport", "--port", "1", "--model", "kite3g"},
         {"--input", "video=off", "--port", "1", "--model", "kite3g"}, // input before a port
+        {"--port", "1", "--model", "kite3g", "--safeboot-usb-serial", "maybe"},
     };
     for (const QStringList& args : bad) {
         QProcess p;

@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include <QFile>
+
 #include <thread>
 
 namespace testsupport
@@ -14,6 +16,20 @@ bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds deadli
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+ScopedVariable::ScopedVariable(const char* name, const QString& value)
+    : mName(name), mSaved(qgetenv(name)), mWasSet(qEnvironmentVariableIsSet(name))
+{
+    qputenv(name, QFile::encodeName(value));
+}
+
+ScopedVariable::~ScopedVariable()
+{
+    if (mWasSet)
+        qputenv(mName, mSaved);
+    else
+        qunsetenv(mName);
 }
 
 }
