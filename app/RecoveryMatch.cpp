@@ -1,5 +1,7 @@
 #include "app/RecoveryMatch.h"
 
+#include "link/UsbIdentity.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -29,7 +31,11 @@ PortCues PortCues::OfPort(int port, const QString& device)
     PortCues cues;
     cues.port = port;
     cues.device = device;
-    cues.usbPath = RecoveryRecords::UsbPathOf(device);
+    const UsbIdentity usb = UsbIdentityOf(device);
+    cues.usbPath = usb.path;
+    cues.usbVendor = usb.vendor;
+    cues.usbProduct = usb.product;
+    cues.usbSerial = usb.serial;
     return cues;
 }
 

@@ -42,8 +42,9 @@ namespace RecoveryRecords
 {
 // $XDG_STATE_HOME/calyx, else ~/.local/state/calyx.
 QString Folder();
-// The USB device path behind a serial device node (from /sys/class/tty);
-// empty for a node without one (a pseudo terminal, a virtual port).
+// The USB device path behind a serial device node (UsbIdentityOf); empty
+// for a node without one (a pseudo terminal, a virtual port that publishes
+// none).
 QString UsbPathOf(const QString& deviceName);
 // The record file of a module on a port: the same USB device path names the
 // same file whatever its node is called this time; a port without one goes

@@ -419,6 +419,10 @@ private:
             ModuleSession& s = fleet.Session(i);
             started[i].start();
             rows[i].result = FleetRow::Result::Running;
+            s.Chain().SetSendEverything(o.force);
+            s.Chain().SetWithoutRecoveryRecord(o.noRecoveryRecord);
+            if (o.reconnectWaitSeconds > 0)
+                s.Chain().SetReconnectWait(o.reconnectWaitSeconds, 1000);
             s.Chain().StartFirmwareUpdate(rows[i].from, rows[i].to, [](const QString&) { return true; });
             if (!s.Chain().UpdateInProgress())
                 Finish(i, FleetRow::Result::Failed,

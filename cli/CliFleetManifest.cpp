@@ -373,6 +373,9 @@ private:
                 m->update = false;
             });
             Err(QStringLiteral("%1: updating release %2 -> %3").arg(m->drift.serial, m->drift.installed, m->drift.wanted));
+            s.Chain().SetWithoutRecoveryRecord(o.noRecoveryRecord);
+            if (o.reconnectWaitSeconds > 0)
+                s.Chain().SetReconnectWait(o.reconnectWaitSeconds, 1000);
             s.Chain().StartFirmwareUpdate(m->drift.installed, m->drift.wanted, [](const QString&) { return true; });
             if (!s.Chain().UpdateInProgress()) {
                 m->outcome = QStringLiteral("failed");

@@ -852,6 +852,7 @@ namespace
 struct NamedPortSerial : FakeSerial
 {
     QString PortPath(int n) const override { return QStringLiteral("/dev/ttyFAKE%1").arg(n); }
+    int OpenPort() const override { return mOpenPort; }
 };
 
 // A firmware transfer that failed and was not ended: the next request on its

@@ -46,6 +46,8 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("CALYX_PORT_PATTERN"), modules.Pattern());
         env.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
+        if (!usbRoot.isEmpty())
+            env.insert(QStringLiteral("CALYX_SYSFS"), usbRoot);
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(VirtualModules::DemoDir());
         process.start(QStringLiteral(CALYX_CLI_PROGRAM), args);
@@ -83,8 +85,38 @@ protected:
         return QDir(state.filePath("calyx")).entryList({"recovery-*.json"}, QDir::Files).size();
     }
 
+    // The modules publish a USB identity below root (before the first is added).
+    void PublishUsbIdentity(const QString& root)
+    {
+        usbRoot = root;
+        modules.Sim().PublishUsbIdentity(root);
+    }
+
+    // Two modules cut off in their application, plugged back into each
+    // other's sockets: KG000003 now on port 4, MA000004 on port 3.
+    void SwapStuckModules()
+    {
+        auto& sim = modules.Sim();
+        QString out, err;
+        for (const auto& [port, other] : {std::pair{3, 4}, std::pair{4, 3}}) {
+            const int to = other;
+            ASSERT_TRUE(sim.UpdateOptions(port, [to](calyxsim::ModuleOptions& o) { o.reappearOn = to; }));
+            ASSERT_TRUE(sim.AddFault(port, Fault::UnplugAfterChunk(2, 200)));
+            EXPECT_NE(Run({"--yes", "--port", QString::number(port), "update"}, &out, &err), 0) << err.toStdString();
+        }
+        ASSERT_TRUE(Holds(3, "MA000004"));
+        ASSERT_TRUE(Holds(4, "KG000003"));
+        for (int port : {3, 4}) {
+            sim.ClearFaults(port);
+            ASSERT_TRUE(sim.UpdateOptions(port, [](calyxsim::ModuleOptions& o) { o.reappearOn = -1; }));
+            ASSERT_FALSE(sim.State(port).HasApplication());
+        }
+        ASSERT_EQ(Records(), 2);
+    }
+
     VirtualModules modules;
     QTemporaryDir state;
+    QString usbRoot;
     std::map<QString, QString> folders;
 };
 
@@ -97,21 +129,9 @@ TEST_F(ModuleIdentityTest, SwappedStuckModulesAreWrittenToOnlyOnceTheUserNamesTh
     AddModule(4, Model::Moth2, "MA000004");
     auto& sim = modules.Sim();
     QString out, err;
-    // Each is pulled out during its application and comes back in the other's socket.
-    for (const auto& [port, other] : {std::pair{3, 4}, std::pair{4, 3}}) {
-        const int to = other;
-        ASSERT_TRUE(sim.UpdateOptions(port, [to](calyxsim::ModuleOptions& o) { o.reappearOn = to; }));
-        ASSERT_TRUE(sim.AddFault(port, Fault::UnplugAfterChunk(2, 200)));
-        EXPECT_NE(Run({"--yes", "--port", QString::number(port), "update"}, &out, &err), 0) << err.toStdString();
-    }
-    ASSERT_TRUE(Holds(3, "MA000004"));
-    ASSERT_TRUE(Holds(4, "KG000003"));
-    for (int port : {3, 4}) {
-        sim.ClearFaults(port);
-        ASSERT_TRUE(sim.UpdateOptions(port, [](calyxsim::ModuleOptions& o) { o.reappearOn = -1; }));
-        ASSERT_FALSE(sim.State(port).HasApplication());
-    }
-    ASSERT_EQ(Records(), 2);
+    SwapStuckModules();
+    if (HasFatalFailure())
+        return;
 
     // Neither a plain run nor one naming only the port writes anything.
     EXPECT_NE(Run({"--yes", "update"}, &out, &err), 0);
@@ -144,6 +164,50 @@ TEST_F(ModuleIdentityTest, SwappedStuckModulesAreWrittenToOnlyOnceTheUserNamesTh
     EXPECT_EQ(sim.State(4).applicationFolder, "kite3g");
     EXPECT_EQ(Records(), 0);
 }
+
+// The same with USB identity: a safe-boot firmware that presents the
+// module's USB serial string is told apart, and one plain run recovers
+// both; one that presents none leaves both to be named.
+class UsbIdentityTest : public ModuleIdentityTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(UsbIdentityTest, SwappedStuckModulesAreToldApartByTheirUsbSerialString)
+{
+    const bool presents = GetParam();
+    QTemporaryDir sysfs;
+    ASSERT_TRUE(sysfs.isValid());
+    PublishUsbIdentity(sysfs.path());
+    const auto safeBoot = [presents](calyxsim::ModuleOptions& o) { o.safeBootUsbSerial = presents; };
+    AddModule(3, Model::Kite3g, "KG000003", safeBoot);
+    AddModule(4, Model::Moth2, "MA000004", safeBoot);
+    SwapStuckModules();
+    if (HasFatalFailure())
+        return;
+    auto& sim = modules.Sim();
+    QString out, err;
+    if (presents) {
+        // A plain run finishes the module it picks, one naming only the
+        // port the other; never with another's release.
+        EXPECT_EQ(Run({"--yes", "update"}, &out, &err), 0) << err.toStdString();
+        EXPECT_EQ(Run({"--yes", "--port", "4", "update"}, &out, &err), 0) << err.toStdString();
+        EXPECT_EQ(sim.State(3).release, Version(3, 1));
+        EXPECT_EQ(sim.State(4).release, Version(1, 1));
+        EXPECT_EQ(Records(), 0);
+    } else {
+        EXPECT_NE(Run({"--yes", "update"}, &out, &err), 0);
+        EXPECT_TRUE(err.contains("might be")) << err.toStdString();
+        for (int port : {3, 4})
+            EXPECT_FALSE(sim.State(port).HasApplication()) << port;
+    }
+    for (int port : {3, 4})
+        ExpectOwnApplication(port);
+}
+
+INSTANTIATE_TEST_SUITE_P(SafeBootPresents, UsbIdentityTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("SerialString") : std::string("NoSerialString");
+                         });
 
 // While the module under update reboots, a module in safe boot appears on
 // its port and the module itself comes back late on another port: the

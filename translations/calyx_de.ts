@@ -106,6 +106,22 @@
 <context>
     <name>CliCommands</name>
     <message>
+        <source>The module</source>
+        <translation>Das Modul</translation>
+    </message>
+    <message>
+        <source>Port %1: runs its safe-boot firmware; nothing shows which module it is.</source>
+        <translation>Port %1: läuft mit seiner Safe-Boot-Firmware; nichts zeigt, welches Modul es ist.</translation>
+    </message>
+    <message>
+        <source>Port %1: runs its safe-boot firmware; nothing shows which module it is (it might be %2).</source>
+        <translation>Port %1: läuft mit seiner Safe-Boot-Firmware; nichts zeigt, welches Modul es ist (es könnte %2 sein).</translation>
+    </message>
+    <message>
+        <source>%1 on port %2: installed release now %3.</source>
+        <translation>%1 an Port %2: installiertes Release jetzt %3.</translation>
+    </message>
+    <message>
         <source>Discovery did not finish.</source>
         <translation>Die Gerätesuche wurde nicht abgeschlossen.</translation>
     </message>
@@ -377,6 +393,26 @@
 <context>
     <name>CliMain</name>
     <message>
+        <source>update: the module type (KITE-3G, MOTH2, KITE-3D) of a module in its safe-boot firmware that no recovery record is proven to be (with --serial: the module of that record).</source>
+        <translation>update: der Modultyp (KITE-3G, MOTH2, KITE-3D) eines Moduls in seiner Safe-Boot-Firmware, für das kein Wiederherstellungseintrag erwiesen ist (mit --serial: das Modul dieses Eintrags).</translation>
+    </message>
+    <message>
+        <source>update: seconds to wait for the module after its reboot (default 15).</source>
+        <translation>update: Sekunden, die nach dem Neustart auf das Modul gewartet wird (Vorgabe 15).</translation>
+    </message>
+    <message>
+        <source>update: go ahead when the recovery record cannot be written (a module cut off in its safe-boot firmware then has to be named with --model).</source>
+        <translation>update: auch dann fortfahren, wenn der Wiederherstellungseintrag nicht geschrieben werden kann (ein Modul, das in seiner Safe-Boot-Firmware stehen bleibt, muss dann mit --model benannt werden).</translation>
+    </message>
+    <message>
+        <source>--reconnect-wait needs a number of seconds from 1 to 3600</source>
+        <translation>--reconnect-wait braucht eine Zahl von Sekunden von 1 bis 3600</translation>
+    </message>
+    <message>
+        <source>--port and --serial exclude each other (except with --model)</source>
+        <translation>--port und --serial schließen einander aus (außer mit --model)</translation>
+    </message>
+    <message>
         <source>Configures and updates video converter modules.
 
 </source>
@@ -629,6 +665,10 @@ für calyx-sim --replay FILE.
 </context>
 <context>
     <name>CliStop</name>
+    <message>
+        <source>Stopping after the transfer under way (about %1 s); press Ctrl-C again to stop at once</source>
+        <translation>Halte nach der laufenden Übertragung an (etwa %1 s); Strg-C noch einmal hält sofort an</translation>
+    </message>
     <message>
         <source>Stopping after the application (about %1 s); press Ctrl-C again to stop at once</source>
         <translation>Anhalten, sobald die Anwendung geschrieben ist (etwa %1 s); erneut Ctrl-C drücken, um sofort anzuhalten</translation>
@@ -2680,6 +2720,22 @@ für calyx-sim --replay FILE.
 <context>
     <name>PortDoctor</name>
     <message>
+        <source>The module on port %1 needs recovery: %2; nothing shows which module it is.</source>
+        <translation>Das Modul an Port %1 muss wiederhergestellt werden: %2; nichts zeigt, welches Modul es ist.</translation>
+    </message>
+    <message>
+        <source>The module on port %1 needs recovery: %2; nothing shows which module it is (it might be %3).</source>
+        <translation>Das Modul an Port %1 muss wiederhergestellt werden: %2; nichts zeigt, welches Modul es ist (es könnte %3 sein).</translation>
+    </message>
+    <message>
+        <source>SN is its serial number; leave --serial out if it is none of those.</source>
+        <translation>SN ist seine Seriennummer; --serial weglassen, wenn es keines dieser Module ist.</translation>
+    </message>
+    <message>
+        <source>Look at the module&apos;s label, then run %1 to bring it back.</source>
+        <translation>Das Etikett des Moduls ansehen, dann %1 ausführen, um es wiederherzustellen.</translation>
+    </message>
+    <message>
         <source>At a desktop, the rule that %1 prints gives the port to the logged-in user without a group.</source>
         <translation>An einem Desktop gibt die Regel, die %1 ausgibt, den Port ohne Gruppe dem angemeldeten Benutzer.</translation>
     </message>
@@ -2908,6 +2964,18 @@ für calyx-sim --replay FILE.
 <context>
     <name>RecoveryAdvice</name>
     <message>
+        <source>The module on port %1 has no application: it runs its safe-boot firmware, and nothing shows which module it is. Look at its label, then run calyx-cli update --port %1 --model TYPE (KITE-3G, MOTH2 or KITE-3D) to bring it back.</source>
+        <translation>Das Modul an Port %1 hat keine Anwendung: Es läuft mit seiner Safe-Boot-Firmware, und nichts zeigt, welches Modul es ist. Das Etikett ansehen, dann calyx-cli update --port %1 --model TYP (KITE-3G, MOTH2 oder KITE-3D) ausführen, um es wiederherzustellen.</translation>
+    </message>
+    <message>
+        <source>The module on port %1 has no application: it runs its safe-boot firmware, and nothing shows which module it is (it might be %2). Look at its label, then run calyx-cli update --port %1 --model TYPE --serial SN to bring it back (TYPE: KITE-3G, MOTH2 or KITE-3D; leave --serial out if it is none of those).</source>
+        <translation>Das Modul an Port %1 hat keine Anwendung: Es läuft mit seiner Safe-Boot-Firmware, und nichts zeigt, welches Modul es ist (es könnte %2 sein). Das Etikett ansehen, dann calyx-cli update --port %1 --model TYP --serial SN ausführen, um es wiederherzustellen (TYP: KITE-3G, MOTH2 oder KITE-3D; --serial weglassen, wenn es keines dieser Module ist).</translation>
+    </message>
+    <message>
+        <source>%1 runs its application, but its last update did not finish (its release number, at least, was not written).</source>
+        <translation>%1 läuft mit seiner Anwendung, aber sein letztes Update wurde nicht beendet (zumindest seine Release-Nummer wurde nicht geschrieben).</translation>
+    </message>
+    <message>
         <source>The module</source>
         <translation>Das Modul</translation>
     </message>
@@ -2938,6 +3006,10 @@ für calyx-sim --replay FILE.
 </context>
 <context>
     <name>RecoveryNeed</name>
+    <message>
+        <source>update not finished</source>
+        <translation>Update nicht beendet</translation>
+    </message>
     <message>
         <source>no application</source>
         <translation>keine Anwendung</translation>
@@ -3490,6 +3562,58 @@ für calyx-sim --replay FILE.
 </context>
 <context>
     <name>UpdateTabText</name>
+    <message>
+        <source>the module under update</source>
+        <translation>das Modul im Update</translation>
+    </message>
+    <message>
+        <source>no serial number</source>
+        <translation>keine Seriennummer</translation>
+    </message>
+    <message>
+        <source>The update was not started: its recovery record could not be written (%1). Without it a module cut off in its safe-boot firmware could not be told apart afterwards.</source>
+        <translation>Das Update wurde nicht gestartet: Sein Wiederherstellungseintrag konnte nicht geschrieben werden (%1). Ohne ihn ließe sich ein Modul, das in seiner Safe-Boot-Firmware stehen bleibt, danach nicht zuordnen.</translation>
+    </message>
+    <message>
+        <source>Choose the module&apos;s type first: it runs its safe-boot firmware, which tells no type.</source>
+        <translation>Zuerst den Typ des Moduls wählen: Es läuft mit seiner Safe-Boot-Firmware, die keinen Typ nennt.</translation>
+    </message>
+    <message>
+        <source>Choose the module&apos;s type first: it runs its safe-boot firmware, which tells no type, and nothing shows which module it is (it might be %1).</source>
+        <translation>Zuerst den Typ des Moduls wählen: Es läuft mit seiner Safe-Boot-Firmware, die keinen Typ nennt, und nichts zeigt, welches Modul es ist (es könnte %1 sein).</translation>
+    </message>
+    <message>
+        <source>After the reboot the module on port %1 (%2) reports the type %3, not %4, whose application it was given; nothing more was written to it. Update it again naming its own type.</source>
+        <translation>Nach dem Neustart meldet das Modul an Port %1 (%2) den Typ %3, nicht %4, dessen Anwendung es bekam; es wurde nichts mehr darauf geschrieben. Erneut aktualisieren und dabei seinen eigenen Typ nennen.</translation>
+    </message>
+    <message>
+        <source>After the reboot another module, %1, answered on port %2 (%3) in place of %4; nothing more was written to it.</source>
+        <translation>Nach dem Neustart antwortete ein anderes Modul, %1, an Port %2 (%3) an Stelle von %4; es wurde nichts mehr darauf geschrieben.</translation>
+    </message>
+    <message>
+        <source>After the reboot a module in safe boot answered on port %1 (%2); nothing shows that it is %3, so nothing more was written to it.</source>
+        <translation>Nach dem Neustart antwortete ein Modul im Safe-Boot an Port %1 (%2); nichts zeigt, dass es %3 ist, darum wurde nichts mehr darauf geschrieben.</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Your converter appears to be up to date. Update anyway?&lt;p&gt;This may take up to a minute to complete. Do not unplug Converter during this operation.</source>
+        <translation>&lt;p&gt;Der Konverter scheint auf dem neuesten Stand zu sein. Trotzdem aktualisieren?&lt;p&gt;Das kann bis zu einer Minute dauern. Den Konverter währenddessen nicht abziehen.</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Are you sure you want to update Converter firmware?&lt;p&gt;This may take up to a minute to complete. Do not unplug Converter during this operation.</source>
+        <translation>&lt;p&gt;Soll die Firmware des Konverters wirklich aktualisiert werden?&lt;p&gt;Das kann bis zu einer Minute dauern. Den Konverter währenddessen nicht abziehen.</translation>
+    </message>
+    <message>
+        <source>%1 was sent the release&apos;s files, but does not report the release&apos;s versions: the installation&apos;s file for the item named above is wrong or mislabeled. Running the update again would send the same file; replace the installation&apos;s firmware files first.</source>
+        <translation>%1 wurden die Dateien des Release geschickt, aber es meldet nicht die Versionen des Release: Die Datei der Installation für das oben genannte Teil ist falsch oder falsch beschriftet. Ein erneutes Update würde dieselbe Datei schicken; zuerst die Firmware-Dateien der Installation ersetzen.</translation>
+    </message>
+    <message>
+        <source>%1 was rebooting into its new application when the update stopped. Once it answers, run calyx-cli update again to finish it.</source>
+        <translation>%1 startete gerade in seine neue Anwendung neu, als das Update anhielt. Sobald es antwortet, calyx-cli update erneut ausführen, um es zu beenden.</translation>
+    </message>
+    <message>
+        <source>%1 was rebooting into its new application when the update stopped. Once it answers, press Update again to finish it.</source>
+        <translation>%1 startete gerade in seine neue Anwendung neu, als das Update anhielt. Sobald es antwortet, erneut Update drücken, um es zu beenden.</translation>
+    </message>
     <message>
         <source>Unknown</source>
         <translation>Unbekannt</translation>

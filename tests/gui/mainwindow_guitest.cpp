@@ -443,7 +443,7 @@ TEST_F(MainWindowTest, UpdateFromTheUpdateTabRefusesOtherCommandsUntilItEnds)
                                        c.Session().IsConnected(); }, 120s));
     ASSERT_TRUE(ActionsEnded(w.get()));
     EXPECT_EQ(message->text(), "Update Succeeded");
-    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum()) << "a finished update shows a full bar";
     EXPECT_GT(highest, 0) << "the bar followed the transfers";
     EXPECT_EQ(highest, 320) << "a finished transfer fills the bar";
     EXPECT_EQ(modules.Sim().State(3).application, Version(1, 1));
