@@ -95,11 +95,14 @@ QString AfterFailure(const QString& serial, HeldAfterFailure held, const UpdateT
                                       : QCoreApplication::translate("UpdateTabText", "Press Update again to finish it.");
     switch (held) {
     case HeldAfterFailure::NotBack:
-        return (commandLine ? QCoreApplication::translate("UpdateTabText", "%1 did not answer after the update. Plug it in again (or power it off and on) and "
-                                 "run calyx-cli update again to finish it.")
-                            : QCoreApplication::translate("UpdateTabText", "%1 did not answer after the update. Plug it in again (or power it off and on) and "
-                                 "press Update again to finish it."))
-            .arg(who);
+        // A module that is only slow to come back needs a longer wait.
+        return commandLine ? QCoreApplication::translate("UpdateTabText", "%1 did not answer after the update. Plug it in again (or power it off and on) and "
+                                 "run calyx-cli update again to finish it.").arg(who)
+                                 + QLatin1Char(' ')
+                                 + QCoreApplication::translate("UpdateTabText", "If it is only slow to come back from its reboot, run it "
+                                                                                "with --reconnect-wait SECONDS.")
+                           : QCoreApplication::translate("UpdateTabText", "%1 did not answer after the update. Plug it in again (or power it off and on) and "
+                                 "press Update again to finish it.").arg(who);
     case HeldAfterFailure::Rebooting:
         return (commandLine ? QCoreApplication::translate("UpdateTabText", "%1 was rebooting into its new application when the update stopped. Once it "
                                  "answers, run calyx-cli update again to finish it.")

@@ -696,6 +696,12 @@ int CmdUpdate(Session& s)
             (ok ? Out : Err)(message);
         return ok ? kExitOk : kExitFailure;
     };
+    // The type the user named gives way to the record proven to be the module's.
+    if (!o.model.isEmpty() && c.Release().Match().IsProven() &&
+        c.Release().Match().record->type != ModuleIdentity::ModuleTypeIdFromText(o.model.toUpper()))
+        Err(Text::tr("--model %1 is not used: the module is %2, a %3, by its recovery record.")
+                .arg(o.model, c.Release().Match().record->serial,
+                     CatalogNames::ModuleTypeName(c.Release().Match().record->type)));
     if (!c.Release().Current() && c.Release().NeedsRecovery()) {
         const QString advice = RecoveryAdviceText(c, RecoveryNeed::NoApplication());
         Err(advice);
@@ -816,9 +822,14 @@ int CmdUpdate(Session& s)
         CliOutput::JsonLine(QJsonObject{{QStringLiteral("event"), QStringLiteral("progress")},
                                         {QStringLiteral("stage"), stage},
                                         {QStringLiteral("percent"), 100}});
-    // The chain ends with a discovery pass that connects to the module again.
+    // The chain ends with a discovery pass that connects to the module again
+    // (after a cancel too, so that what the module holds can be said; a
+    // second interrupt stops waiting).
+    const auto passDone = [&] { return !s.locator.IsDiscovering() && s.locator.PendingDiscoveries() == 0; };
     if (!cancelled)
-        WaitUntil([&] { return !s.locator.IsDiscovering() && s.locator.PendingDiscoveries() == 0; }, Session::kDiscoveryTimeoutMs);
+        WaitUntil(passDone, Session::kDiscoveryTimeoutMs);
+    else
+        WaitUntil([&] { return passDone() || CliInterruptCount() >= 2; }, Session::kDiscoveryTimeoutMs, false);
 
     const bool ok = c.Chain().LastUpdateSucceeded();
     const int code = ok ? 0 : c.Chain().LastUpdateError();

@@ -109,6 +109,10 @@ TEST(UpdateTabTextTest, AfterAFailureSaysWhatTheModuleHoldsAndWhatToDo)
               "its safe-boot firmware. Run calyx-cli update again to finish it.");
     EXPECT_EQ(AfterFailure("", H::NotBack, texts, true),
               "The module did not answer after the update. Plug it in again (or power it off and on) and run "
+              "calyx-cli update again to finish it. If it is only slow to come back from its reboot, run it with "
+              "--reconnect-wait SECONDS.");
+    EXPECT_EQ(AfterFailure("KG000003", H::Rebooting, texts, true),
+              "KG000003 was rebooting into its new application when the update stopped. Once it answers, run "
               "calyx-cli update again to finish it.");
     EXPECT_EQ(AfterFailure("KG000003", H::OtherRelease, texts, false),
               "KG000003 runs its application but does not carry release 1.1 (installed release: 1.0). Press Update "

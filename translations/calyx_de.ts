@@ -106,6 +106,10 @@
 <context>
     <name>CliCommands</name>
     <message>
+        <source>--model %1 is not used: the module is %2, a %3, by its recovery record.</source>
+        <translation>--model %1 wird nicht verwendet: Das Modul ist nach seinem Wiederherstellungseintrag %2, ein %3.</translation>
+    </message>
+    <message>
         <source>The module</source>
         <translation>Das Modul</translation>
     </message>
@@ -3562,6 +3566,10 @@ für calyx-sim --replay FILE.
 </context>
 <context>
     <name>UpdateTabText</name>
+    <message>
+        <source>If it is only slow to come back from its reboot, run it with --reconnect-wait SECONDS.</source>
+        <translation>Wenn es nur langsam aus seinem Neustart zurückkommt, mit --reconnect-wait SEKUNDEN ausführen.</translation>
+    </message>
     <message>
         <source>the module under update</source>
         <translation>das Modul im Update</translation>
