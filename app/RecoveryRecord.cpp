@@ -1,23 +1,16 @@
 #include "app/RecoveryRecord.h"
 
+#include "app/StateFolder.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
-
-#include <sys/stat.h>
 
 namespace
 {
-
-bool IsSymLink(const QString& path)
-{
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
-}
 
 // Records are small; anything larger is not one.
 constexpr qint64 kMaxRecordSize = 64 * 1024;
@@ -62,10 +55,7 @@ namespace RecoveryRecords
 
 QString Folder()
 {
-    const QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    if (!state.isEmpty() && QDir::isAbsolutePath(state))
-        return QDir(state).filePath(QStringLiteral("calyx"));
-    return QDir::home().filePath(QStringLiteral(".local/state/calyx"));
+    return StateFolder::Path();
 }
 
 QString UsbPathOf(const QString& deviceName)
@@ -96,42 +86,39 @@ bool Write(const RecoveryRecord& record, QString* error)
             *error = why;
         return false;
     };
-    const QString folder = Folder();
-    if (!QDir().mkpath(folder))
-        return fail(QCoreApplication::translate("RecoveryRecord", "cannot create %1").arg(folder));
-    if (IsSymLink(folder))
-        return fail(QCoreApplication::translate("RecoveryRecord", "%1 is a symbolic link").arg(folder));
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QString refusal;
+    const SafeFile::Folder folder = StateFolder::Open(Folder(), true, &refusal);
+    if (!folder.IsOpen())
+        return fail(refusal);
     const QString path = FileFor(record.device, record.usbPath);
-    if (IsSymLink(path))
-        return fail(QCoreApplication::translate("RecoveryRecord", "%1 is a symbolic link").arg(path));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(QCoreApplication::translate("RecoveryRecord", "cannot write %1: %2").arg(path, file.errorString()));
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(QJsonDocument(record.ToJson()).toJson());
-    if (!file.commit())
-        return fail(QCoreApplication::translate("RecoveryRecord", "cannot write %1: %2").arg(path, file.errorString()));
+    QString reason;
+    if (!folder.Replace(QFileInfo(path).fileName(), QJsonDocument(record.ToJson()).toJson(), 0600, &reason))
+        return fail(QCoreApplication::translate("RecoveryRecord", "cannot write %1: %2").arg(path, reason));
     return true;
 }
 
 std::optional<RecoveryRecord> Find(const QString& deviceName)
 {
-    const QString path = FileFor(deviceName, UsbPathOf(deviceName));
-    if (IsSymLink(path))
+    QString refusal;
+    const SafeFile::Folder folder = StateFolder::Open(Folder(), false, &refusal);
+    if (!folder.IsOpen())
         return std::nullopt;
-    QFile file(path);
-    if (file.size() > kMaxRecordSize || !file.open(QIODevice::ReadOnly))
+    QByteArray text;
+    QString reason;
+    if (!folder.Read(QFileInfo(FileFor(deviceName, UsbPathOf(deviceName))).fileName(), kMaxRecordSize, &text, &reason))
         return std::nullopt;
     RecoveryRecord r;
-    if (!RecoveryRecord::FromJson(QJsonDocument::fromJson(file.readAll()).object(), &r))
+    if (!RecoveryRecord::FromJson(QJsonDocument::fromJson(text).object(), &r))
         return std::nullopt;
     return r;
 }
 
 void Remove(const QString& deviceName)
 {
-    QFile::remove(FileFor(deviceName, UsbPathOf(deviceName)));
+    QString refusal;
+    const SafeFile::Folder folder = StateFolder::Open(Folder(), false, &refusal);
+    if (folder.IsOpen())
+        folder.Remove(QFileInfo(FileFor(deviceName, UsbPathOf(deviceName))).fileName());
 }
 
 }

@@ -40,9 +40,9 @@ QString UsbPathOf(const QString& deviceName);
 // device name.
 QString FileFor(const QString& deviceName, const QString& usbPath);
 
-// Writes the record for its port: through a temporary file renamed into
-// place, readable by the user alone; refuses a folder or file that is a
-// symbolic link. False with the reason in *error.
+// Writes the record for its port in the state folder (StateFolder):
+// through a scratch file renamed into place, readable by the user alone.
+// False with the reason in *error.
 bool Write(const RecoveryRecord& record, QString* error = nullptr);
 // The record of the module on that port, when there is one.
 std::optional<RecoveryRecord> Find(const QString& deviceName);

@@ -94,6 +94,8 @@ struct Session
     {
         if (!o.model.isEmpty())
             session.Release().SetRecoveryModel(ModuleIdentity::ModuleTypeIdFromText(o.model.toUpper()));
+        for (const QString& line : locator.ExclusionNotice())
+            Err(line);
     }
 
     CCmdEngine& engine() { return session.Engine(); }

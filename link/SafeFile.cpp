@@ -4,11 +4,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRandomGenerator>
+#include <QStringList>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
+#include <climits>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,87 +23,195 @@ namespace SafeFile
 namespace
 {
 
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("SafeFile", text);
+}
+
 QString SystemError(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-QByteArray Native(const QString& path)
+QByteArray Native(const QString& name)
 {
-    return QFile::encodeName(path);
+    return QFile::encodeName(name);
 }
 
-bool Lstat(const QString& path, struct stat* st)
+QMutex gForeignMutex;
+std::function<bool(const struct stat&)> gForeign;
+
+bool Foreign(const struct stat& st)
 {
-    return ::lstat(Native(path).constData(), st) == 0;
+    QMutexLocker lock(&gForeignMutex);
+    return gForeign && gForeign(st);
 }
 
-bool TrustedOwner(uid_t owner)
+// The user's or root's.
+bool Trusted(const struct stat& st)
 {
-    return owner == ::geteuid() || owner == 0;
+    return !Foreign(st) && (st.st_uid == ::geteuid() || st.st_uid == 0);
 }
 
-// Every existing folder on the way to path (not path itself) is either no
-// link or a link of the user or root.
-QString CheckFoldersOnTheWay(const QString& absolutePath)
+// The user's own.
+bool Mine(const struct stat& st)
 {
-    const QStringList parts = absolutePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString prefix;
-    for (int i = 0; i + 1 < parts.size(); ++i) {
-        prefix += QLatin1Char('/') + parts[i];
-        struct stat st{};
-        if (!Lstat(prefix, &st))
-            return QString(); // missing: the open that follows says so
-        if (S_ISLNK(st.st_mode) && !TrustedOwner(st.st_uid))
-            return QCoreApplication::translate("SafeFile", "the folder %1 on its way is a symbolic link that belongs to another user").arg(prefix);
+    return !Foreign(st) && st.st_uid == ::geteuid();
+}
+
+// A descriptor closed when it goes out of scope.
+class ScopedFd
+{
+public:
+    explicit ScopedFd(int fd = -1) : mFd(fd) {}
+    ~ScopedFd() { Reset(); }
+    ScopedFd(const ScopedFd&) = delete;
+    ScopedFd& operator=(const ScopedFd&) = delete;
+    int Get() const { return mFd; }
+    int Release()
+    {
+        const int fd = mFd;
+        mFd = -1;
+        return fd;
     }
+    void Reset(int fd = -1)
+    {
+        if (mFd >= 0)
+            ::close(mFd);
+        mFd = fd;
+    }
+
+private:
+    int mFd;
+};
+
+int OpenRoot()
+{
+    return ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Why the names of the folder dir (its status) cannot be trusted; empty when
+// they can: another user could swap an entry for a link in between.
+QString LookupRefusal(const struct stat& dir, const QString& shown)
+{
+    if (!Trusted(dir))
+        return Tr("the folder %1 on its way belongs to another user").arg(shown);
+    if ((dir.st_mode & S_IWOTH) && !(dir.st_mode & S_ISVTX))
+        return Tr("the folder %1 on its way can be changed by every user").arg(shown);
     return QString();
 }
 
-// A link at the final name: followed only when it is the user's own, in a
-// folder of the user's own.
-QString FollowOwnLink(const QString& absolutePath, const struct stat& link, QString* reason)
+// The text of the link name in the folder fd that fstatat described as
+// entry; empty when the entry changed in between.
+QByteArray ReadLink(int fd, const QByteArray& name, const struct stat& entry)
 {
-    if (link.st_uid != ::geteuid()) {
-        *reason = QCoreApplication::translate("SafeFile", "it is a symbolic link that belongs to another user; Calyx does not write through it");
-        return QString();
-    }
-    struct stat folder{};
-    if (::stat(Native(QFileInfo(absolutePath).absolutePath()).constData(), &folder) != 0
-        || folder.st_uid != ::geteuid()) {
-        *reason = QCoreApplication::translate("SafeFile", "it is a symbolic link in a folder that is not yours; Calyx does not write through it");
-        return QString();
-    }
-    const QString target = QFileInfo(absolutePath).canonicalFilePath();
-    if (target.isEmpty()) {
-        *reason = QCoreApplication::translate("SafeFile", "it is a symbolic link to a file that does not exist");
-        return QString();
-    }
-    struct stat st{};
-    if (!Lstat(target, &st) || !S_ISREG(st.st_mode)) {
-        *reason = QCoreApplication::translate("SafeFile", "it is a symbolic link to something that is not a regular file");
-        return QString();
-    }
-    return target;
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlinkat(fd, name.constData(), buffer, sizeof buffer);
+    if (n <= 0 || n >= ssize_t(sizeof buffer))
+        return QByteArray();
+    struct stat again{};
+    if (::fstatat(fd, name.constData(), &again, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(again.st_mode)
+        || again.st_ino != entry.st_ino || again.st_dev != entry.st_dev)
+        return QByteArray();
+    return QByteArray(buffer, int(n));
 }
 
-// The mode a new file gets from the process's umask.
-mode_t NewFileMode()
+QString Joined(const QString& folder, const QString& name)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("Umask:")) {
-                bool ok = false;
-                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
-                if (ok)
-                    return 0666 & ~mode_t(mask);
-            }
-        }
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+// The walk of OpenFolder: the descriptor of the folder at the absolute path,
+// or -1 with *reason set.
+int Walk(const QString& absolute, bool makeMissing, QString* reason)
+{
+    QStringList rest = absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    ScopedFd fd(OpenRoot());
+    if (fd.Get() < 0) {
+        *reason = SystemError(errno);
+        return -1;
     }
-    const mode_t mask = ::umask(022);
-    ::umask(mask);
-    return 0666 & ~mask;
+    QString walked; // the path as walked, for messages
+    int links = 0;
+    while (!rest.isEmpty()) {
+        const QString name = rest.takeFirst();
+        const bool last = rest.isEmpty();
+        if (name == QLatin1String("."))
+            continue;
+        const QString here = walked.isEmpty() ? QStringLiteral("/") : walked;
+        const QString shown = name == QLatin1String("..") ? QFileInfo(here).path() : Joined(here, name);
+        struct stat dir{};
+        if (::fstat(fd.Get(), &dir) != 0) {
+            *reason = SystemError(errno);
+            return -1;
+        }
+        if (const QString refusal = LookupRefusal(dir, here); !refusal.isEmpty()) {
+            *reason = refusal;
+            return -1;
+        }
+        const QByteArray native = Native(name);
+        int child = -1;
+        bool followed = false;
+        for (int attempt = 0; attempt < 16 && child < 0 && !followed; ++attempt) {
+            child = ::openat(fd.Get(), native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child >= 0)
+                break;
+            const int error = errno;
+            if (error == ENOENT && makeMissing) {
+                if (::mkdirat(fd.Get(), native.constData(), 0777) != 0 && errno != EEXIST) {
+                    *reason = Tr("the folder %1 cannot be made: %2").arg(shown, SystemError(errno));
+                    return -1;
+                }
+                continue;
+            }
+            if (error == ENOENT) {
+                *reason = Tr("the folder %1 does not exist").arg(shown);
+                return -1;
+            }
+            if (error != ELOOP && error != ENOTDIR) {
+                *reason = Tr("%1: %2").arg(shown, SystemError(error));
+                return -1;
+            }
+            struct stat entry{};
+            if (::fstatat(fd.Get(), native.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(entry.st_mode))
+                continue; // changed since: look again
+            if (!S_ISLNK(entry.st_mode)) {
+                *reason = last ? Tr("it is not a folder") : Tr("%1 is not a folder").arg(shown);
+                return -1;
+            }
+            if (!Trusted(entry)) {
+                *reason = last ? Tr("it is a symbolic link that belongs to another user; Calyx does not write through it")
+                               : Tr("the folder %1 on its way is a symbolic link that belongs to another user").arg(shown);
+                return -1;
+            }
+            const QByteArray target = ReadLink(fd.Get(), native, entry);
+            if (target.isEmpty())
+                continue;
+            if (++links > 40) {
+                *reason = Tr("%1: %2").arg(shown, SystemError(ELOOP));
+                return -1;
+            }
+            rest = QFile::decodeName(target).split(QLatin1Char('/'), Qt::SkipEmptyParts) + rest;
+            if (target.startsWith('/')) {
+                fd.Reset(OpenRoot());
+                walked.clear();
+                if (fd.Get() < 0) {
+                    *reason = SystemError(errno);
+                    return -1;
+                }
+            }
+            followed = true;
+        }
+        if (followed)
+            continue;
+        if (child < 0) {
+            *reason = Tr("the folder %1 kept changing while it was opened").arg(shown);
+            return -1;
+        }
+        fd.Reset(child);
+        walked = shown;
+    }
+    return fd.Release();
 }
 
 bool WriteAll(int fd, const QByteArray& content)
@@ -118,143 +230,349 @@ bool WriteAll(int fd, const QByteArray& content)
     return true;
 }
 
+QByteArray ScratchName(const QString& name)
+{
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray scratch = '.' + Native(name).left(200) + '.';
+    for (int i = 0; i < 6; ++i)
+        scratch += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
+    return scratch;
 }
 
-QString WritableTarget(const QString& path, QString* reason)
+}
+
+Folder::Folder(int fd, QString path)
+    : mFd(fd)
+    , mPath(std::move(path))
 {
-    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    *reason = CheckFoldersOnTheWay(absolute);
-    if (!reason->isEmpty())
-        return QString();
-    struct stat st{};
-    if (!Lstat(absolute, &st))
-        return absolute; // a new file
-    if (S_ISLNK(st.st_mode))
-        return FollowOwnLink(absolute, st, reason);
-    if (!S_ISREG(st.st_mode)) {
-        *reason = QCoreApplication::translate("SafeFile", "it is not a regular file");
-        return QString();
+}
+
+Folder::Folder(Folder&& other) noexcept
+    : mFd(other.mFd)
+    , mPath(std::move(other.mPath))
+{
+    other.mFd = -1;
+}
+
+Folder& Folder::operator=(Folder&& other) noexcept
+{
+    if (this != &other) {
+        if (mFd >= 0)
+            ::close(mFd);
+        mFd = other.mFd;
+        mPath = std::move(other.mPath);
+        other.mFd = -1;
     }
-    return absolute;
+    return *this;
 }
 
-bool Write(const QString& path, const QByteArray& content, QString* reason)
+Folder::~Folder()
 {
-    const QString target = WritableTarget(path, reason);
-    if (target.isEmpty())
-        return false;
-    const QFileInfo info(target);
-    QByteArray temporary = Native(QStringLiteral("%1/.%2.XXXXXX").arg(info.absolutePath(), info.fileName()));
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC); // mode 0600, created exclusively
+    if (mFd >= 0)
+        ::close(mFd);
+}
+
+bool Folder::Stat(struct stat* st) const
+{
+    return mFd >= 0 && ::fstat(mFd, st) == 0;
+}
+
+bool Folder::Replace(const QString& name, const QByteArray& content, mode_t mode, QString* reason) const
+{
+    const QByteArray native = Native(name);
+    struct stat old{};
+    if (::fstatat(mFd, native.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (!S_ISREG(old.st_mode)) {
+            *reason = Tr("it is not a regular file");
+            return false;
+        }
+        mode = old.st_mode & 07777;
+    }
+    QByteArray scratch;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        scratch = ScratchName(name);
+        fd = ::openat(mFd, scratch.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
     if (fd < 0) {
         *reason = SystemError(errno);
         return false;
     }
-    struct stat old{};
-    const mode_t mode = Lstat(target, &old) && S_ISREG(old.st_mode) ? (old.st_mode & 07777) : NewFileMode();
     bool ok = WriteAll(fd, content);
     int error = errno;
-    if (ok && ::fchmod(fd, mode) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    // rename() replaces the entry at the name itself, link or not.
-    if (ok && ::rename(temporary.constData(), Native(target).constData()) != 0) {
-        ok = false;
-        error = errno;
-    }
+    const auto step = [&](bool done) {
+        if (ok && !done) {
+            ok = false;
+            error = errno;
+        }
+    };
+    step(!ok || ::fchmod(fd, mode) == 0);
+    step(!ok || ::fsync(fd) == 0);
+    step(::close(fd) == 0);
+    // renameat replaces the entry at the name itself, link or not, inside
+    // this folder.
+    step(!ok || ::renameat(mFd, scratch.constData(), mFd, native.constData()) == 0);
     if (!ok) {
-        ::unlink(temporary.constData());
+        ::unlinkat(mFd, scratch.constData(), 0);
         *reason = SystemError(error);
-    }
-    return ok;
-}
-
-bool PrepareEmptyFolder(const QString& dir, QString* reason)
-{
-    QString absolute = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
-    *reason = CheckFoldersOnTheWay(absolute);
-    if (!reason->isEmpty())
-        return false;
-    const QString parent = QFileInfo(absolute).absolutePath();
-    if (!QDir().mkpath(parent)) {
-        *reason = QCoreApplication::translate("SafeFile", "the folder %1 cannot be made").arg(parent);
         return false;
     }
-    if (::mkdir(Native(absolute).constData(), 0777) == 0)
-        return true; // made fresh
-    if (errno != EEXIST) {
-        *reason = SystemError(errno);
-        return false;
-    }
-    struct stat st{};
-    if (!Lstat(absolute, &st)) {
-        *reason = SystemError(errno);
-        return false;
-    }
-    if (S_ISLNK(st.st_mode)) {
-        if (st.st_uid != ::geteuid()) {
-            *reason = QCoreApplication::translate("SafeFile", "it is a symbolic link that belongs to another user; Calyx does not write through it");
-            return false;
-        }
-        absolute = QFileInfo(absolute).canonicalFilePath();
-        if (absolute.isEmpty() || !Lstat(absolute, &st)) {
-            *reason = QCoreApplication::translate("SafeFile", "it is a symbolic link to a folder that does not exist");
-            return false;
-        }
-    }
-    if (!S_ISDIR(st.st_mode)) {
-        *reason = QCoreApplication::translate("SafeFile", "it is not a folder");
-        return false;
-    }
-    if (st.st_uid != ::geteuid()) {
-        *reason = QCoreApplication::translate("SafeFile", "the folder belongs to another user; choose a folder of your own or a new one");
-        return false;
-    }
-    if (!QDir(absolute).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        *reason = QCoreApplication::translate("SafeFile", "the folder is not empty; choose an empty or a new folder");
-        return false;
-    }
+    ::fsync(mFd);
     return true;
 }
 
-bool CreateNew(const QString& dir, const QString& relativeName, const QByteArray& content, QString* reason)
+bool Folder::CreateNew(const QString& relativeName, const QByteArray& content, QString* reason) const
 {
     const QStringList parts = relativeName.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (parts.isEmpty() || parts.contains(QStringLiteral("..")) || parts.contains(QStringLiteral("."))) {
-        *reason = QCoreApplication::translate("SafeFile", "%1 is no name for a file in a folder").arg(relativeName);
+        *reason = Tr("%1 is no name for a file in a folder").arg(relativeName);
         return false;
     }
-    QString path = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
+    ScopedFd folder(::fcntl(mFd, F_DUPFD_CLOEXEC, 0));
+    QString path = mPath;
     for (int i = 0; i + 1 < parts.size(); ++i) {
-        path += QLatin1Char('/') + parts[i];
-        if (::mkdir(Native(path).constData(), 0777) != 0 && errno != EEXIST) {
-            *reason = QCoreApplication::translate("SafeFile", "the folder %1 cannot be made: %2").arg(path, SystemError(errno));
+        path = Joined(path, parts[i]);
+        const QByteArray native = Native(parts[i]);
+        if (::mkdirat(folder.Get(), native.constData(), 0777) != 0 && errno != EEXIST) {
+            *reason = Tr("the folder %1 cannot be made: %2").arg(path, SystemError(errno));
             return false;
         }
+        ScopedFd sub(::openat(folder.Get(), native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         struct stat st{};
-        if (!Lstat(path, &st) || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
-            *reason = QCoreApplication::translate("SafeFile", "%1 is not a folder of your own").arg(path);
+        if (sub.Get() < 0 || ::fstat(sub.Get(), &st) != 0 || !Mine(st)) {
+            *reason = Tr("%1 is not a folder of your own").arg(path);
             return false;
         }
+        folder.Reset(sub.Release());
     }
-    path += QLatin1Char('/') + parts.last();
-    const int fd = ::open(Native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    path = Joined(path, parts.last());
+    const int fd = ::openat(folder.Get(), Native(parts.last()).constData(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
-        *reason = errno == EEXIST ? QCoreApplication::translate("SafeFile", "%1 already exists").arg(path) : QCoreApplication::translate("SafeFile", "%1: %2").arg(path, SystemError(errno));
+        *reason = errno == EEXIST ? Tr("%1 already exists").arg(path) : Tr("%1: %2").arg(path, SystemError(errno));
         return false;
     }
     const bool written = WriteAll(fd, content);
     const int error = errno;
     if (::close(fd) != 0 || !written) {
-        *reason = QCoreApplication::translate("SafeFile", "%1: %2").arg(path, SystemError(written ? errno : error));
+        *reason = Tr("%1: %2").arg(path, SystemError(written ? errno : error));
         return false;
     }
     return true;
+}
+
+int Folder::OpenForReading(const QString& name, QString* reason, bool* missing) const
+{
+    if (missing)
+        *missing = false;
+    const QString path = Joined(mPath, name);
+    ScopedFd fd(::openat(mFd, Native(name).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.Get() < 0) {
+        const int error = errno;
+        if (error == ENOENT && missing)
+            *missing = true;
+        *reason = error == ELOOP ? Tr("%1 is a symbolic link").arg(path) : Tr("%1: %2").arg(path, SystemError(error));
+        return -1;
+    }
+    struct stat st{};
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        *reason = Tr("%1 is not a regular file").arg(path);
+        return -1;
+    }
+    return fd.Release();
+}
+
+bool Folder::Read(const QString& name, qint64 maxSize, QByteArray* content, QString* reason, bool* missing) const
+{
+    const QString path = Joined(mPath, name);
+    ScopedFd fd(OpenForReading(name, reason, missing));
+    if (fd.Get() < 0)
+        return false;
+    struct stat st{};
+    if (::fstat(fd.Get(), &st) != 0) {
+        *reason = Tr("%1: %2").arg(path, SystemError(errno));
+        return false;
+    }
+    if (st.st_size > maxSize) {
+        *reason = Tr("%1 holds %2 bytes, more than the %3 it may hold").arg(path).arg(qint64(st.st_size)).arg(maxSize);
+        return false;
+    }
+    QByteArray data(int(maxSize < 65536 ? maxSize + 1 : 65536), Qt::Uninitialized);
+    content->clear();
+    for (;;) {
+        const ssize_t n = ::read(fd.Get(), data.data(), size_t(data.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *reason = Tr("%1: %2").arg(path, SystemError(errno));
+            return false;
+        }
+        if (n == 0)
+            break;
+        content->append(data.constData(), int(n));
+        if (content->size() > maxSize) {
+            *reason = Tr("%1 holds more than the %2 bytes it may hold").arg(path).arg(maxSize);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Folder::Append(const QString& name, const QByteArray& data, QString* reason) const
+{
+    const QString path = Joined(mPath, name);
+    ScopedFd fd(::openat(mFd, Native(name).constData(),
+                           O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    if (fd.Get() < 0) {
+        *reason = errno == ELOOP ? Tr("%1 is a symbolic link").arg(path) : Tr("%1: %2").arg(path, SystemError(errno));
+        return false;
+    }
+    struct stat st{};
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        *reason = Tr("%1 is not a regular file").arg(path);
+        return false;
+    }
+    // One write of the whole: lines of processes writing at once do not
+    // interleave.
+    const ssize_t written = ::write(fd.Get(), data.constData(), size_t(data.size()));
+    if (written != data.size()) {
+        *reason = Tr("%1: %2").arg(path, written < 0 ? SystemError(errno) : Tr("the line was cut short"));
+        return false;
+    }
+    return true;
+}
+
+bool Folder::Remove(const QString& name) const
+{
+    return mFd >= 0 && ::unlinkat(mFd, Native(name).constData(), 0) == 0;
+}
+
+Folder OpenFolder(const QString& path, bool makeMissing, QString* reason)
+{
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const int fd = Walk(absolute, makeMissing, reason);
+    return fd < 0 ? Folder() : Folder(fd, absolute);
+}
+
+bool Write(const QString& path, const QByteArray& content, QString* reason)
+{
+    QString target = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    bool throughLink = false;
+    for (int hop = 0; hop < 40; ++hop) {
+        const QFileInfo info(target);
+        const QString name = info.fileName();
+        if (name.isEmpty() || name == QLatin1String("..")) {
+            *reason = Tr("it is not a regular file");
+            return false;
+        }
+        const Folder folder = OpenFolder(info.path(), false, reason);
+        if (!folder.IsOpen())
+            return false;
+        const QByteArray native = Native(name);
+        struct stat st{};
+        if (::fstatat(folder.Descriptor(), native.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (throughLink) {
+                *reason = Tr("it is a symbolic link to a file that does not exist");
+                return false;
+            }
+            return folder.Replace(name, content, NewFileMode(), reason);
+        }
+        if (S_ISREG(st.st_mode))
+            return folder.Replace(name, content, NewFileMode(), reason);
+        if (!S_ISLNK(st.st_mode)) {
+            *reason = throughLink ? Tr("it is a symbolic link to something that is not a regular file")
+                                  : Tr("it is not a regular file");
+            return false;
+        }
+        // A link of the user's own, in a folder of the user's own, to a regular file.
+        struct stat dir{};
+        if (!Mine(st)) {
+            *reason = Tr("it is a symbolic link that belongs to another user; Calyx does not write through it");
+            return false;
+        }
+        if (!folder.Stat(&dir) || !Mine(dir)) {
+            *reason = Tr("it is a symbolic link in a folder that is not yours; Calyx does not write through it");
+            return false;
+        }
+        const QByteArray link = ReadLink(folder.Descriptor(), native, st);
+        if (link.isEmpty()) {
+            *reason = Tr("it changed while it was being written; try again");
+            return false;
+        }
+        const QString linkTarget = QFile::decodeName(link);
+        target = QDir::cleanPath(QDir::isAbsolutePath(linkTarget) ? linkTarget : Joined(info.path(), linkTarget));
+        throughLink = true;
+    }
+    *reason = SystemError(ELOOP);
+    return false;
+}
+
+Folder OpenEmptyFolder(const QString& dir, QString* reason)
+{
+    const QString absolute = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
+    const QFileInfo info(absolute);
+    if (info.fileName().isEmpty()) {
+        *reason = Tr("the folder is not empty; choose an empty or a new folder");
+        return Folder();
+    }
+    {
+        const Folder parent = OpenFolder(info.path(), true, reason);
+        if (!parent.IsOpen())
+            return Folder();
+        if (::mkdirat(parent.Descriptor(), Native(info.fileName()).constData(), 0777) != 0 && errno != EEXIST) {
+            *reason = SystemError(errno);
+            return Folder();
+        }
+    }
+    Folder folder = OpenFolder(absolute, false, reason);
+    if (!folder.IsOpen())
+        return Folder();
+    struct stat st{};
+    if (!folder.Stat(&st) || !Mine(st)) {
+        *reason = Tr("the folder belongs to another user; choose a folder of your own or a new one");
+        return Folder();
+    }
+    DIR* listing = ::fdopendir(::fcntl(folder.Descriptor(), F_DUPFD_CLOEXEC, 0));
+    bool empty = listing != nullptr;
+    while (listing && empty) {
+        const dirent* entry = ::readdir(listing);
+        if (!entry)
+            break;
+        empty = std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0;
+    }
+    if (listing)
+        ::closedir(listing);
+    if (!empty) {
+        *reason = Tr("the folder is not empty; choose an empty or a new folder");
+        return Folder();
+    }
+    return folder;
+}
+
+mode_t NewFileMode()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return 0666 & ~mode_t(mask);
+            }
+        }
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+void SetForeignForTesting(std::function<bool(const struct stat&)> isForeign)
+{
+    QMutexLocker lock(&gForeignMutex);
+    gForeign = std::move(isForeign);
 }
 
 }

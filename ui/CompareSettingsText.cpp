@@ -1,5 +1,7 @@
 #include "ui/CompareSettingsText.h"
 
+#include "model/ShownText.h"
+
 #include <QCoreApplication>
 
 namespace CompareSettingsText
@@ -97,8 +99,11 @@ QStringList HistoryHeaders()
 
 QStringList HistoryCells(const HistoryRecord& r)
 {
-    return {r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), r.action, r.from, r.to, r.result,
-            r.message, r.user};
+    QStringList cells{r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), r.action, r.from, r.to,
+                      r.result, r.message, r.user};
+    for (QString& cell : cells)
+        cell = ShownText::Escaped(cell);
+    return cells;
 }
 
 QString HistoryCaption(const QString& serial, const QString& path, int count)
