@@ -23,11 +23,6 @@ namespace SafeFile
 namespace
 {
 
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("SafeFile", text);
-}
-
 QString SystemError(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -95,9 +90,9 @@ int OpenRoot()
 QString LookupRefusal(const struct stat& dir, const QString& shown)
 {
     if (!Trusted(dir))
-        return Tr("the folder %1 on its way belongs to another user").arg(shown);
+        return QCoreApplication::translate("SafeFile", "the folder %1 on its way belongs to another user").arg(shown);
     if ((dir.st_mode & S_IWOTH) && !(dir.st_mode & S_ISVTX))
-        return Tr("the folder %1 on its way can be changed by every user").arg(shown);
+        return QCoreApplication::translate("SafeFile", "the folder %1 on its way can be changed by every user").arg(shown);
     return QString();
 }
 
@@ -159,36 +154,36 @@ int Walk(const QString& absolute, bool makeMissing, QString* reason)
             const int error = errno;
             if (error == ENOENT && makeMissing) {
                 if (::mkdirat(fd.Get(), native.constData(), 0777) != 0 && errno != EEXIST) {
-                    *reason = Tr("the folder %1 cannot be made: %2").arg(shown, SystemError(errno));
+                    *reason = QCoreApplication::translate("SafeFile", "the folder %1 cannot be made: %2").arg(shown, SystemError(errno));
                     return -1;
                 }
                 continue;
             }
             if (error == ENOENT) {
-                *reason = Tr("the folder %1 does not exist").arg(shown);
+                *reason = QCoreApplication::translate("SafeFile", "the folder %1 does not exist").arg(shown);
                 return -1;
             }
             if (error != ELOOP && error != ENOTDIR) {
-                *reason = Tr("%1: %2").arg(shown, SystemError(error));
+                *reason = QCoreApplication::translate("SafeFile", "%1: %2").arg(shown, SystemError(error));
                 return -1;
             }
             struct stat entry{};
             if (::fstatat(fd.Get(), native.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(entry.st_mode))
                 continue; // changed since: look again
             if (!S_ISLNK(entry.st_mode)) {
-                *reason = last ? Tr("it is not a folder") : Tr("%1 is not a folder").arg(shown);
+                *reason = last ? QCoreApplication::translate("SafeFile", "it is not a folder") : QCoreApplication::translate("SafeFile", "%1 is not a folder").arg(shown);
                 return -1;
             }
             if (!Trusted(entry)) {
-                *reason = last ? Tr("it is a symbolic link that belongs to another user; Calyx does not write through it")
-                               : Tr("the folder %1 on its way is a symbolic link that belongs to another user").arg(shown);
+                *reason = last ? QCoreApplication::translate("SafeFile", "it is a symbolic link that belongs to another user; Calyx does not write through it")
+                               : QCoreApplication::translate("SafeFile", "the folder %1 on its way is a symbolic link that belongs to another user").arg(shown);
                 return -1;
             }
             const QByteArray target = ReadLink(fd.Get(), native, entry);
             if (target.isEmpty())
                 continue;
             if (++links > 40) {
-                *reason = Tr("%1: %2").arg(shown, SystemError(ELOOP));
+                *reason = QCoreApplication::translate("SafeFile", "%1: %2").arg(shown, SystemError(ELOOP));
                 return -1;
             }
             rest = QFile::decodeName(target).split(QLatin1Char('/'), Qt::SkipEmptyParts) + rest;
@@ -205,7 +200,7 @@ int Walk(const QString& absolute, bool makeMissing, QString* reason)
         if (followed)
             continue;
         if (child < 0) {
-            *reason = Tr("the folder %1 kept changing while it was opened").arg(shown);
+            *reason = QCoreApplication::translate("SafeFile", "the folder %1 kept changing while it was opened").arg(shown);
             return -1;
         }
         fd.Reset(child);
@@ -282,8 +277,12 @@ bool Folder::Replace(const QString& name, const QByteArray& content, mode_t mode
     const QByteArray native = Native(name);
     struct stat old{};
     if (::fstatat(mFd, native.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(old.st_mode)) {
+            *reason = QCoreApplication::translate("SafeFile", "it is a symbolic link; Calyx does not write through it");
+            return false;
+        }
         if (!S_ISREG(old.st_mode)) {
-            *reason = Tr("it is not a regular file");
+            *reason = QCoreApplication::translate("SafeFile", "it is not a regular file");
             return false;
         }
         mode = old.st_mode & 07777;
@@ -327,7 +326,7 @@ bool Folder::CreateNew(const QString& relativeName, const QByteArray& content, Q
 {
     const QStringList parts = relativeName.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (parts.isEmpty() || parts.contains(QStringLiteral("..")) || parts.contains(QStringLiteral("."))) {
-        *reason = Tr("%1 is no name for a file in a folder").arg(relativeName);
+        *reason = QCoreApplication::translate("SafeFile", "%1 is no name for a file in a folder").arg(relativeName);
         return false;
     }
     ScopedFd folder(::fcntl(mFd, F_DUPFD_CLOEXEC, 0));
@@ -336,13 +335,13 @@ bool Folder::CreateNew(const QString& relativeName, const QByteArray& content, Q
         path = Joined(path, parts[i]);
         const QByteArray native = Native(parts[i]);
         if (::mkdirat(folder.Get(), native.constData(), 0777) != 0 && errno != EEXIST) {
-            *reason = Tr("the folder %1 cannot be made: %2").arg(path, SystemError(errno));
+            *reason = QCoreApplication::translate("SafeFile", "the folder %1 cannot be made: %2").arg(path, SystemError(errno));
             return false;
         }
         ScopedFd sub(::openat(folder.Get(), native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         struct stat st{};
         if (sub.Get() < 0 || ::fstat(sub.Get(), &st) != 0 || !Mine(st)) {
-            *reason = Tr("%1 is not a folder of your own").arg(path);
+            *reason = QCoreApplication::translate("SafeFile", "%1 is not a folder of your own").arg(path);
             return false;
         }
         folder.Reset(sub.Release());
@@ -351,13 +350,13 @@ bool Folder::CreateNew(const QString& relativeName, const QByteArray& content, Q
     const int fd = ::openat(folder.Get(), Native(parts.last()).constData(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
-        *reason = errno == EEXIST ? Tr("%1 already exists").arg(path) : Tr("%1: %2").arg(path, SystemError(errno));
+        *reason = errno == EEXIST ? QCoreApplication::translate("SafeFile", "%1 already exists").arg(path) : QCoreApplication::translate("SafeFile", "%1: %2").arg(path, SystemError(errno));
         return false;
     }
     const bool written = WriteAll(fd, content);
     const int error = errno;
     if (::close(fd) != 0 || !written) {
-        *reason = Tr("%1: %2").arg(path, SystemError(written ? errno : error));
+        *reason = QCoreApplication::translate("SafeFile", "%1: %2").arg(path, SystemError(written ? errno : error));
         return false;
     }
     return true;
@@ -373,12 +372,12 @@ int Folder::OpenForReading(const QString& name, QString* reason, bool* missing) 
         const int error = errno;
         if (error == ENOENT && missing)
             *missing = true;
-        *reason = error == ELOOP ? Tr("%1 is a symbolic link").arg(path) : Tr("%1: %2").arg(path, SystemError(error));
+        *reason = error == ELOOP ? QCoreApplication::translate("SafeFile", "%1 is a symbolic link").arg(path) : QCoreApplication::translate("SafeFile", "%1: %2").arg(path, SystemError(error));
         return -1;
     }
     struct stat st{};
     if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        *reason = Tr("%1 is not a regular file").arg(path);
+        *reason = QCoreApplication::translate("SafeFile", "%1 is not a regular file").arg(path);
         return -1;
     }
     return fd.Release();
@@ -392,11 +391,11 @@ bool Folder::Read(const QString& name, qint64 maxSize, QByteArray* content, QStr
         return false;
     struct stat st{};
     if (::fstat(fd.Get(), &st) != 0) {
-        *reason = Tr("%1: %2").arg(path, SystemError(errno));
+        *reason = QCoreApplication::translate("SafeFile", "%1: %2").arg(path, SystemError(errno));
         return false;
     }
     if (st.st_size > maxSize) {
-        *reason = Tr("%1 holds %2 bytes, more than the %3 it may hold").arg(path).arg(qint64(st.st_size)).arg(maxSize);
+        *reason = QCoreApplication::translate("SafeFile", "%1 holds %2 bytes, more than the %3 it may hold").arg(path).arg(qint64(st.st_size)).arg(maxSize);
         return false;
     }
     QByteArray data(int(maxSize < 65536 ? maxSize + 1 : 65536), Qt::Uninitialized);
@@ -406,14 +405,14 @@ bool Folder::Read(const QString& name, qint64 maxSize, QByteArray* content, QStr
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            *reason = Tr("%1: %2").arg(path, SystemError(errno));
+            *reason = QCoreApplication::translate("SafeFile", "%1: %2").arg(path, SystemError(errno));
             return false;
         }
         if (n == 0)
             break;
         content->append(data.constData(), int(n));
         if (content->size() > maxSize) {
-            *reason = Tr("%1 holds more than the %2 bytes it may hold").arg(path).arg(maxSize);
+            *reason = QCoreApplication::translate("SafeFile", "%1 holds more than the %2 bytes it may hold").arg(path).arg(maxSize);
             return false;
         }
     }
@@ -426,19 +425,19 @@ bool Folder::Append(const QString& name, const QByteArray& data, QString* reason
     ScopedFd fd(::openat(mFd, Native(name).constData(),
                            O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
     if (fd.Get() < 0) {
-        *reason = errno == ELOOP ? Tr("%1 is a symbolic link").arg(path) : Tr("%1: %2").arg(path, SystemError(errno));
+        *reason = errno == ELOOP ? QCoreApplication::translate("SafeFile", "%1 is a symbolic link").arg(path) : QCoreApplication::translate("SafeFile", "%1: %2").arg(path, SystemError(errno));
         return false;
     }
     struct stat st{};
     if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        *reason = Tr("%1 is not a regular file").arg(path);
+        *reason = QCoreApplication::translate("SafeFile", "%1 is not a regular file").arg(path);
         return false;
     }
     // One write of the whole: lines of processes writing at once do not
     // interleave.
     const ssize_t written = ::write(fd.Get(), data.constData(), size_t(data.size()));
     if (written != data.size()) {
-        *reason = Tr("%1: %2").arg(path, written < 0 ? SystemError(errno) : Tr("the line was cut short"));
+        *reason = QCoreApplication::translate("SafeFile", "%1: %2").arg(path, written < 0 ? SystemError(errno) : QCoreApplication::translate("SafeFile", "the line was cut short"));
         return false;
     }
     return true;
@@ -464,7 +463,7 @@ bool Write(const QString& path, const QByteArray& content, QString* reason)
         const QFileInfo info(target);
         const QString name = info.fileName();
         if (name.isEmpty() || name == QLatin1String("..")) {
-            *reason = Tr("it is not a regular file");
+            *reason = QCoreApplication::translate("SafeFile", "it is not a regular file");
             return false;
         }
         const Folder folder = OpenFolder(info.path(), false, reason);
@@ -474,7 +473,7 @@ bool Write(const QString& path, const QByteArray& content, QString* reason)
         struct stat st{};
         if (::fstatat(folder.Descriptor(), native.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             if (throughLink) {
-                *reason = Tr("it is a symbolic link to a file that does not exist");
+                *reason = QCoreApplication::translate("SafeFile", "it is a symbolic link to a file that does not exist");
                 return false;
             }
             return folder.Replace(name, content, NewFileMode(), reason);
@@ -482,23 +481,23 @@ bool Write(const QString& path, const QByteArray& content, QString* reason)
         if (S_ISREG(st.st_mode))
             return folder.Replace(name, content, NewFileMode(), reason);
         if (!S_ISLNK(st.st_mode)) {
-            *reason = throughLink ? Tr("it is a symbolic link to something that is not a regular file")
-                                  : Tr("it is not a regular file");
+            *reason = throughLink ? QCoreApplication::translate("SafeFile", "it is a symbolic link to something that is not a regular file")
+                                  : QCoreApplication::translate("SafeFile", "it is not a regular file");
             return false;
         }
         // A link of the user's own, in a folder of the user's own, to a regular file.
         struct stat dir{};
         if (!Mine(st)) {
-            *reason = Tr("it is a symbolic link that belongs to another user; Calyx does not write through it");
+            *reason = QCoreApplication::translate("SafeFile", "it is a symbolic link that belongs to another user; Calyx does not write through it");
             return false;
         }
         if (!folder.Stat(&dir) || !Mine(dir)) {
-            *reason = Tr("it is a symbolic link in a folder that is not yours; Calyx does not write through it");
+            *reason = QCoreApplication::translate("SafeFile", "it is a symbolic link in a folder that is not yours; Calyx does not write through it");
             return false;
         }
         const QByteArray link = ReadLink(folder.Descriptor(), native, st);
         if (link.isEmpty()) {
-            *reason = Tr("it changed while it was being written; try again");
+            *reason = QCoreApplication::translate("SafeFile", "it changed while it was being written; try again");
             return false;
         }
         const QString linkTarget = QFile::decodeName(link);
@@ -514,7 +513,7 @@ Folder OpenEmptyFolder(const QString& dir, QString* reason)
     const QString absolute = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
     const QFileInfo info(absolute);
     if (info.fileName().isEmpty()) {
-        *reason = Tr("the folder is not empty; choose an empty or a new folder");
+        *reason = QCoreApplication::translate("SafeFile", "the folder is not empty; choose an empty or a new folder");
         return Folder();
     }
     {
@@ -531,7 +530,7 @@ Folder OpenEmptyFolder(const QString& dir, QString* reason)
         return Folder();
     struct stat st{};
     if (!folder.Stat(&st) || !Mine(st)) {
-        *reason = Tr("the folder belongs to another user; choose a folder of your own or a new one");
+        *reason = QCoreApplication::translate("SafeFile", "the folder belongs to another user; choose a folder of your own or a new one");
         return Folder();
     }
     DIR* listing = ::fdopendir(::fcntl(folder.Descriptor(), F_DUPFD_CLOEXEC, 0));
@@ -545,7 +544,7 @@ Folder OpenEmptyFolder(const QString& dir, QString* reason)
     if (listing)
         ::closedir(listing);
     if (!empty) {
-        *reason = Tr("the folder is not empty; choose an empty or a new folder");
+        *reason = QCoreApplication::translate("SafeFile", "the folder is not empty; choose an empty or a new folder");
         return Folder();
     }
     return folder;

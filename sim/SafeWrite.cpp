@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRandomGenerator>
 #include <QStringList>
 
@@ -34,6 +36,15 @@ QByteArray Native(const QString& name)
     return QFile::encodeName(name);
 }
 
+QMutex gForeignMutex;
+std::function<bool(const struct stat&)> gForeign;
+
+bool Foreign(const struct stat& st)
+{
+    QMutexLocker lock(&gForeignMutex);
+    return gForeign && gForeign(st);
+}
+
 // The user's or root's.
 bool Trusted(const struct stat& st)
 {
@@ -43,7 +54,7 @@ bool Trusted(const struct stat& st)
 // The user's own.
 bool Mine(const struct stat& st)
 {
-    return st.st_uid == ::geteuid();
+    return !Foreign(st) && st.st_uid == ::geteuid();
 }
 
 // A descriptor closed when it goes out of scope.
@@ -388,6 +399,17 @@ bool ReadFileSafely(const QString& path, qint64 maxSize, QByteArray* content, QS
             return false;
         }
     }
+}
+
+}
+
+namespace calyxsim
+{
+
+void SetForeignForTesting(std::function<bool(const struct stat&)> isForeign)
+{
+    QMutexLocker lock(&gForeignMutex);
+    gForeign = std::move(isForeign);
 }
 
 }

@@ -3,6 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
+struct stat;
+
 namespace calyxsim
 {
 
@@ -18,5 +22,9 @@ bool WriteFileSafely(const QString& path, const QByteArray& content, QString* re
 // opened without blocking (a FIFO is refused, a device too). False with
 // *missing set when there is no file, else with the reason.
 bool ReadFileSafely(const QString& path, qint64 maxSize, QByteArray* content, QString* reason, bool* missing);
+
+// For tests, which cannot give files to another user without root: entries
+// for which isForeign returns true count as another user's.
+void SetForeignForTesting(std::function<bool(const struct stat&)> isForeign);
 
 }
