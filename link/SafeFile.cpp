@@ -117,8 +117,9 @@ QString Joined(const QString& folder, const QString& name)
 }
 
 // The walk of OpenFolder: the descriptor of the folder at the absolute path,
-// or -1 with *reason set.
-int Walk(const QString& absolute, bool makeMissing, QString* reason)
+// or -1 with *reason set. lastIsTarget: the last folder is the one the user
+// named (a report folder), and a refusal of it speaks of "it".
+int Walk(const QString& absolute, bool makeMissing, bool lastIsTarget, QString* reason)
 {
     QStringList rest = absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     ScopedFd fd(OpenRoot());
@@ -130,7 +131,7 @@ int Walk(const QString& absolute, bool makeMissing, QString* reason)
     int links = 0;
     while (!rest.isEmpty()) {
         const QString name = rest.takeFirst();
-        const bool last = rest.isEmpty();
+        const bool last = lastIsTarget && rest.isEmpty();
         if (name == QLatin1String("."))
             continue;
         const QString here = walked.isEmpty() ? QStringLiteral("/") : walked;
@@ -451,7 +452,7 @@ bool Folder::Remove(const QString& name) const
 Folder OpenFolder(const QString& path, bool makeMissing, QString* reason)
 {
     const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    const int fd = Walk(absolute, makeMissing, reason);
+    const int fd = Walk(absolute, makeMissing, false, reason);
     return fd < 0 ? Folder() : Folder(fd, absolute);
 }
 
@@ -525,9 +526,10 @@ Folder OpenEmptyFolder(const QString& dir, QString* reason)
             return Folder();
         }
     }
-    Folder folder = OpenFolder(absolute, false, reason);
-    if (!folder.IsOpen())
+    const int fd = Walk(absolute, false, true, reason);
+    if (fd < 0)
         return Folder();
+    Folder folder(fd, absolute);
     struct stat st{};
     if (!folder.Stat(&st) || !Mine(st)) {
         *reason = QCoreApplication::translate("SafeFile", "the folder belongs to another user; choose a folder of your own or a new one");

@@ -78,6 +78,7 @@ public:
 
 private:
     friend Folder OpenFolder(const QString& path, bool makeMissing, QString* reason);
+    friend Folder OpenEmptyFolder(const QString& dir, QString* reason);
     Folder(int fd, QString path);
     int mFd = -1;
     QString mPath;

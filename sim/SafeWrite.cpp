@@ -48,7 +48,7 @@ bool Foreign(const struct stat& st)
 // The user's or root's.
 bool Trusted(const struct stat& st)
 {
-    return (st.st_uid == ::geteuid() || st.st_uid == 0);
+    return !Foreign(st) && (st.st_uid == ::geteuid() || st.st_uid == 0);
 }
 
 // The user's own.
@@ -133,7 +133,6 @@ int Walk(const QString& absolute, bool makeMissing, QString* reason)
     int links = 0;
     while (!rest.isEmpty()) {
         const QString name = rest.takeFirst();
-        const bool last = rest.isEmpty();
         if (name == QLatin1String("."))
             continue;
         const QString here = walked.isEmpty() ? QStringLiteral("/") : walked;
@@ -174,12 +173,11 @@ int Walk(const QString& absolute, bool makeMissing, QString* reason)
             if (::fstatat(fd.Get(), native.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(entry.st_mode))
                 continue; // changed since: look again
             if (!S_ISLNK(entry.st_mode)) {
-                *reason = last ? QStringLiteral("it is not a folder") : QStringLiteral("%1 is not a folder").arg(shown);
+                *reason = QStringLiteral("%1 is not a folder").arg(shown);
                 return -1;
             }
             if (!Trusted(entry)) {
-                *reason = last ? QStringLiteral("it is a symbolic link that belongs to another user; Calyx does not write through it")
-                               : QStringLiteral("the folder %1 on its way is a symbolic link that belongs to another user").arg(shown);
+                *reason = QStringLiteral("the folder %1 on its way is a symbolic link that belongs to another user").arg(shown);
                 return -1;
             }
             const QByteArray target = ReadLink(fd.Get(), native, entry);

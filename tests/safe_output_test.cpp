@@ -356,8 +356,9 @@ TEST_F(SafeOutputTest, DeeplyNestedCatalogIsRefusedUnparsed)
         const QString error = reader.TakeErrorText();
         EXPECT_EQ(loaded, c.loads) << error;
         EXPECT_EQ(error.contains(QLatin1String("too deep for a catalog file")), !c.loads) << error;
-        if (c.loads)
+        if (c.loads) {
             EXPECT_EQ(reader.GetType(), 1);
+        }
     }
 }
 

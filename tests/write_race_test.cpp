@@ -128,8 +128,9 @@ TEST_F(WriteRaceTest, AFolderSwappedForAnotherUsersLinkNeverRedirectsAWrite)
         }
         stop = true;
         attacker.join();
-        if (QFileInfo(folder).isSymLink())
+        if (QFileInfo(folder).isSymLink()) {
             ASSERT_TRUE(Exchange(folder, parked));
+        }
 
         EXPECT_GT(swaps.load(), 0);
         EXPECT_EQ(Entries(outside), QStringList()) << "nothing lands in the link's target";
