@@ -66,6 +66,8 @@ public:
     // leaves alone, the next pass probing every port again (Refresh), and
     // the ports busy at their arrival that it waits for.
     const PortExclusion& PortsExcluded() const { return mDiscovery->Exclusion(); }
+    // Which ports the exclusion keeps out, and its entries that name none.
+    QStringList ExclusionNotice() const { return mDiscovery->ExclusionNotice(); }
     void SetPortsExcluded(const PortExclusion& exclusion) { mDiscovery->SetExclusion(exclusion); }
     void ForgetNonModulePorts() { mDiscovery->ForgetNonModulePorts(); }
     int NonModulePortCount() const { return mDiscovery->NonModulePortCount(); }

@@ -11,6 +11,7 @@
 #include <QSettings>
 
 #include <memory>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 namespace DeviceSettingsFile
@@ -89,18 +90,19 @@ Result Write(const QString& fileName, const QString& group, CConfigBlockIF* bloc
     if (target.exists() && !target.isFile())
         return {false, CannotOpen(fileName, QCoreApplication::translate("DeviceSettingsFile", "It is not a regular file"))};
 
-    // QSettings renders the INI text into a scratch file beside the target;
-    // the target itself is only ever replaced in one step by SafeFile::Write,
-    // which never writes through a link another user placed.
+    // QSettings renders the INI text into a scratch file of a private
+    // folder (its lock file too): nothing is made beside the target before
+    // SafeFile::Write has proven the target's folder, and the target itself
+    // is only ever replaced in one step.
     QByteArray content;
     if (block) {
-        QTemporaryFile scratch(QStringLiteral("%1/.%2.XXXXXX").arg(target.absolutePath(), target.fileName()));
-        if (!scratch.open())
-            return {false, CannotOpen(fileName, scratch.errorString())};
-        scratch.close();
+        QTemporaryDir work;
+        if (!work.isValid())
+            return {false, CannotOpen(fileName, work.errorString())};
+        const QString scratch = work.filePath(QStringLiteral("settings.ini"));
         bool written = false;
         {
-            QSettings store(scratch.fileName(), QSettings::IniFormat);
+            QSettings store(scratch, QSettings::IniFormat);
             store.beginGroup(group);
             block->SaveSettings(store);
             store.endGroup();
@@ -108,8 +110,8 @@ Result Write(const QString& fileName, const QString& group, CConfigBlockIF* bloc
             written = store.status() == QSettings::NoError;
         }
         if (!written)
-            return {false, CannotOpen(fileName, ScratchWriteError(scratch.fileName()))};
-        QFile in(scratch.fileName());
+            return {false, CannotOpen(fileName, ScratchWriteError(scratch))};
+        QFile in(scratch);
         if (!in.open(QIODevice::ReadOnly))
             return {false, CannotOpen(fileName, in.errorString())};
         content = in.readAll();

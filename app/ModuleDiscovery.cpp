@@ -8,6 +8,8 @@
 #include "link/PortPattern.h"
 #include "link/RemotePortWatcher.h"
 #include "threads/DiscoverThread.h"
+#include "engine/CCmdEngine.h"
+#include "link/CSerialIF.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -68,6 +70,30 @@ void ModuleDiscovery::SetExclusion(const PortExclusion& exclusion)
     mThread->SetExclusion(exclusion);
     if (!exclusion.IsEmpty())
         qCDebug(lcThreads) << "ports excluded from discovery:" << exclusion.Entries();
+}
+
+QStringList ModuleDiscovery::ExclusionNotice() const
+{
+    if (mExclusion.IsEmpty() || !mThread->mEngine || !mThread->mEngine->Serial())
+        return QStringList();
+    const CSerialIF* serial = mThread->mEngine->Serial();
+    QStringList paths;
+    for (int port = 0; port < serial->GetPortCount(); ++port)
+        paths << serial->PortPath(port);
+    return ExclusionNoticeText(mExclusion.EffectOn(paths), paths);
+}
+
+QStringList ModuleDiscovery::ExclusionNoticeText(const PortExclusion::Effect& effect, const QStringList& paths)
+{
+    QStringList lines;
+    for (const auto& [path, entry] : effect.excluded)
+        lines << QCoreApplication::translate("ModuleDiscovery", "Port %1 (%2) is excluded from discovery by \"%3\".")
+                     .arg(paths.indexOf(path))
+                     .arg(path, entry);
+    for (const QString& entry : effect.unmatched)
+        lines << QCoreApplication::translate("ModuleDiscovery", "The port exclusion \"%1\" names none of the ports Calyx looks at now (%2 to %3); check CALYX_EXCLUDE_PORTS and the preference mExcludedPorts.")
+                     .arg(entry, paths.value(0), paths.value(paths.size() - 1));
+    return lines;
 }
 
 void ModuleDiscovery::Start()

@@ -76,6 +76,12 @@ public:
     // Ports no pass opens (set while no pass runs).
     void SetExclusion(const PortExclusion& exclusion);
     const PortExclusion& Exclusion() const { return mExclusion; }
+    // What the exclusion does now, for the user at start-up: one line per
+    // port it excludes, one per entry that names none of the ports the
+    // passes look at. Empty without an exclusion.
+    QStringList ExclusionNotice() const;
+    // The lines of ExclusionNotice for the ports at paths (port n at index n).
+    static QStringList ExclusionNoticeText(const PortExclusion::Effect& effect, const QStringList& paths);
     // Whether the passes remember the ports that do not answer as modules;
     // off while a module is looked for that may not be answering yet.
     void SetRememberNonModules(bool remember) { mRememberNonModules = remember; }

@@ -1,5 +1,8 @@
 #include "app/ModuleHistory.h"
 
+#include "app/StateFolder.h"
+#include "model/ShownText.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -84,39 +87,18 @@ namespace ModuleHistory
 
 QString FilePath()
 {
-    QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    // A relative XDG_STATE_HOME is not used, as XDG_CONFIG_HOME is not.
-    if (state.isEmpty() || QDir::isRelativePath(state))
-        state = QDir::homePath() + QStringLiteral("/.local/state");
-    return state + QStringLiteral("/calyx/history.jsonl");
+    return StateFolder::Path() + QStringLiteral("/history.jsonl");
 }
 
 QString AppendTo(const QString& path, const HistoryRecord& record)
 {
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir(folder).exists()) {
-        if (!QDir().mkpath(folder))
-            return QCoreApplication::translate("ModuleHistory", "The folder %1 cannot be made.").arg(folder);
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
+    QString refusal;
+    const SafeFile::Folder folder = StateFolder::Open(QFileInfo(path).absolutePath(), true, &refusal);
+    if (!folder.IsOpen())
+        return refusal;
     const QByteArray line = QJsonDocument(record.ToJson()).toJson(QJsonDocument::Compact) + '\n';
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-    struct stat info{};
     QString error;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-        error = QCoreApplication::translate("ModuleHistory", "%1 is not a regular file.").arg(path);
-    else {
-        // One write of the whole line: records of processes writing at once
-        // do not interleave.
-        const ssize_t written = ::write(fd, line.constData(), static_cast<size_t>(line.size()));
-        if (written != line.size())
-            error = QStringLiteral("%1: %2").arg(path, written < 0 ? QString::fromLocal8Bit(std::strerror(errno))
-                                                                   : QCoreApplication::translate("ModuleHistory", "the line was cut short"));
-    }
-    ::close(fd);
+    folder.Append(QFileInfo(path).fileName(), line, &error);
     return error;
 }
 
@@ -144,21 +126,51 @@ void SetNoticeSink(std::function<void(const QString&)> sink)
     Sink() = std::move(sink);
 }
 
-QList<HistoryRecord> Read(const QString& path, const QString& serial, QString* error)
+namespace
 {
-    QList<HistoryRecord> records;
-    QFile file(path);
-    if (!file.exists())
-        return records;
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(path, file.exists() && QFileInfo(path).isFile() ? file.errorString()
-                                                                                                  : QCoreApplication::translate("ModuleHistory", "not a regular file"));
-        return records;
+
+// The last kMaxReadBytes of the history at path; empty when there is none.
+// False with the reason when the folder or the file is refused.
+bool ReadTail(const QString& path, QByteArray* text, QString* error)
+{
+    text->clear();
+    QString refusal;
+    const SafeFile::Folder folder = StateFolder::Open(QFileInfo(path).absolutePath(), false, &refusal);
+    if (!folder.IsOpen()) {
+        *error = refusal;
+        return refusal.isEmpty();
+    }
+    bool missing = false;
+    const int fd = folder.OpenForReading(QFileInfo(path).fileName(), error, &missing);
+    if (fd < 0) {
+        if (missing)
+            error->clear();
+        return missing;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        *error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return false;
     }
     if (file.size() > kMaxReadBytes)
         file.seek(file.size() - kMaxReadBytes);
-    const QByteArray text = file.readAll();
+    *text = file.read(kMaxReadBytes);
+    return true;
+}
+
+}
+
+QList<HistoryRecord> Read(const QString& path, const QString& serial, QString* error)
+{
+    QList<HistoryRecord> records;
+    QByteArray text;
+    QString why;
+    if (!ReadTail(path, &text, &why)) {
+        if (error)
+            *error = why;
+        return records;
+    }
     for (const QByteArray& line : text.split('\n')) {
         const QJsonDocument doc = QJsonDocument::fromJson(line);
         if (!doc.isObject())
@@ -173,12 +185,11 @@ QList<HistoryRecord> Read(const QString& path, const QString& serial, QString* e
 
 QByteArray LastLines(const QString& path, int count)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    QByteArray text;
+    QString error;
+    if (!ReadTail(path, &text, &error))
         return QByteArray();
-    if (file.size() > kMaxReadBytes)
-        file.seek(file.size() - kMaxReadBytes);
-    QList<QByteArray> lines = file.readAll().split('\n');
+    QList<QByteArray> lines = text.split('\n');
     while (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     if (lines.size() > count)
@@ -201,7 +212,8 @@ QString TextLine(const HistoryRecord& r)
         line += QStringLiteral(": %1").arg(QString(r.message).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     if (!r.user.isEmpty())
         line += QStringLiteral("  (%1)").arg(r.user);
-    return line;
+    // The file is anyone's text: its controls are written out.
+    return ShownText::Escaped(line);
 }
 
 QString WordText(const QByteArray& word)

@@ -33,8 +33,9 @@ namespace ModuleHistory
 // The history file of this user.
 QString FilePath();
 
-// Appends one line to path: created 0600 if missing, opened append-only and
-// never through a symbolic link. Returns the reason when it could not be
+// Appends one line to path: created 0600 if missing, opened append-only,
+// never through a symbolic link, in a folder the state folder's rules accept
+// (StateFolder). Returns the reason when it could not be
 // written, empty on success.
 QString AppendTo(const QString& path, const HistoryRecord& record);
 
@@ -47,7 +48,9 @@ void SetNoticeSink(std::function<void(const QString&)> sink);
 
 // The records of path, oldest first; only those of serial when it is not
 // empty. Lines that are not records are skipped. error (if given) says why
-// the file could not be read; a missing file is an empty history.
+// the file could not be read (a folder that is not the user's own is not
+// read); a missing file is an empty history. A long history is read from
+// its last 16 MiB.
 QList<HistoryRecord> Read(const QString& path, const QString& serial = QString(), QString* error = nullptr);
 
 // The last count lines of path as they stand (JSON Lines); empty when there

@@ -1,9 +1,12 @@
 #include "app/PortDoctor.h"
 
+#include "catalog/CatalogFiles.h"
+
 #include "app/PortDoctorAdvice.h"
 
 #include "catalog/CAssembliesXML.h"
 #include "catalog/CModuleTypeXML.h"
+#include "catalog/CatalogFiles.h"
 #include "catalog/CatalogNames.h"
 #include "link/PortPattern.h"
 
@@ -104,22 +107,12 @@ QString Quote(const QString& s)
 }
 
 
-// The file name of a process's program: the first word of its command line
-// and nothing after it (arguments may hold passwords), else its comm name.
+// The name of a process's program as the kernel keeps it (comm). Its command
+// line is never read: whatever separates them, its arguments may hold
+// passwords.
 QString ProgramName(const QString& procDir, const QString& pid)
 {
-    QFile f(QStringLiteral("%1/%2/cmdline").arg(procDir, pid));
-    QByteArray first;
-    if (f.open(QIODevice::ReadOnly)) {
-        const QByteArray head = f.read(4096);
-        first = head.left(head.indexOf('\0') < 0 ? head.size() : head.indexOf('\0'));
-    }
-    // A program may rewrite its command line into one string with its
-    // arguments: only the first word counts.
-    const QString program0 = QString::fromLocal8Bit(first).section(QLatin1Char(' '), 0, 0);
-    QString program = QFileInfo(program0).fileName();
-    if (program.isEmpty())
-        program = ReadText(QStringLiteral("%1/%2/comm").arg(procDir, pid)).trimmed();
+    const QString program = ReadText(QStringLiteral("%1/%2/comm").arg(procDir, pid)).trimmed();
     QString clean;
     for (const QChar c : program.left(64))
         if (c.isPrint())
@@ -378,6 +371,12 @@ QList<TypeFolder> ScanInstallation(const QString& baseDir)
             delete a;
         }
         for (const QString& file : typeFiles) {
+            // A file the catalog may not name is not opened: the refusal is
+            // the finding.
+            if (const QString refusal = CatalogFiles::Refusal(baseDir, t.folder, file); !refusal.isEmpty()) {
+                t.moduleTypeErrors << QStringLiteral("%1: refused: %2").arg(file, refusal);
+                continue;
+            }
             CModuleTypeXML typeReader;
             if (!typeReader.Load(QStringLiteral("%1/%2").arg(baseDir, file)))
                 t.moduleTypeErrors << QStringLiteral("%1: %2").arg(file, typeReader.TakeErrorText().trimmed());

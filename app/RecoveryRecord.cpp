@@ -1,5 +1,6 @@
 #include "app/RecoveryRecord.h"
 
+#include "app/StateFolder.h"
 #include "link/UsbIdentity.h"
 
 #include <QCoreApplication>
@@ -8,20 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
-
-#include <sys/stat.h>
 
 #include <algorithm>
 
 namespace
 {
-
-bool IsSymLink(const QString& path)
-{
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
-}
 
 // Records are small; anything larger is not one.
 constexpr qint64 kMaxRecordSize = 64 * 1024;
@@ -74,10 +66,7 @@ namespace RecoveryRecords
 
 QString Folder()
 {
-    const QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    if (!state.isEmpty() && QDir::isAbsolutePath(state))
-        return QDir(state).filePath(QStringLiteral("calyx"));
-    return QDir::home().filePath(QStringLiteral(".local/state/calyx"));
+    return StateFolder::Path();
 }
 
 QString UsbPathOf(const QString& deviceName)
@@ -101,41 +90,15 @@ bool Write(const RecoveryRecord& record, QString* error)
             *error = why;
         return false;
     };
-    const QString folder = Folder();
-    if (!QDir().mkpath(folder))
-        return fail(QCoreApplication::translate("RecoveryRecord", "cannot create %1").arg(folder));
-    if (IsSymLink(folder))
-        return fail(QCoreApplication::translate("RecoveryRecord", "%1 is a symbolic link").arg(folder));
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QString refusal;
+    const SafeFile::Folder folder = StateFolder::Open(Folder(), true, &refusal);
+    if (!folder.IsOpen())
+        return fail(refusal);
     const QString path = FileFor(record);
-    if (IsSymLink(path))
-        return fail(QCoreApplication::translate("RecoveryRecord", "%1 is a symbolic link").arg(path));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(QCoreApplication::translate("RecoveryRecord", "cannot write %1: %2").arg(path, file.errorString()));
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(QJsonDocument(record.ToJson()).toJson());
-    if (!file.commit())
-        return fail(QCoreApplication::translate("RecoveryRecord", "cannot write %1: %2").arg(path, file.errorString()));
+    QString reason;
+    if (!folder.Replace(QFileInfo(path).fileName(), QJsonDocument(record.ToJson()).toJson(), 0600, &reason))
+        return fail(QCoreApplication::translate("RecoveryRecord", "cannot write %1: %2").arg(path, reason));
     return true;
-}
-
-namespace
-{
-
-std::optional<RecoveryRecord> ReadRecord(const QString& path)
-{
-    if (IsSymLink(path))
-        return std::nullopt;
-    QFile file(path);
-    if (file.size() > kMaxRecordSize || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    RecoveryRecord r;
-    if (!RecoveryRecord::FromJson(QJsonDocument::fromJson(file.readAll()).object(), &r))
-        return std::nullopt;
-    return r;
-}
-
 }
 
 std::optional<RecoveryRecord> Find(const QString& deviceName)
@@ -151,13 +114,22 @@ std::optional<RecoveryRecord> Find(const QString& deviceName)
 QList<RecoveryRecord> All()
 {
     QList<RecoveryRecord> records;
-    const QDir folder(Folder());
+    QString refusal;
+    const SafeFile::Folder folder = StateFolder::Open(Folder(), false, &refusal);
+    if (!folder.IsOpen())
+        return records;
     // Bounded: a folder full of strangers' files is not read to its end.
     constexpr int kMaxRecords = 256;
-    const QStringList names = folder.entryList({QStringLiteral("recovery-*.json")}, QDir::Files | QDir::NoSymLinks, QDir::Name);
-    for (const QString& name : names.mid(0, kMaxRecords))
-        if (const auto r = ReadRecord(folder.filePath(name)))
-            records << *r;
+    const QStringList names =
+        QDir(Folder()).entryList({QStringLiteral("recovery-*.json")}, QDir::Files | QDir::NoSymLinks, QDir::Name);
+    for (const QString& name : names.mid(0, kMaxRecords)) {
+        QByteArray text;
+        QString reason;
+        RecoveryRecord r;
+        if (folder.Read(name, kMaxRecordSize, &text, &reason) &&
+            RecoveryRecord::FromJson(QJsonDocument::fromJson(text).object(), &r))
+            records << r;
+    }
     std::sort(records.begin(), records.end(),
               [](const RecoveryRecord& a, const RecoveryRecord& b) { return a.time < b.time; });
     return records;
@@ -165,8 +137,10 @@ QList<RecoveryRecord> All()
 
 void Remove(const RecoveryRecord& record)
 {
-    QFile::remove(FileFor(record));
+    QString refusal;
+    const SafeFile::Folder folder = StateFolder::Open(Folder(), false, &refusal);
+    if (folder.IsOpen())
+        folder.Remove(QFileInfo(FileFor(record)).fileName());
 }
-
 
 }

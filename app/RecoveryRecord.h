@@ -52,9 +52,9 @@ QString UsbPathOf(const QString& deviceName);
 // file.
 QString FileFor(const RecoveryRecord& record);
 
-// Writes the record for its port: through a temporary file renamed into
-// place, readable by the user alone; refuses a folder or file that is a
-// symbolic link. False with the reason in *error.
+// Writes the record for its port in the state folder (StateFolder):
+// through a scratch file renamed into place, readable by the user alone.
+// False with the reason in *error.
 bool Write(const RecoveryRecord& record, QString* error = nullptr);
 // The newest record written for that port, when there is one.
 std::optional<RecoveryRecord> Find(const QString& deviceName);

@@ -255,8 +255,9 @@ Contents Gather(DeviceListLocator& locator, const QString& origin, const QString
                .arg(QSysInfo::prettyProductName(), QSysInfo::kernelType(), QSysInfo::kernelVersion(),
                     QSysInfo::currentCpuArchitecture());
     c.runMode = RunModeName(gRunMode.load());
-    ExamineForReport(c, PortDoctor::Environment::Current(portsOption, s.BaseDirectory()),
-                     locator.Devices().entries, locator.PortFailures());
+    const PortDoctor::Environment env = PortDoctor::Environment::Current(portsOption, s.BaseDirectory());
+    c.userName = env.user.name;
+    ExamineForReport(c, env, locator.Devices().entries, locator.PortFailures());
     c.history = WithoutUserNames(ModuleHistory::LastLines(ModuleHistory::FilePath(), kReportHistoryRecords));
     return c;
 }
@@ -274,6 +275,16 @@ void ExamineForReport(Contents& c, PortDoctor::Environment env, const QStringLis
     c.doctor = PortDoctor::Examine(env, modules, failures);
     c.doctorJson = PortDoctor::ReportJson(c.doctor, env.user, true);
     c.doctorLines = PortDoctor::ReportLines(c.doctor);
+}
+
+QString WithoutUserName(const QString& text, const QString& userName)
+{
+    if (userName.isEmpty() || userName == QLatin1String("root") || userName == QLatin1String("$USER"))
+        return text;
+    const QRegularExpression word(QStringLiteral("(?<![A-Za-z0-9_-])") + QRegularExpression::escape(userName)
+                                  + QStringLiteral("(?![A-Za-z0-9_-])"));
+    QString out = text;
+    return out.replace(word, QStringLiteral("$USER"));
 }
 
 QString ShortenHome(const QString& text, const QString& home)
@@ -465,7 +476,7 @@ QList<File> Assemble(const Contents& c)
     // files in the timeline) are written from ~.
     const QString home = QDir::homePath();
     for (File& f : files)
-        f.content = ShortenHome(QString::fromUtf8(f.content), home).toUtf8();
+        f.content = WithoutUserName(ShortenHome(QString::fromUtf8(f.content), home), c.userName).toUtf8();
     return files;
 }
 
@@ -474,13 +485,16 @@ bool WriteDirectory(const QList<File>& files, const QString& dir, QString* error
     // A folder another user made or filled could hold links to the user's
     // files under the report's names: only a new or empty folder of the
     // user's own takes the report, and each file is created new.
+    // The folder is held open from here on: every file lands in it, whatever
+    // happens to its path meanwhile.
     QString reason;
-    if (!SafeFile::PrepareEmptyFolder(dir, &reason)) {
+    const SafeFile::Folder folder = SafeFile::OpenEmptyFolder(dir, &reason);
+    if (!folder.IsOpen()) {
         *error = reason;
         return false;
     }
     for (const File& f : files) {
-        if (!SafeFile::CreateNew(dir, f.name, f.content, &reason)) {
+        if (!folder.CreateNew(f.name, f.content, &reason)) {
             *error = QStringLiteral("cannot write %1").arg(reason);
             return false;
         }

@@ -72,6 +72,9 @@ struct Contents
     std::vector<Timeline::Entry> timeline;
     std::vector<Timeline::Event> lastUpdate;
     QByteArray history; // the last records of the user's history (JSON Lines)
+    // The account's name: never written, every mention of it becomes $USER
+    // (also where a port's group or a path outside the home folder has it).
+    QString userName;
 };
 
 // "user", "user (-e)", "manufacturing" or "developer".
@@ -87,6 +90,10 @@ void ExamineForReport(Contents& contents, PortDoctor::Environment env, const QSt
                       const PortOpenFailures& failures);
 // Every mention of home (the folder or a path below it) written as "~".
 QString ShortenHome(const QString& text, const QString& home);
+// Every mention of the account's name as a word of its own (a group of that
+// name, /data/NAME/...) written as "$USER"; the name root is kept, as it
+// names no one.
+QString WithoutUserName(const QString& text, const QString& userName);
 
 // Identifies the module on the device list entry and reads its status
 // registers, through requests that only read; leaves the module connected.
@@ -99,7 +106,7 @@ Module DescribeConnected(DeviceListLocator& locator);
 QList<File> Assemble(const Contents& contents);
 
 // Writes the files below dir: a folder made for it, or an empty folder of
-// the user's own (SafeFile::PrepareEmptyFolder). False with the reason.
+// the user's own (SafeFile::OpenEmptyFolder). False with the reason.
 bool WriteDirectory(const QList<File>& files, const QString& dir, QString* error);
 // Writes a gzip-compressed tar archive of the files, README.txt first, with
 // the system's tar (fixed arguments, no shell), to archive in one step

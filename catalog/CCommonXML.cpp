@@ -6,6 +6,7 @@
 #include <QDomNodeList>
 #include <QFile>
 #include <QFileInfo>
+#include <QXmlStreamReader>
 
 bool CCommonXML::GetNumberAttribute(const QDomElement& element, const QString& name, int& value) const
 {
@@ -114,6 +115,23 @@ bool CCommonXML::ParseFile(const QString& fileName, const LoadTexts& texts, std:
         errorText += QLatin1String(texts.mOpenFailed) + fileName +
                      QStringLiteral(" (larger than %1 bytes, too large for a catalog file)\n").arg(CatalogFiles::kMaxXmlFileSize);
         return false;
+    }
+    // One linear pass for the depth first.
+    {
+        QXmlStreamReader scan(text);
+        int depth = 0;
+        while (!scan.atEnd() && depth <= CatalogFiles::kMaxXmlDepth) {
+            const QXmlStreamReader::TokenType token = scan.readNext();
+            if (token == QXmlStreamReader::StartElement)
+                ++depth;
+            else if (token == QXmlStreamReader::EndElement)
+                --depth;
+        }
+        if (depth > CatalogFiles::kMaxXmlDepth) {
+            errorText += QLatin1String(texts.mOpenFailed) + fileName +
+                         QStringLiteral(" (elements nested more than %1 deep, too deep for a catalog file)\n").arg(CatalogFiles::kMaxXmlDepth);
+            return false;
+        }
     }
     auto parsed = std::make_unique<QDomDocument>();
     QString message;

@@ -14,6 +14,10 @@ namespace CatalogFiles
 // kilobytes; larger files are refused unread (the XML parser needs many
 // times a file's size in memory).
 constexpr qint64 kMaxXmlFileSize = 4 * 1024 * 1024;
+// Catalogs nest a handful of elements; a file nested deeper is refused
+// before it is parsed (the document model's cost grows with the square of
+// the depth, so a deep file within the size limit would take minutes).
+constexpr int kMaxXmlDepth = 64;
 
 // Why fileName, named by the catalog of typeFolder (a folder below baseDir),
 // is refused; empty when it lies inside typeFolder. An empty fileName names

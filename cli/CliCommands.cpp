@@ -121,6 +121,8 @@ struct Session
         session.Chain().SetSendEverything(o.force);
         if (o.reconnectWaitSeconds > 0)
             session.Chain().SetReconnectWait(o.reconnectWaitSeconds, 1000);
+        for (const QString& line : locator.ExclusionNotice())
+            Err(line);
     }
 
     CCmdEngine& engine() { return session.Engine(); }

@@ -4,6 +4,8 @@
 #include "catalog/CAssembliesXML.h"
 #include "catalog/CAssemblyCatalog.h"
 #include "catalog/CModuleTypeXML.h"
+#include "catalog/CatalogFiles.h"
+#include "catalog/CModuleTypes.h"
 #include "catalog/ReleaseSelection.h"
 #include "engine/CCmdEngine.h"
 
@@ -62,7 +64,11 @@ QStringList DescriptionProblems(ModuleSession& session)
             const QString path = QStringLiteral("%1/%2").arg(base, assembly->mModuleTypeFile);
             const QFileInfo info(path);
             CModuleTypeXML reader;
-            if (info.exists() && !info.isFile())
+            // A file the catalog may not name is said so, never opened.
+            const QString refusal = CatalogFiles::Refusal(base, session.ModuleTypes().GetTypeFolder(type), assembly->mModuleTypeFile);
+            if (!refusal.isEmpty())
+                problems << Line(assembly->mModuleTypeFile, Text::tr("refused: %1").arg(refusal));
+            else if (info.exists() && !info.isFile())
                 problems << Line(path, Text::tr("not a regular file"));
             else if (!reader.Load(path))
                 problems << Line(path, reader.TakeErrorText());

@@ -1,5 +1,7 @@
 #include "cli/CliOutput.h"
 
+#include "model/ShownText.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -9,16 +11,18 @@
 namespace CliOutput
 {
 
+// Lines carry names, serial numbers and messages of modules and files: their
+// control characters are written out, never sent to the terminal.
 void Out(const QString& line)
 {
-    std::fputs(line.toLocal8Bit().constData(), stdout);
+    std::fputs(ShownText::ForTerminal(line).toLocal8Bit().constData(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
 
 void Err(const QString& line)
 {
-    std::fputs(line.toLocal8Bit().constData(), stderr);
+    std::fputs(ShownText::ForTerminal(line).toLocal8Bit().constData(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
 }

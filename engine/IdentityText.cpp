@@ -1,6 +1,7 @@
 #include "engine/IdentityText.h"
 
 #include "link/CModuleProtocol.h"
+#include "model/ShownText.h"
 
 #include <QCoreApplication>
 
@@ -85,12 +86,12 @@ QString DisplayName(const QString& stored)
 {
     if (stored.isEmpty() || IsErased(stored))
         return QCoreApplication::translate("IdentityText", "untitled");
-    return stored;
+    return ShownText::Escaped(stored);
 }
 
 QString EditableText(const QString& stored)
 {
-    return IsErased(stored) ? QString() : stored;
+    return IsErased(stored) ? QString() : ShownText::Escaped(stored);
 }
 
 }

@@ -45,10 +45,11 @@ QString Rule(Field field);
 
 // Bytes of 0xFF in a field mean it was never programmed (erased flash).
 bool IsErased(const QString& stored);
-// The module's name as lists show it: "untitled" when it has none.
+// The module's name as lists show it: "untitled" when it has none; control
+// characters written out (ShownText).
 QString DisplayName(const QString& stored);
 // A stored text for an editable field: empty when the field was never
-// programmed, else the text itself.
+// programmed, else the text itself with its control characters written out.
 QString EditableText(const QString& stored);
 
 }

@@ -213,16 +213,19 @@ bool ModuleState::FromJson(const QJsonObject& json, ModuleState* out)
 
 bool ModuleState::Load(const QString& path, ModuleState* out, QString* error)
 {
-    QFile file(path);
-    if (!file.exists())
-        return false;
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+    // A state file is small: a device, a FIFO or a huge file planted at its
+    // name is refused, never read until it ends.
+    constexpr qint64 kMaxStateFileSize = 4 * 1024 * 1024;
+    QByteArray text;
+    QString reason;
+    bool missing = false;
+    if (!ReadFileSafely(path, kMaxStateFileSize, &text, &reason, &missing)) {
+        if (error && !missing)
+            *error = QStringLiteral("cannot read %1: %2").arg(path, reason);
         return false;
     }
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &parseError);
     if (!doc.isObject()) {
         if (error)
             *error = QStringLiteral("%1 is not a module state file: %2").arg(path, parseError.errorString());

@@ -218,7 +218,9 @@ TEST(PortDoctorTest, FakeProcShowsHoldersAndModemManager)
     PtyPair pty(3);
     ASSERT_TRUE(pty.IsValid());
     QTemporaryDir proc;
-    ASSERT_TRUE(WriteFile(proc.filePath("120/cmdline"), QByteArray("minicom\0-D\0/dev/ttyACM3\0", 25)));
+    // A program that rewrote its command line with tabs between its arguments.
+    ASSERT_TRUE(WriteFile(proc.filePath("120/cmdline"), "minicom\t--db-password=hunter2"));
+    ASSERT_TRUE(WriteFile(proc.filePath("120/comm"), "minicom\n"));
     QDir().mkpath(proc.filePath("120/fd"));
     ASSERT_TRUE(QFile::link(PortPatternPath(pty), proc.filePath("120/fd/4")));
     ASSERT_TRUE(WriteFile(proc.filePath("121/comm"), "ModemManager\n"));
@@ -230,7 +232,7 @@ TEST(PortDoctorTest, FakeProcShowsHoldersAndModemManager)
     const Holders holders = FindHolders(PortPatternPath(pty), proc.path());
     ASSERT_EQ(holders.found.size(), 1);
     EXPECT_EQ(holders.found[0].pid, 120);
-    EXPECT_EQ(holders.found[0].program, "minicom") << "the program's name without its arguments";
+    EXPECT_EQ(holders.found[0].program, "minicom") << "the kernel's name of the program, never its command line";
 
     const QList<ProbingService> services = FindProbingServices(proc.path(), {units.path()});
     ASSERT_EQ(services.size(), 1);
@@ -260,9 +262,14 @@ TEST(PortDoctorTest, InstallationFolderReportsWhatFailedToLoad)
     ASSERT_TRUE(WriteFile(base.filePath("types/kite3g/assembly.xml"), kite.readAll()));
     ASSERT_TRUE(QFile::copy(demo + "/types/kite3g/kite3g.xml", base.filePath("types/kite3g/kite3g.xml")));
     ASSERT_TRUE(WriteFile(base.filePath("types/broken/assembly.xml"), "<Assemblies><Module"));
+    const QString outsideName = QFileInfo(base.path()).fileName() + "-outside.xml";
     ASSERT_TRUE(WriteFile(base.filePath("types/moth2/assembly.xml"),
-                          "<Assemblies><Module version=\"0.1\" type=\"MOTH2\"><Assembly id=\"1\">"
-                          "<ModuleType filename=\"types/moth2/absent.xml\"/></Assembly></Module></Assemblies>"));
+                          QByteArray("<Assemblies><Module version=\"0.1\" type=\"MOTH2\"><Assembly id=\"1\">"
+                                     "<ModuleType filename=\"types/moth2/absent.xml\"/></Assembly>"
+                                     "<Assembly id=\"2\"><ModuleType filename=\"../")
+                              + outsideName.toUtf8() + "\"/></Assembly></Module></Assemblies>"));
+    // Outside the installation, a file that would fail to parse if it were opened.
+    ASSERT_TRUE(WriteFile(base.filePath("../" + outsideName), "<ModuleType"));
 
     const QList<TypeFolder> types = ScanInstallation(base.path());
     ASSERT_EQ(types.size(), 3);
@@ -272,8 +279,12 @@ TEST(PortDoctorTest, InstallationFolderReportsWhatFailedToLoad)
     EXPECT_EQ(types[1].typeName, "KITE-3G");
     EXPECT_TRUE(types[1].moduleTypeErrors.isEmpty()) << types[1].moduleTypeErrors.join('\n');
     EXPECT_EQ(types[2].typeName, "MOTH2");
-    ASSERT_EQ(types[2].moduleTypeErrors.size(), 1);
+    ASSERT_EQ(types[2].moduleTypeErrors.size(), 2);
     EXPECT_TRUE(types[2].moduleTypeErrors[0].startsWith("types/moth2/absent.xml: ")) << types[2].moduleTypeErrors[0];
+    EXPECT_EQ(types[2].moduleTypeErrors[1], QStringLiteral("../") + outsideName + ": refused: it names a parent folder (..); catalogs "
+                                                               "name files inside the installation")
+        << "a refused file is not opened";
+    QFile::remove(base.filePath("../" + outsideName));
 
     Environment env;
     env.pattern = base.filePath("ttyACM%1");

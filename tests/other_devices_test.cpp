@@ -3,6 +3,7 @@
 // opened, and a port another program holds right after its arrival is waited
 // for rather than reported.
 #include "app/DeviceListLocator.h"
+#include "app/ModuleDiscovery.h"
 #include "app/ModuleSession.h"
 #include "app/Preferences.h"
 #include "link/CPosixSerialIF.h"
@@ -248,6 +249,57 @@ TEST(PortExclusionTest, EntriesNameAPortByItsPathNodeOrStableName)
     for (const auto& t : cases)
         EXPECT_EQ(PortExclusion({t.entry}, links).Excludes(port), t.excluded) << t.entry.toStdString();
     EXPECT_FALSE(PortExclusion().Excludes(port));
+}
+
+// The stable names below by-path hold ':'; they are names, not lists.
+TEST(PortExclusionTest, ByPathNamesKeepTheirColons)
+{
+    QTemporaryDir dir;
+    const QString node = dir.filePath("ttyUSB7");
+    ASSERT_TRUE(QFile(node).open(QIODevice::WriteOnly));
+    const QString port = dir.filePath("ttyACM3");
+    ASSERT_TRUE(QFile::link(node, port));
+    ASSERT_TRUE(QDir(dir.path()).mkpath("serial/by-path"));
+    const QString byPath = dir.filePath("serial/by-path/pci-0000:00:14.0-usb-0:2:1.0");
+    ASSERT_TRUE(QFile::link(node, byPath));
+    // A link of any other name that leads to the node names the port too.
+    const QString elsewhere = dir.filePath("my-modem");
+    ASSERT_TRUE(QFile::link(byPath, elsewhere));
+
+    const struct
+    {
+        QString list;
+        QStringList entries;
+        bool excluded;
+    } cases[] = {
+        {byPath, {byPath}, true},
+        {"pci-0000:00:14.0-usb-0:2:1.0", {"pci-0000:00:14.0-usb-0:2:1.0"}, true},
+        {"pci-0000:00:14.0-usb-0:*", {"pci-0000:00:14.0-usb-0:*"}, true},
+        {elsewhere, {elsewhere}, true},
+        {"ttyACM9\n" + byPath + "\n", {"ttyACM9", byPath}, true},
+        {"ttyACM9\tttyACM8 " + byPath, {"ttyACM9", "ttyACM8", byPath}, true},
+        {"ttyACM9:ttyACM3", {"ttyACM9", "ttyACM3"}, true}, // the older form
+        {"pci-0000:00:14.0-usb-0:2:1.1", {"pci-0000:00:14.0-usb-0:2:1.1"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list.toStdString());
+        const QStringList entries = PortExclusion::ParseList(c.list);
+        EXPECT_EQ(entries, c.entries);
+        EXPECT_EQ(PortExclusion(entries, dir.filePath("serial")).Excludes(port), c.excluded);
+    }
+
+    // What the user is told at start-up.
+    const PortExclusion exclusion({"ttyACM3", "ttyACM9"}, dir.filePath("serial"));
+    const QStringList paths{dir.filePath("ttyACM0"), dir.filePath("ttyACM1"), dir.filePath("ttyACM2"), port};
+    const PortExclusion::Effect effect = exclusion.EffectOn(paths);
+    ASSERT_EQ(effect.excluded.size(), 1);
+    EXPECT_EQ(effect.excluded[0].first, port);
+    EXPECT_EQ(effect.unmatched, QStringList{"ttyACM9"});
+    EXPECT_EQ(ModuleDiscovery::ExclusionNoticeText(effect, paths),
+              (QStringList{QStringLiteral("Port 3 (%1) is excluded from discovery by \"ttyACM3\".").arg(port),
+                           QStringLiteral("The port exclusion \"ttyACM9\" names none of the ports Calyx looks at now "
+                                          "(%1 to %2); check CALYX_EXCLUDE_PORTS and the preference mExcludedPorts.")
+                               .arg(paths.first(), port)}));
 }
 
 TEST(PortExclusionTest, ListsFromTheEnvironmentAndThePreferences)

@@ -268,6 +268,20 @@ TEST(ReportTextTest, HomeFolderIsWrittenAsTilde)
     EXPECT_EQ(SupportReport::ShortenHome("/x", "/"), "/x") << "a home of / is no home to shorten";
 }
 
+TEST(ReportTextTest, TheUsersNameIsWrittenAsUser)
+{
+    const struct { const char* text; const char* written; } cases[] = {
+        {"owner root, group alice", "owner root, group $USER"},
+        {"$USER is in the group alice.", "$USER is in the group $USER."},
+        {"\"group\": \"alice\"", "\"group\": \"$USER\""},
+        {"Installation: /data/alice/calyx", "Installation: /data/$USER/calyx"},
+        {"alicex, malice, alice-2, alice_b", "alicex, malice, alice-2, alice_b"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SupportReport::WithoutUserName(c.text, "alice"), QString::fromUtf8(c.written)) << c.text;
+    EXPECT_EQ(SupportReport::WithoutUserName("owner root", "root"), "owner root") << "root names no one";
+}
+
 TEST_F(ReportTest, ArchiveListsTheReadmeFirst)
 {
     ASSERT_TRUE(modules.Add(3, Model::Kite3g));

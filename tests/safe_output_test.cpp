@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace
@@ -325,6 +326,69 @@ TEST_F(SafeOutputTest, OversizedCatalogIsRefusedUnread)
         const QString error = reader.TakeErrorText();
         EXPECT_EQ(loaded, size <= CatalogFiles::kMaxXmlFileSize) << error;
         EXPECT_EQ(error.contains(QLatin1String("too large for a catalog file")), !loaded) << error;
+    }
+}
+
+// A catalog nested deeper than any real one is refused before the document
+// model is built (whose cost grows with the square of the depth); a catalog
+// nested a little is read as before.
+TEST_F(SafeOutputTest, DeeplyNestedCatalogIsRefusedUnparsed)
+{
+    Scene scene;
+    ASSERT_TRUE(scene.valid);
+    const QByteArray catalog = "<Module version=\"0.1\" type=\"KITE-3G\"><Assembly id=\"1\"/></Module>";
+    const struct
+    {
+        int depth;
+        bool loads;
+    } cases[] = {
+        {CatalogFiles::kMaxXmlDepth - 3, true},
+        {CatalogFiles::kMaxXmlDepth + 1, false},
+        {500000, false}, // 3.5 MB, within the size limit
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        const QByteArray xml = QByteArray("<a>").repeated(c.depth) + catalog + QByteArray("</a>").repeated(c.depth);
+        ASSERT_LE(xml.size(), CatalogFiles::kMaxXmlFileSize);
+        ASSERT_TRUE(WriteText(scene.Path("assembly.xml"), xml));
+        CAssembliesXML reader;
+        const bool loaded = reader.Load(scene.Path("assembly.xml"));
+        const QString error = reader.TakeErrorText();
+        EXPECT_EQ(loaded, c.loads) << error;
+        EXPECT_EQ(error.contains(QLatin1String("too deep for a catalog file")), !c.loads) << error;
+        if (c.loads) {
+            EXPECT_EQ(reader.GetType(), 1);
+        }
+    }
+}
+
+// The virtual module's state file: a regular file of bounded size only; a
+// FIFO or a device planted at its name is refused at once.
+TEST_F(SafeOutputTest, SimulatorStateIsReadOnlyFromARegularFile)
+{
+    Scene scene;
+    ASSERT_TRUE(scene.valid);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(scene.Path("fifo.json")).constData(), 0600), 0);
+    ASSERT_TRUE(Link("/dev/zero", scene.Path("zero.json")));
+    ASSERT_TRUE(WriteText(scene.Path("huge.json"), QByteArray(5 * 1024 * 1024, ' ')));
+    ASSERT_TRUE(calyxsim::ModuleState::Factory(calyxsim::Model::Kite3g).Save(scene.Path("good.json")));
+    const struct
+    {
+        const char* name;
+        const char* refusal; // empty: loads
+    } cases[] = {
+        {"fifo.json", "not a regular file"},
+        {"zero.json", "not a regular file"},
+        {"huge.json", "more than the 4194304 a state file may hold"},
+        {"good.json", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        calyxsim::ModuleState state;
+        QString error;
+        const bool loaded = calyxsim::ModuleState::Load(scene.Path(c.name), &state, &error);
+        EXPECT_EQ(loaded, !*c.refusal) << error;
+        EXPECT_TRUE(error.contains(QLatin1String(c.refusal))) << error;
     }
 }
 

@@ -288,6 +288,10 @@
         <source>not a regular file</source>
         <translation>keine reguläre Datei</translation>
     </message>
+    <message>
+        <source>refused: %1</source>
+        <translation>abgelehnt: %1</translation>
+    </message>
 </context>
 <context>
     <name>CliDoctor</name>
@@ -2309,26 +2313,21 @@ für calyx-sim --replay FILE.
     </message>
 </context>
 <context>
+    <name>ModuleDiscovery</name>
+    <message>
+        <source>Port %1 (%2) is excluded from discovery by &quot;%3&quot;.</source>
+        <translation>Port %1 (%2) ist durch „%3“ von der Gerätesuche ausgenommen.</translation>
+    </message>
+    <message>
+        <source>The port exclusion &quot;%1&quot; names none of the ports Calyx looks at now (%2 to %3); check CALYX_EXCLUDE_PORTS and the preference mExcludedPorts.</source>
+        <translation>Der Portausschluss „%1“ nennt keinen der Ports, die Calyx jetzt durchsucht (%2 bis %3); prüfen Sie CALYX_EXCLUDE_PORTS und die Einstellung mExcludedPorts.</translation>
+    </message>
+</context>
+<context>
     <name>ModuleHistory</name>
-    <message>
-        <source>The folder %1 cannot be made.</source>
-        <translation>Der Ordner %1 kann nicht angelegt werden.</translation>
-    </message>
-    <message>
-        <source>%1 is not a regular file.</source>
-        <translation>%1 ist keine reguläre Datei.</translation>
-    </message>
-    <message>
-        <source>the line was cut short</source>
-        <translation>die Zeile ist abgeschnitten</translation>
-    </message>
     <message>
         <source>The history could not be written (%1); what was done is not recorded.</source>
         <translation>Der Verlauf konnte nicht geschrieben werden (%1); was getan wurde, ist nicht aufgezeichnet.</translation>
-    </message>
-    <message>
-        <source>not a regular file</source>
-        <translation>keine reguläre Datei</translation>
     </message>
 </context>
 <context>
@@ -3034,14 +3033,6 @@ für calyx-sim --replay FILE.
 <context>
     <name>RecoveryRecord</name>
     <message>
-        <source>cannot create %1</source>
-        <translation>%1 kann nicht angelegt werden</translation>
-    </message>
-    <message>
-        <source>%1 is a symbolic link</source>
-        <translation>%1 ist eine symbolische Verknüpfung</translation>
-    </message>
-    <message>
         <source>cannot write %1: %2</source>
         <translation>%1 kann nicht geschrieben werden: %2</translation>
     </message>
@@ -3071,14 +3062,6 @@ für calyx-sim --replay FILE.
     <message>
         <source>it is not a regular file</source>
         <translation>es ist keine reguläre Datei</translation>
-    </message>
-    <message>
-        <source>the folder %1 cannot be made</source>
-        <translation>der Ordner %1 kann nicht angelegt werden</translation>
-    </message>
-    <message>
-        <source>it is a symbolic link to a folder that does not exist</source>
-        <translation>es ist eine symbolische Verknüpfung auf einen Ordner, der nicht existiert</translation>
     </message>
     <message>
         <source>it is not a folder</source>
@@ -3111,6 +3094,54 @@ für calyx-sim --replay FILE.
     <message>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>the folder %1 on its way belongs to another user</source>
+        <translation>der Ordner %1 auf dem Weg dorthin gehört einem anderen Benutzer</translation>
+    </message>
+    <message>
+        <source>the folder %1 on its way can be changed by every user</source>
+        <translation>der Ordner %1 auf dem Weg dorthin kann von jedem Benutzer geändert werden</translation>
+    </message>
+    <message>
+        <source>the folder %1 does not exist</source>
+        <translation>der Ordner %1 existiert nicht</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder</source>
+        <translation>%1 ist kein Ordner</translation>
+    </message>
+    <message>
+        <source>the folder %1 kept changing while it was opened</source>
+        <translation>der Ordner %1 hat sich beim Öffnen immer wieder geändert</translation>
+    </message>
+    <message>
+        <source>it is a symbolic link; Calyx does not write through it</source>
+        <translation>es ist eine symbolische Verknüpfung; Calyx folgt ihr beim Schreiben nicht</translation>
+    </message>
+    <message>
+        <source>%1 is a symbolic link</source>
+        <translation>%1 ist eine symbolische Verknüpfung</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file</source>
+        <translation>%1 ist keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>%1 holds %2 bytes, more than the %3 it may hold</source>
+        <translation>%1 enthält %2 Bytes, mehr als die erlaubten %3</translation>
+    </message>
+    <message>
+        <source>%1 holds more than the %2 bytes it may hold</source>
+        <translation>%1 enthält mehr als die erlaubten %2 Bytes</translation>
+    </message>
+    <message>
+        <source>the line was cut short</source>
+        <translation>die Zeile wurde abgeschnitten</translation>
+    </message>
+    <message>
+        <source>it changed while it was being written; try again</source>
+        <translation>es hat sich beim Schreiben geändert; bitte erneut versuchen</translation>
     </message>
 </context>
 <context>
@@ -3215,6 +3246,21 @@ für calyx-sim --replay FILE.
     <message>
         <source>Settings loaded; values outside their lists (shown as &quot;Code N&quot;): %1.</source>
         <translation>Einstellungen geladen; Werte außerhalb ihrer Listen (als „Code N“ angezeigt): %1.</translation>
+    </message>
+</context>
+<context>
+    <name>StateFolder</name>
+    <message>
+        <source>The state folder %1 belongs to another user; Calyx keeps its records only in a folder of your own. Remove it, or set XDG_STATE_HOME to a folder of your own.</source>
+        <translation>Der Zustandsordner %1 gehört einem anderen Benutzer; Calyx führt seine Aufzeichnungen nur in einem eigenen Ordner. Entfernen Sie ihn oder setzen Sie XDG_STATE_HOME auf einen eigenen Ordner.</translation>
+    </message>
+    <message>
+        <source>The state folder %1 can be written by other users (mode %2); make it yours alone with &quot;chmod 700 %1&quot;.</source>
+        <translation>Der Zustandsordner %1 kann von anderen Benutzern beschrieben werden (Modus %2); mit „chmod 700 %1“ gehört er Ihnen allein.</translation>
+    </message>
+    <message>
+        <source>The state folder %1 cannot be used: %2. Set XDG_STATE_HOME to a folder of your own.</source>
+        <translation>Der Zustandsordner %1 kann nicht verwendet werden: %2. Setzen Sie XDG_STATE_HOME auf einen eigenen Ordner.</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,7 @@
 #include "ui/CompareSettingsText.h"
 
+#include "model/ShownText.h"
+
 #include <QCoreApplication>
 
 namespace CompareSettingsText
@@ -133,8 +135,12 @@ QString HistoryResultText(const QString& result)
 
 QStringList HistoryCells(const HistoryRecord& r)
 {
-    return {r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), HistoryActionText(r.action), r.from,
-            r.to, HistoryResultText(r.result), r.message, r.user};
+    QStringList cells{r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), HistoryActionText(r.action),
+                      r.from, r.to, HistoryResultText(r.result), r.message, r.user};
+    // Text from a file is shown with its control characters written out.
+    for (QString& cell : cells)
+        cell = ShownText::Escaped(cell);
+    return cells;
 }
 
 QString HistoryCaption(const QString& serial, const QString& path, int count)

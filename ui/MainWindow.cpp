@@ -136,6 +136,9 @@ MainWindow::MainWindow(const MainWindowOptions& options, QWidget* parent)
     WireSession();
     WireLocator();
     mLocator->WatchUnavailablePorts();
+    // The ports kept out of discovery stay in the status line's history.
+    for (const QString& line : mLocator->ExclusionNotice())
+        PostAppStatusMessage(line);
     if (mOptions.watchHotPlug)
         mLocator->StartHotPlugWatcher();
     mLocator->StartDiscovery();

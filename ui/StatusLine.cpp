@@ -1,5 +1,7 @@
 #include "ui/StatusLine.h"
 
+#include "model/ShownText.h"
+
 #include "ui/MessageHistoryDialog.h"
 
 #include <QEvent>
@@ -16,8 +18,10 @@ StatusLine::StatusLine(QLabel* label) : QObject(label), mLabel(label)
     mLabel->setWhatsThis(tr("The last message. Click it to see the earlier ones."));
 }
 
-void StatusLine::Show(const QString& message)
+void StatusLine::Show(const QString& text)
 {
+    // Messages carry names and file names: their controls are written out.
+    const QString message = ShownText::ForTerminal(text);
     mHistory.Add(message);
     if (mLabel->text() != message)
         mLabel->setText(message);
