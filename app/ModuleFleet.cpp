@@ -9,7 +9,10 @@
 #include "catalog/CModuleTypes.h"
 #include "engine/AppServices.h"
 #include "engine/CCmdEngine.h"
+#include "link/CSerialIF.h"
 #include "link/Log.h"
+
+#include <QTimer>
 
 // A session's locator: the fleet's one discovery, whose pass has a link of
 // its own (it never uses the session's link).
@@ -108,6 +111,14 @@ void ModuleFleet::CancelAll()
         m.session->Chain().CancelUpdate();
 }
 
+bool ModuleFleet::AnyMemberUnderUpdateAway() const
+{
+    for (const Member& m : mMembers)
+        if (m.session->Chain().UpdateInProgress() && !m.session->IsConnected())
+            return true;
+    return false;
+}
+
 bool ModuleFleet::AnyMemberAway() const
 {
     for (const Member& m : mMembers)
@@ -193,6 +204,13 @@ void ModuleFleet::OnPassFinished()
         m.session->LocatePassEnded(failures, another);
     if (another)
         StartPass();
+    else if (mProbe->Services().SerialLink().IsNetworkLink() && AnyMemberUnderUpdateAway())
+        // A port server tells no arrival of a module that rebooted faster
+        // than its ports are looked at: look again while one is awaited.
+        QTimer::singleShot(kNetworkLookAgainMs, this, [this] {
+            if (AnyMemberUnderUpdateAway())
+                RequestPass();
+        });
     if (assembledNow)
         emit Assembled();
 }
@@ -223,6 +241,7 @@ void ModuleFleet::AddMembers(const PortList& ports, const QStringList& serials)
 
 void ModuleFleet::HandOver(const PortList& ports, const QStringList& serials)
 {
+    const bool network = mProbe->Services().SerialLink().IsNetworkLink();
     for (int f = 0; f < ports.size(); ++f) {
         for (int i = 0; i < Size(); ++i) {
             Member& m = mMembers[static_cast<size_t>(i)];
@@ -230,8 +249,12 @@ void ModuleFleet::HandOver(const PortList& ports, const QStringList& serials)
             if (s.IsConnected() || s.PreferredSerial() != serials[f])
                 continue;
             // Back on the port it left only once it has left it: until then
-            // it may still be on its way to its reboot.
-            if (s.Chain().UpdateInProgress() && ports[f] == m.updatePort && !m.updatePortGone)
+            // it may still be on its way to its reboot. A port server's port
+            // stays while its module reboots and tells no removal: there the
+            // module is taken back once the chain has let go of the link
+            // after the reboot request (the connection lease waits for it),
+            // as a single module's update does.
+            if (s.Chain().UpdateInProgress() && ports[f] == m.updatePort && !m.updatePortGone && !network)
                 continue;
             s.Release().SetModulesSeen(mDiscovery->ModulesSeen());
             if (s.ConnectReturningModule(ports[f])) {

@@ -28,6 +28,10 @@ class ModuleFleet : public QObject
     Q_OBJECT
 
 public:
+    // How soon a pass follows a pass that did not find a module under update
+    // again, on a port server's ports.
+    static constexpr int kNetworkLookAgainMs = 1000;
+
     // portPattern and baseDir: empty for the defaults, as for a single module.
     explicit ModuleFleet(const QString& portPattern = QString(), const QString& baseDir = QString(),
                          QObject* parent = nullptr);
@@ -88,6 +92,7 @@ private:
     void OnDeviceRemoved(const QString& path);
     void MemberUpdateRunning(int index, bool running);
     bool AnyMemberAway() const;
+    bool AnyMemberUnderUpdateAway() const;
     void AddMembers(const PortList& ports, const QStringList& serials);
     void HandOver(const PortList& ports, const QStringList& serials);
 

@@ -226,11 +226,11 @@ public:
         }
         if (!Assemble())
             return kExitFailure;
-        if (sub == QLatin1String("list"))
-            return List();
-        if (sub == QLatin1String("update"))
-            return Update(ask);
-        return Settings(sub == QLatin1String("apply") ? rest.first() : QString(), groups);
+        const int code = sub == QLatin1String("list") ? List()
+            : sub == QLatin1String("update")          ? Update(ask)
+                                                      : Settings(sub == QLatin1String("apply") ? rest.first() : QString(), groups);
+        // A host of the manifest whose modules were not reached: not done.
+        return code == kExitOk && !hostsWithoutModules.isEmpty() ? kExitFailure : code;
     }
 
 private:
@@ -270,7 +270,7 @@ private:
                 display.Summary(rows, 0);
             return false;
         }
-        CliFleetHosts::ReportHostsWithoutModules(fleet);
+        hostsWithoutModules = CliFleetHosts::ReportHostsWithoutModules(fleet);
         return true;
     }
 
@@ -548,6 +548,7 @@ private:
 
     const CliOptions& o;
     SiteFleet fleet;
+    QStringList hostsWithoutModules;
     Display display;
     QList<FleetRow> rows;
     QList<QElapsedTimer> started;

@@ -47,16 +47,19 @@ bool Add(SiteFleet& fleet, const CliOptions& options, const FleetManifest* manif
     return true;
 }
 
-void ReportHostsWithoutModules(const SiteFleet& fleet)
+QStringList ReportHostsWithoutModules(const SiteFleet& fleet)
 {
+    QStringList empty;
     if (fleet.Size() == 0)
-        return;
+        return empty;
     for (int h = 0; h < fleet.HostCount(); ++h) {
         if (fleet.HostName(h).isEmpty() || fleet.SizeOf(h) > 0)
             continue;
         CliOutput::Err(Text::tr("%1: no module found at %2.").arg(fleet.HostName(h), fleet.HostPattern(h)));
         CliDoctor::PrintFailures(fleet.PortFailures(h), PortDoctor::UserIdentity::Current());
+        empty << fleet.HostName(h);
     }
+    return empty;
 }
 
 }

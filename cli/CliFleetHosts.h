@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 class FleetManifest;
 class SiteFleet;
 struct CliOptions;
@@ -13,6 +15,7 @@ namespace CliFleetHosts
 // (--insecure).
 bool Add(SiteFleet& fleet, const CliOptions& options, const FleetManifest* manifest);
 // After the first passes, while some module was found: names on stderr
-// every host whose ports gave none, with what could not be opened there.
-void ReportHostsWithoutModules(const SiteFleet& fleet);
+// every host whose ports gave none, with what could not be opened there,
+// and returns their names (such a host makes the command fail).
+QStringList ReportHostsWithoutModules(const SiteFleet& fleet);
 }

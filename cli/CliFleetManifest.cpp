@@ -126,7 +126,7 @@ private:
             Err(QStringLiteral("No module with serial number %1 found.").arg(serial));
         if (fleet.Size() == 0)
             CliDoctor::PrintFailures(fleet.PortFailures(), PortDoctor::UserIdentity::Current());
-        CliFleetHosts::ReportHostsWithoutModules(fleet);
+        hostsWithoutModules = CliFleetHosts::ReportHostsWithoutModules(fleet);
         return true;
     }
 
@@ -196,7 +196,7 @@ private:
             errors += state == QLatin1String("error");
             unnamed += state == QLatin1String("not-named");
         }
-        const int code = drifted + errors + missing.size() > 0 ? kExitFailure : kExitOk;
+        const int code = drifted + errors + missing.size() + hostsWithoutModules.size() > 0 ? kExitFailure : kExitOk;
         if (o.json) {
             QJsonArray list;
             for (const Member& m : members) {
@@ -225,6 +225,7 @@ private:
                                         {QStringLiteral("drifted"), drifted},
                                         {QStringLiteral("errors"), errors},
                                         {QStringLiteral("notNamed"), unnamed},
+                                        {QStringLiteral("hostsWithoutModules"), QJsonArray::fromStringList(hostsWithoutModules)},
                                         {QStringLiteral("ok"), code == kExitOk}});
             return code;
         }
@@ -316,7 +317,7 @@ private:
             Err(QStringLiteral("%1: named by the manifest, not attached.").arg(serial));
         if (plan.isEmpty()) {
             Out(QStringLiteral("Nothing to change: every module matches the manifest."));
-            return failed + missing.size() > 0 ? kExitFailure : kExitOk;
+            return failed + missing.size() + hostsWithoutModules.size() > 0 ? kExitFailure : kExitOk;
         }
         const bool ask = !IsManufacturingRunMode() && !o.yes;
         if (ask && !::isatty(STDIN_FILENO)) {
@@ -488,12 +489,13 @@ private:
                 .arg(skipped)
                 .arg(failed)
                 .arg(matching));
-        return failed + skipped + missing.size() > 0 ? kExitFailure : kExitOk;
+        return failed + skipped + missing.size() + hostsWithoutModules.size() > 0 ? kExitFailure : kExitOk;
     }
 
     const CliOptions& o;
     SiteFleet fleet;
     FleetManifest manifest;
+    QStringList hostsWithoutModules;
     QList<Member> members;
     QStringList missing;
 };

@@ -33,8 +33,11 @@ protected:
     {
         if (!PortServer::Available())
             GTEST_SKIP() << "ser2net is not installed (scripts/install-deps)";
-        for (const int port : kPortsA + kPortsB)
-            ASSERT_TRUE(modules.Add(port, Model::Kite3g));
+        for (const int port : kPortsA + kPortsB) {
+            calyxsim::ModuleOptions o = modules.Options(port, Model::Kite3g);
+            o.serial = QStringLiteral("KG00000%1").arg(port);
+            ASSERT_TRUE(modules.Add(o));
+        }
         QString error;
         ASSERT_TRUE(rackA.Start(modules.Pattern(), kPortsA, &error)) << error.toStdString();
         ASSERT_TRUE(rackB.Start(modules.Pattern(), kPortsB, &error)) << error.toStdString();
@@ -134,8 +137,9 @@ TEST_F(NetworkFleetTest, ListUpdateAndCheckCoverEveryHostAtOnce)
 TEST_F(NetworkFleetTest, AHostWithoutModulesIsNamedAndPlainTextElsewhereIsRefused)
 {
     rackB.Stop();
+    // The rest is listed; the command fails, as rackB's modules were not reached.
     const CliRun list = Cli({"fleet", "--manifest", manifest, "list"});
-    EXPECT_EQ(list.exitCode, 0) << list.err;
+    EXPECT_EQ(list.exitCode, 1) << list.err;
     EXPECT_TRUE(list.out.contains("rackA:1")) << list.out;
     EXPECT_TRUE(list.err.contains("rackB: no module found at " + rackB.UrlPattern())) << list.err;
 
