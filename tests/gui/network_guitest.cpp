@@ -90,7 +90,7 @@ TEST_F(NetworkWindowTest, TheModuleIsListedWithItsHostAndShownAndNewcomersAreSee
     // The module's own page, its identity read through the server.
     auto* serial = InPage<QLineEdit>(w.get(), "mKiteWidget", "mInfoSnLineEdit");
     ASSERT_NE(serial, nullptr);
-    EXPECT_EQ(serial->text(), "KG000001");
+    EXPECT_TRUE(WaitUntil([&] { return serial->text() == "KG000001"; })) << serial->text().toStdString();
 
     // No hot-plug event crosses the network: the watcher finds the module
     // that came up behind the server, and the one shown stays shown.
