@@ -172,14 +172,20 @@ double CliFleetUpdate(std::vector<std::unique_ptr<CliHost>>& hosts, int modules)
     }
     const double seconds = timer.nsecsElapsed() / 1e9;
     QJsonObject summary;
+    QStringList reasons; // of the modules that failed, each once
     for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
         const QJsonObject o = QJsonDocument::fromJson(line).object();
-        if (o.value(QStringLiteral("event")).toString() == QLatin1String("summary"))
+        const QString event = o.value(QStringLiteral("event")).toString();
+        if (event == QLatin1String("summary"))
             summary = o;
+        else if (event == QLatin1String("result") && !o.value(QStringLiteral("ok")).toBool()
+                 && !reasons.contains(o.value(QStringLiteral("message")).toString()))
+            reasons << o.value(QStringLiteral("message")).toString();
     }
     if (p.exitCode() != 0 || summary.value(QStringLiteral("succeeded")).toInt() != modules) {
-        std::fprintf(stderr, "fleet update failed: %s\n%s\n", QJsonDocument(summary).toJson(QJsonDocument::Compact).constData(),
-                     p.readAllStandardError().right(600).constData());
+        std::fprintf(stderr, "fleet update failed: %s\n%s\n%s\n",
+                     QJsonDocument(summary).toJson(QJsonDocument::Compact).constData(),
+                     qPrintable(reasons.mid(0, 3).join(QLatin1Char('\n'))), p.readAllStandardError().right(600).constData());
         return -1;
     }
     return seconds;

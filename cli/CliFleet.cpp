@@ -226,9 +226,13 @@ public:
         }
         if (!Assemble())
             return kExitFailure;
-        const int code = sub == QLatin1String("list") ? List()
-            : sub == QLatin1String("update")          ? Update(ask)
-                                                      : Settings(sub == QLatin1String("apply") ? rest.first() : QString(), groups);
+        int code = kExitOk;
+        if (sub == QLatin1String("list"))
+            code = List();
+        else if (sub == QLatin1String("update"))
+            code = Update(ask);
+        else
+            code = Settings(sub == QLatin1String("apply") ? rest.first() : QString(), groups);
         // A host of the manifest whose modules were not reached: not done.
         return code == kExitOk && !hostsWithoutModules.isEmpty() ? kExitFailure : code;
     }

@@ -504,7 +504,8 @@ void MainWindow::FillDeviceList()
         QCoreApplication::applicationPid());
     bool same = combo->count() == list.entries.size() + unavailable.size();
     for (int i = 0; same && i < list.entries.size(); ++i)
-        same = combo->itemText(i) == DeviceEntryText(mDeviceHost, list.entries[i]) && combo->itemData(i).toInt() == list.ports[i];
+        same = combo->itemText(i) == DeviceEntryText(mDeviceHost, list.entries[i])
+            && combo->itemData(i).toInt() == list.ports[i];
     for (int i = 0; same && i < unavailable.size(); ++i)
         same = combo->itemText(int(list.entries.size()) + i) == DeviceEntryText(mDeviceHost, unavailable[i].text);
     if (!same) {
@@ -549,7 +550,8 @@ void MainWindow::RetitleCurrentDevice(const QString& name)
     const int index = combo->currentIndex();
     if (index < 0)
         return;
-    combo->setItemText(index, DeviceEntryText(mDeviceHost, tr("Port:%1 (%2)").arg(combo->itemData(index).toInt()).arg(name)));
+    combo->setItemText(index,
+                       DeviceEntryText(mDeviceHost, tr("Port:%1 (%2)").arg(combo->itemData(index).toInt()).arg(name)));
     combo->setItemData(index, combo->itemText(index), Qt::ToolTipRole);
     DescribeCurrentDevice();
 }
