@@ -64,6 +64,22 @@ ModuleFleet::ModuleFleet(const QString& portPattern, const QString& baseDir, QOb
     connect(mDiscovery, &ModuleDiscovery::DeviceArrived, this, &ModuleFleet::OnDeviceArrived);
     connect(mDiscovery, &ModuleDiscovery::DeviceRemoved, this, &ModuleFleet::OnDeviceRemoved);
     mDiscovery->StartHotPlugWatcher(mProbe->Services().SerialLink().Pattern());
+    // A port server tells no arrival of a module that rebooted faster than
+    // its ports are looked at: while a module under update is away, a pass
+    // looks for it every kNetworkLookAgainMs.
+    if (mProbe->Services().SerialLink().IsNetworkLink()) {
+        mLookAgain = new QTimer(this);
+        mLookAgain->setInterval(kNetworkLookAgainMs);
+        connect(mLookAgain, &QTimer::timeout, this, [this] {
+            bool updating = false;
+            for (const Member& m : mMembers)
+                updating = updating || m.session->Chain().UpdateInProgress();
+            if (!updating)
+                mLookAgain->stop();
+            else if (AnyMemberUnderUpdateAway() && !mDiscovery->IsRunning())
+                RequestPass();
+        });
+    }
 }
 
 ModuleFleet::~ModuleFleet()
@@ -204,13 +220,6 @@ void ModuleFleet::OnPassFinished()
         m.session->LocatePassEnded(failures, another);
     if (another)
         StartPass();
-    else if (mProbe->Services().SerialLink().IsNetworkLink() && AnyMemberUnderUpdateAway())
-        // A port server tells no arrival of a module that rebooted faster
-        // than its ports are looked at: look again while one is awaited.
-        QTimer::singleShot(kNetworkLookAgainMs, this, [this] {
-            if (AnyMemberUnderUpdateAway())
-                RequestPass();
-        });
     if (assembledNow)
         emit Assembled();
 }
@@ -282,6 +291,8 @@ void ModuleFleet::OnDeviceRemoved(const QString& path)
 
 void ModuleFleet::MemberUpdateRunning(int index, bool running)
 {
+    if (running && mLookAgain && !mLookAgain->isActive())
+        mLookAgain->start();
     Member& m = mMembers.at(static_cast<size_t>(index));
     m.updatePort = running ? m.session->ConnectedPort() : -1;
     m.updatePortGone = false;

@@ -13,6 +13,7 @@
 #include <vector>
 
 class ModuleLink;
+class QTimer;
 class ModuleSession;
 
 // Every attached module at once: one discovery for all of them, over a link
@@ -111,6 +112,8 @@ private:
     bool mAssembled = false;
     bool mShuttingDown = false;
     int mPassCount = 0;
+    // On a port server's ports: looks for modules under update that are away.
+    QTimer* mLookAgain = nullptr;
     // The last pass's result, taken when it has ended.
     PortList mFoundPorts;
     QStringList mFoundSerials;
