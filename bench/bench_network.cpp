@@ -7,9 +7,11 @@
 //     times (goal: at most 1.15) and the peak memory of this process.
 //  3. With --cli: the same four port servers of ten modules (throttled, one
 //     release behind the demo installation) updated by one
-//     `calyx-cli fleet --manifest SITE --yes update` whose manifest names the
-//     four as [host NAME] sections, against the same command for one host
-//     of one module; the ratio of the times and the command's peak memory.
+//     `calyx-cli fleet --manifest SITE --yes --reconnect-wait 120 update`
+//     whose manifest names the four as [host NAME] sections (ten modules
+//     behind one server come back one after another), against the same
+//     command for one host of one module; the ratio of the times and the
+//     command's peak memory.
 //     Several minutes.
 // The last lines are "network_update_ratio=R", "network_fleet_ratio=R" and
 // "network_fleet_peak_kib=N" (with --cli before them
@@ -164,7 +166,8 @@ double CliFleetUpdate(std::vector<std::unique_ptr<CliHost>>& hosts, int modules)
     QElapsedTimer timer;
     timer.start();
     p.start(QStringLiteral(CALYX_CLI_PATH), {QStringLiteral("fleet"), QStringLiteral("--manifest"), file.fileName(),
-                                             QStringLiteral("--yes"), QStringLiteral("--json"), QStringLiteral("update")});
+                                             QStringLiteral("--yes"), QStringLiteral("--json"),
+                                             QStringLiteral("--reconnect-wait"), QStringLiteral("120"), QStringLiteral("update")});
     if (!p.waitForFinished(60 * 60 * 1000)) {
         p.kill();
         p.waitForFinished();

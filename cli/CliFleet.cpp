@@ -438,6 +438,10 @@ private:
         }
         for (const int i : toRun) {
             ModuleSession& s = fleet.Session(i);
+            // Many modules on one port server come back one pass after
+            // another: a site may give them longer.
+            if (o.reconnectWaitSeconds > 0)
+                s.Chain().SetReconnectWait(o.reconnectWaitSeconds, 1000);
             started[i].start();
             rows[i].result = FleetRow::Result::Running;
             s.Chain().StartFirmwareUpdate(rows[i].from, rows[i].to, [](const QString&) { return true; });

@@ -394,6 +394,8 @@ private:
                 }
                 m->update = false;
             });
+            if (o.reconnectWaitSeconds > 0)
+                s.Chain().SetReconnectWait(o.reconnectWaitSeconds, 1000);
             Err(QStringLiteral("%1: updating release %2 -> %3").arg(m->drift.serial, m->drift.installed, m->drift.wanted));
             s.Chain().StartFirmwareUpdate(m->drift.installed, m->drift.wanted, [](const QString&) { return true; });
             if (!s.Chain().UpdateInProgress()) {
