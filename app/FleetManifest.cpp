@@ -8,11 +8,14 @@
 #include "catalog/ReleaseSelection.h"
 #include "engine/CCmdEngine.h"
 #include "engine/StatusCodes.h"
+#include "link/PortUrl.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
 
 namespace
 {
@@ -43,6 +46,30 @@ bool ValidRelease(const QString& text)
     return true;
 }
 
+bool ValidHostName(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._-]{0,63}$"));
+    return re.match(name).hasMatch();
+}
+
+// The ports of a [host ...] section: a port URL whose CA file is taken
+// relative to the manifest's folder. Empty with the reason in *why.
+QString HostPorts(const QString& value, const QDir& folder, QString* why)
+{
+    const std::optional<PortUrl> url = PortUrl::Parse(value, why);
+    if (!url)
+        return QString();
+    if (!url->tls)
+        return value;
+    const QString ca = QDir::cleanPath(folder.absoluteFilePath(url->caFile));
+    if (!QFileInfo(ca).isFile()) {
+        *why = QCoreApplication::translate("FleetManifest", "the CA file %1 does not exist").arg(ca);
+        return QString();
+    }
+    return value.left(value.indexOf(QLatin1Char('?'))) + QStringLiteral("?ca=")
+        + QString::fromUtf8(QUrl::toPercentEncoding(ca, "/"));
+}
+
 }
 
 bool FleetManifest::Load(const QString& path, QString* error)
@@ -62,7 +89,9 @@ bool FleetManifest::Load(const QString& path, QString* error)
     const QDir folder = QFileInfo(path).absoluteDir();
     mSerials.clear();
     mModels.clear();
+    mHosts.clear();
     Section* current = nullptr;
+    Host* host = nullptr;
     int lineNumber = 0;
     for (const QByteArray& raw : file.readAll().split('\n')) {
         ++lineNumber;
@@ -74,14 +103,30 @@ bool FleetManifest::Load(const QString& path, QString* error)
             if (!line.endsWith(QLatin1Char(']')))
                 return fail(where + QCoreApplication::translate("FleetManifest", "a section name ends with ]."));
             const QStringList words = line.mid(1, line.size() - 2).simplified().split(QLatin1Char(' '));
+            if (words.size() == 2 && words[0] == QLatin1String("host")) {
+                if (!ValidHostName(words[1]))
+                    return fail(where + QCoreApplication::translate("FleetManifest", "a host name is letters, digits, ., - and _, not \"%1\".").arg(words[1]));
+                for (const Host& existing : mHosts)
+                    if (existing.name == words[1])
+                        return fail(where + QCoreApplication::translate("FleetManifest", "[%1] is given twice.").arg(words.join(QLatin1Char(' '))));
+                if (host && host->ports.isEmpty())
+                    return fail(where + QCoreApplication::translate("FleetManifest", "[host %1] has no ports = URL.").arg(host->name));
+                mHosts.append(Host{words[1], QString()});
+                host = &mHosts.last();
+                current = nullptr;
+                continue;
+            }
             if (words.size() != 2 || (words[0] != QLatin1String("serial") && words[0] != QLatin1String("model")))
-                return fail(where + QCoreApplication::translate("FleetManifest", "a section is [serial SERIALNUMBER] or [model MODEL]."));
+                return fail(where + QCoreApplication::translate("FleetManifest", "a section is [serial SERIALNUMBER], [model MODEL] or [host NAME]."));
             if (words[0] == QLatin1String("model") && !KnownModel(words[1]))
                 return fail(where + QCoreApplication::translate("FleetManifest", "%1 is not a model; the models are KITE-3G, MOTH2 and KITE-3D.").arg(words[1]));
             auto& list = words[0] == QLatin1String("serial") ? mSerials : mModels;
             for (const auto& existing : list)
                 if (existing.first == words[1])
                     return fail(where + QCoreApplication::translate("FleetManifest", "[%1] is given twice.").arg(words.join(QLatin1Char(' '))));
+            if (host && host->ports.isEmpty())
+                return fail(where + QCoreApplication::translate("FleetManifest", "[host %1] has no ports = URL.").arg(host->name));
+            host = nullptr;
             list.append({words[1], Section()});
             current = &list.last().second;
             continue;
@@ -89,10 +134,24 @@ bool FleetManifest::Load(const QString& path, QString* error)
         const int eq = line.indexOf(QLatin1Char('='));
         if (eq <= 0)
             return fail(where + QCoreApplication::translate("FleetManifest", "a line is a [section], KEY = VALUE or a comment."));
-        if (!current)
-            return fail(where + QCoreApplication::translate("FleetManifest", "KEY = VALUE comes after a [serial ...] or [model ...] section."));
+        if (!current && !host)
+            return fail(where + QCoreApplication::translate("FleetManifest", "KEY = VALUE comes after a [serial ...], [model ...] or [host ...] section."));
         const QString key = line.left(eq).trimmed();
         const QString value = line.mid(eq + 1).trimmed();
+        if (host) {
+            if (key != QLatin1String("ports"))
+                return fail(where + QCoreApplication::translate("FleetManifest", "unknown key \"%1\"; a [host ...] section has ports = URL only.").arg(key));
+            if (!host->ports.isEmpty())
+                return fail(where + QCoreApplication::translate("FleetManifest", "[host %1] has ports = URL once.").arg(host->name));
+            QString why;
+            host->ports = HostPorts(value, folder, &why);
+            if (host->ports.isEmpty())
+                return fail(where + QCoreApplication::translate("FleetManifest", "the ports of [host %1] are not a port URL: %2.").arg(host->name, why));
+            for (const Host& other : mHosts)
+                if (&other != host && other.ports == host->ports)
+                    return fail(where + QCoreApplication::translate("FleetManifest", "[host %1] names the ports of [host %2].").arg(host->name, other.name));
+            continue;
+        }
         if (key == QLatin1String("release")) {
             if (!ValidRelease(value))
                 return fail(where + QCoreApplication::translate("FleetManifest", "release is \"newest\" or a release such as 1.1, not \"%1\".").arg(value));
@@ -109,8 +168,11 @@ bool FleetManifest::Load(const QString& path, QString* error)
             return fail(where + QCoreApplication::translate("FleetManifest", "unknown key \"%1\"; the keys are release and settings.").arg(key));
         }
     }
-    if (mSerials.isEmpty() && mModels.isEmpty())
-        return fail(QCoreApplication::translate("FleetManifest", "%1 names no module: it has no [serial ...] or [model ...] section.").arg(path));
+    if (host && host->ports.isEmpty())
+        return fail(QStringLiteral("%1:%2: ").arg(path).arg(lineNumber)
+                    + QCoreApplication::translate("FleetManifest", "[host %1] has no ports = URL.").arg(host->name));
+    if (mSerials.isEmpty() && mModels.isEmpty() && mHosts.isEmpty())
+        return fail(QCoreApplication::translate("FleetManifest", "%1 names no module: it has no [serial ...], [model ...] or [host ...] section.").arg(path));
     return true;
 }
 

@@ -20,13 +20,27 @@ class ModuleSession;
 //   [serial KG000002]
 //   release = 1.0
 //
+//   [host rack3]
+//   ports = rfc2217+tls://rack3:400%1?ca=site-ca.pem
+//
 // "release" is a release such as 1.1, or "newest" (the newest release for
 // the module's board); "settings" is a settings file, relative to the
 // manifest's folder. A serial section overrides its model's section key by
-// key; a key left out is not checked. Lines starting with ; or # are comments.
+// key; a key left out is not checked. A host section names a port server's
+// ports (a port URL; its CA file relative to the manifest's folder) that the
+// fleet covers beside this machine's own. Lines starting with ; or # are
+// comments.
 class FleetManifest
 {
 public:
+    // A port server whose ports the fleet covers: its name as the output
+    // shows it, and its port pattern (a port URL).
+    struct Host
+    {
+        QString name;
+        QString ports;
+    };
+
     struct Desired
     {
         QString release;  // "", "newest" or a release such as "1.1"
@@ -42,6 +56,8 @@ public:
     Desired For(const QString& serial, const QString& model) const;
     // The serial numbers the manifest names.
     QStringList Serials() const;
+    // The port servers of the [host ...] sections, in the manifest's order.
+    QList<Host> Hosts() const { return mHosts; }
 
 private:
     struct Section
@@ -53,6 +69,7 @@ private:
     };
     QList<QPair<QString, Section>> mSerials;
     QList<QPair<QString, Section>> mModels;
+    QList<Host> mHosts;
 };
 
 // How one attached module stands against the manifest.
@@ -60,6 +77,7 @@ struct ModuleDrift
 {
     QString serial;
     QString model;
+    QString host; // the port server's [host NAME]; empty for this machine's ports
     int port = -1;
     FleetManifest::Desired desired;
     QString installed; // release texts

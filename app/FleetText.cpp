@@ -76,9 +76,12 @@ double JsonSeconds(double seconds)
 
 QJsonObject ModuleEvent(const char* event, const FleetRow& row)
 {
-    return QJsonObject{{QStringLiteral("event"), QLatin1String(event)},
-                       {QStringLiteral("serial"), row.serial},
-                       {QStringLiteral("port"), row.port}};
+    QJsonObject o{{QStringLiteral("event"), QLatin1String(event)},
+                  {QStringLiteral("serial"), row.serial},
+                  {QStringLiteral("port"), row.port}};
+    if (!row.host.isEmpty())
+        o[QStringLiteral("host")] = row.host;
+    return o;
 }
 
 }
@@ -99,6 +102,13 @@ QString ResultWord(FleetRow::Result result)
 QString Seconds(double seconds)
 {
     return QStringLiteral("%1 s").arg(seconds, 0, 'f', 1);
+}
+
+QString PortText(const FleetRow& row)
+{
+    if (row.port < 0)
+        return QStringLiteral("-");
+    return row.host.isEmpty() ? QString::number(row.port) : QStringLiteral("%1:%2").arg(row.host).arg(row.port);
 }
 
 QString ProgressLine(const FleetRow& row, int width)
@@ -145,7 +155,7 @@ QString PlainEventLine(const FleetRow& row, const QString& text)
 {
     if (row.port < 0)
         return QStringLiteral("%1: %2").arg(row.serial, text);
-    return Text::tr("%1 (port %2): %3").arg(row.serial).arg(row.port).arg(text);
+    return Text::tr("%1 (port %2): %3").arg(row.serial, PortText(row), text);
 }
 
 namespace
@@ -179,7 +189,7 @@ QString ListTable(const QList<FleetRow>& rows)
     QList<QStringList> table{{QStringLiteral("PORT"), QStringLiteral("MODEL"), QStringLiteral("SERIAL"),
                               QStringLiteral("INSTALLED"), QStringLiteral("DESIRED")}};
     for (const FleetRow& row : rows)
-        table.append({row.port < 0 ? QStringLiteral("-") : QString::number(row.port), OrDash(row.model), row.serial,
+        table.append({PortText(row), OrDash(row.model), row.serial,
                       OrDash(row.from), OrDash(row.to)});
     return AlignedTable(table, {});
 }
@@ -193,7 +203,7 @@ QString SummaryTable(const QList<FleetRow>& rows)
                               QStringLiteral("FROM"), QStringLiteral("TO"), QStringLiteral("RESULT"),
                               QStringLiteral("TIME")}};
     for (const FleetRow& row : rows)
-        table.append({row.serial, OrDash(row.model), row.port < 0 ? QStringLiteral("-") : QString::number(row.port),
+        table.append({row.serial, OrDash(row.model), PortText(row),
                       OrDash(row.from), OrDash(row.to), ResultWord(row.result), TimeCell(row)});
     QString out = AlignedTable(table, {2, 6});
 
@@ -233,7 +243,7 @@ QString ConfirmationQuestion(const QList<FleetRow>& rows, int minutes, const QSt
     QStringList lines;
     int updating = 0;
     for (const FleetRow& row : rows) {
-        QString line = Text::tr("%1 (%2, port %3): ").arg(row.serial, row.model).arg(row.port);
+        QString line = Text::tr("%1 (%2, port %3): ").arg(row.serial, row.model, PortText(row));
         if (row.result == Result::Skipped) {
             line += Text::tr("skipped");
             if (!row.message.isEmpty())

@@ -12,6 +12,9 @@ struct FleetRow
 {
     QString serial;
     QString model;
+    // The port server's host name of a module on another host (a fleet
+    // manifest's [host NAME]); empty for this machine's ports.
+    QString host;
     int port = -1;
     QString from; // installed and desired release texts ("" for apply/revert)
     QString to;
@@ -38,6 +41,10 @@ QString ResultWord(FleetRow::Result result);
 // "41.2 s"
 QString Seconds(double seconds);
 
+// The module's port as the tables and lines show it: "3" on this machine,
+// "rack3:3" on a port server's host, "-" when unknown.
+QString PortText(const FleetRow& row);
+
 // One terminal line of a module: model, serial, a short bar, percent and
 // stage while it runs; its result word, time and final message once it is
 // finished. Fitted into width columns by cutting the stage or message, then
@@ -55,7 +62,8 @@ QString ProgressLine(const FleetRow& row, int width);
 // shorter block are cleared.
 QString RedrawBlock(const QList<FleetRow>& rows, int width, int linesDrawnBefore, int* linesDrawn = nullptr);
 
-// A plain line without a terminal: "SERIAL (port N): text".
+// A plain line without a terminal: "SERIAL (port N): text" ("port rack3:N"
+// on another host).
 QString PlainEventLine(const FleetRow& row, const QString& text);
 
 // The table printed at the end (serial, model, port, from, to, result,
@@ -81,7 +89,8 @@ QString LiveVideoWarning(const QStringList& live);
 // A; left for a later run".
 QString LiveVideoSkipped(const QStringList& inputs);
 
-// JSON Lines events; every event of a module carries "serial" and "port".
+// JSON Lines events; every event of a module carries "serial" and "port",
+// and "host" when the module is on another host.
 QJsonObject MessageEvent(const FleetRow& row, const QString& kind, const QString& text);
 QJsonObject ProgressEvent(const FleetRow& row);
 QJsonObject ResultEvent(const FleetRow& row);

@@ -9,7 +9,10 @@
 #include "catalog/CModuleTypes.h"
 #include "engine/AppServices.h"
 #include "engine/CCmdEngine.h"
+#include "link/CSerialIF.h"
 #include "link/Log.h"
+
+#include <QTimer>
 
 // A session's locator: the fleet's one discovery, whose pass has a link of
 // its own (it never uses the session's link).
@@ -61,6 +64,22 @@ ModuleFleet::ModuleFleet(const QString& portPattern, const QString& baseDir, QOb
     connect(mDiscovery, &ModuleDiscovery::DeviceArrived, this, &ModuleFleet::OnDeviceArrived);
     connect(mDiscovery, &ModuleDiscovery::DeviceRemoved, this, &ModuleFleet::OnDeviceRemoved);
     mDiscovery->StartHotPlugWatcher(mProbe->Services().SerialLink().Pattern());
+    // A port server tells no arrival of a module that rebooted faster than
+    // its ports are looked at: while a module under update is away, a pass
+    // looks for it every kNetworkLookAgainMs.
+    if (mProbe->Services().SerialLink().IsNetworkLink()) {
+        mLookAgain = new QTimer(this);
+        mLookAgain->setInterval(kNetworkLookAgainMs);
+        connect(mLookAgain, &QTimer::timeout, this, [this] {
+            bool updating = false;
+            for (const Member& m : mMembers)
+                updating = updating || m.session->Chain().UpdateInProgress();
+            if (!updating)
+                mLookAgain->stop();
+            else if (AnyMemberUnderUpdateAway() && !mDiscovery->IsRunning())
+                RequestPass();
+        });
+    }
 }
 
 ModuleFleet::~ModuleFleet()
@@ -106,6 +125,14 @@ void ModuleFleet::CancelAll()
 {
     for (Member& m : mMembers)
         m.session->Chain().CancelUpdate();
+}
+
+bool ModuleFleet::AnyMemberUnderUpdateAway() const
+{
+    for (const Member& m : mMembers)
+        if (m.session->Chain().UpdateInProgress() && !m.session->IsConnected())
+            return true;
+    return false;
 }
 
 bool ModuleFleet::AnyMemberAway() const
@@ -223,6 +250,7 @@ void ModuleFleet::AddMembers(const PortList& ports, const QStringList& serials)
 
 void ModuleFleet::HandOver(const PortList& ports, const QStringList& serials)
 {
+    const bool network = mProbe->Services().SerialLink().IsNetworkLink();
     for (int f = 0; f < ports.size(); ++f) {
         for (int i = 0; i < Size(); ++i) {
             Member& m = mMembers[static_cast<size_t>(i)];
@@ -230,8 +258,12 @@ void ModuleFleet::HandOver(const PortList& ports, const QStringList& serials)
             if (s.IsConnected() || s.PreferredSerial() != serials[f])
                 continue;
             // Back on the port it left only once it has left it: until then
-            // it may still be on its way to its reboot.
-            if (s.Chain().UpdateInProgress() && ports[f] == m.updatePort && !m.updatePortGone)
+            // it may still be on its way to its reboot. A port server's port
+            // stays while its module reboots and tells no removal: there the
+            // module is taken back once the chain has let go of the link
+            // after the reboot request (the connection lease waits for it),
+            // as a single module's update does.
+            if (s.Chain().UpdateInProgress() && ports[f] == m.updatePort && !m.updatePortGone && !network)
                 continue;
             s.Release().SetModulesSeen(mDiscovery->ModulesSeen());
             if (s.ConnectReturningModule(ports[f])) {
@@ -259,6 +291,8 @@ void ModuleFleet::OnDeviceRemoved(const QString& path)
 
 void ModuleFleet::MemberUpdateRunning(int index, bool running)
 {
+    if (running && mLookAgain && !mLookAgain->isActive())
+        mLookAgain->start();
     Member& m = mMembers.at(static_cast<size_t>(index));
     m.updatePort = running ? m.session->ConnectedPort() : -1;
     m.updatePortGone = false;

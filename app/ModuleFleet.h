@@ -13,6 +13,7 @@
 #include <vector>
 
 class ModuleLink;
+class QTimer;
 class ModuleSession;
 
 // Every attached module at once: one discovery for all of them, over a link
@@ -28,6 +29,10 @@ class ModuleFleet : public QObject
     Q_OBJECT
 
 public:
+    // How soon a pass follows a pass that did not find a module under update
+    // again, on a port server's ports.
+    static constexpr int kNetworkLookAgainMs = 1000;
+
     // portPattern and baseDir: empty for the defaults, as for a single module.
     explicit ModuleFleet(const QString& portPattern = QString(), const QString& baseDir = QString(),
                          QObject* parent = nullptr);
@@ -88,6 +93,7 @@ private:
     void OnDeviceRemoved(const QString& path);
     void MemberUpdateRunning(int index, bool running);
     bool AnyMemberAway() const;
+    bool AnyMemberUnderUpdateAway() const;
     void AddMembers(const PortList& ports, const QStringList& serials);
     void HandOver(const PortList& ports, const QStringList& serials);
 
@@ -106,6 +112,8 @@ private:
     bool mAssembled = false;
     bool mShuttingDown = false;
     int mPassCount = 0;
+    // On a port server's ports: looks for modules under update that are away.
+    QTimer* mLookAgain = nullptr;
     // The last pass's result, taken when it has ended.
     PortList mFoundPorts;
     QStringList mFoundSerials;

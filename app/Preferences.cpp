@@ -1,6 +1,7 @@
 #include "app/Preferences.h"
 
 #include "link/PortExclusion.h"
+#include "link/PortPattern.h"
 
 #include <QSettings>
 
@@ -85,6 +86,39 @@ int Preferences::ReconnectWaitSeconds()
     QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orvex"),
                     QStringLiteral("Orvex Calyx"));
     return ReconnectWaitSeconds(store);
+}
+
+QString Preferences::PortPattern(QSettings& store)
+{
+    // An INI value with commas reads back as a list.
+    const QString pattern = store.value(QStringLiteral("mPortPattern")).toStringList().join(QLatin1Char(',')).trimmed();
+    return ::PortPattern::IsValid(pattern) || ::PortPattern::IsUrl(pattern) ? pattern : QString();
+}
+
+QString Preferences::WindowPortPattern(QSettings& store)
+{
+    if (!qEnvironmentVariableIsEmpty(::PortPattern::kEnvironmentVariable))
+        return QString();
+    return PortPattern(store);
+}
+
+QString Preferences::WindowPortPattern()
+{
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orvex"),
+                    QStringLiteral("Orvex Calyx"));
+    return WindowPortPattern(store);
+}
+
+bool Preferences::InsecurePorts(QSettings& store)
+{
+    return store.value(QStringLiteral("mInsecurePorts"), false).toBool();
+}
+
+bool Preferences::InsecurePorts()
+{
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orvex"),
+                    QStringLiteral("Orvex Calyx"));
+    return InsecurePorts(store);
 }
 
 int Preferences::HexTextValue(const QString& text)

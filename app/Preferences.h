@@ -47,6 +47,22 @@ struct Preferences
     static int ReconnectWaitSeconds();
     static constexpr int kDefaultReconnectWaitSeconds = 15;
 
+    // The window's port pattern from the key "mPortPattern": a device name
+    // pattern with %1 for the port number ("/dev/ttyUSB%1") or a port
+    // server's URL ("rfc2217+tls://rack3:400%1?ca=/etc/calyx/site-ca.pem").
+    // Empty when the key is absent or is no pattern (a URL is taken as it
+    // is: its link names what is wrong with it). The window does not write
+    // the key; the user sets it.
+    static QString PortPattern(QSettings& store);
+    // The pattern the window uses: CALYX_PORT_PATTERN when it is set, else
+    // the key's, else empty (the default pattern).
+    static QString WindowPortPattern(QSettings& store);
+    static QString WindowPortPattern();
+    // Whether plain-text port URLs may name other hosts (as calyx-cli's
+    // --insecure), from the key "mInsecurePorts"; false unless set true.
+    static bool InsecurePorts(QSettings& store);
+    static bool InsecurePorts();
+
     // The integer a register text stands for, read as hexadecimal; 0 when
     // it is empty or not hexadecimal.
     static int HexTextValue(const QString& text);

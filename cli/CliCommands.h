@@ -28,6 +28,7 @@ struct CliOptions
     int reconnectWaitSeconds = 0;  // update: how long the module is waited for after its reboot (0: default)
     QString dir;    // report: write a folder instead of an archive
     QString record; // write the command's timeline (replay form) to this file
+    QString manifest; // fleet list/update/apply/revert: the manifest whose [host ...] ports are covered too
     bool udevRule = false; // doctor: print the udev rule for the attached modules
     bool ser2net = false;  // doctor: print a port server configuration for the attached modules
     bool insecure = false; // plain-text URLs to other hosts (and a plain-text --ser2net configuration)

@@ -4,7 +4,8 @@
 #include "app/DeviceSettingsFile.h"
 #include "app/FleetText.h"
 #include "app/LiveVideoCheck.h"
-#include "app/ModuleFleet.h"
+#include "app/FleetManifest.h"
+#include "app/SiteFleet.h"
 #include "cli/CliRecoveryAdvice.h"
 #include "app/ModuleSession.h"
 #include "app/ModuleRelease.h"
@@ -13,6 +14,7 @@
 #include "catalog/CatalogNames.h"
 #include "cli/CliCommands.h"
 #include "cli/CliDoctor.h"
+#include "cli/CliFleetHosts.h"
 #include "cli/CliFleetManifest.h"
 #include "cli/CliInteraction.h"
 #include "cli/CliOutput.h"
@@ -176,7 +178,7 @@ class FleetCommand
 public:
     explicit FleetCommand(const CliOptions& options)
         : o(options)
-        , fleet(options.ports, options.base)
+        , fleet(options.base)
         , display(options.json)
     {
     }
@@ -188,8 +190,8 @@ public:
         const bool known = sub == QLatin1String("list") || sub == QLatin1String("update")
             || sub == QLatin1String("revert") || sub == QLatin1String("apply");
         if (!known || (sub == QLatin1String("apply") ? rest.size() != 1 : !rest.isEmpty())) {
-            Err(Text::tr("usage: calyx-cli fleet list | update [--serial SN ...] [--force] [--yes] [--allow-older] | "
-                         "apply FILE [--serial SN ...] | revert [--serial SN ...] | check MANIFEST [--json] | "
+            Err(Text::tr("usage: calyx-cli fleet [--manifest MANIFEST] list | update [--serial SN ...] [--force] [--yes] "
+                         "[--allow-older] | apply FILE [--serial SN ...] | revert [--serial SN ...] | check MANIFEST [--json] | "
                          "enforce MANIFEST [--yes] [--allow-older] [--skip-live]"));
             return kExitUsage;
         }
@@ -197,6 +199,17 @@ public:
             Err(Text::tr("--record writes one module's exchanges; it does not go with fleet."));
             return kExitUsage;
         }
+        // The manifest's [host ...] sections: their ports beside this machine's.
+        FleetManifest manifest;
+        if (!o.manifest.isEmpty()) {
+            QString error;
+            if (!manifest.Load(o.manifest, &error)) {
+                Err(error);
+                return kExitUsage;
+            }
+        }
+        if (!CliFleetHosts::Add(fleet, o, o.manifest.isEmpty() ? nullptr : &manifest))
+            return kExitUsage;
         const bool ask = sub == QLatin1String("update") && !IsManufacturingRunMode() && !o.yes;
         if (ask && !::isatty(STDIN_FILENO)) {
             Err(Text::tr("fleet update asks for confirmation on a terminal; use --yes to go ahead without asking."));
@@ -213,11 +226,15 @@ public:
         }
         if (!Assemble())
             return kExitFailure;
+        int code = kExitOk;
         if (sub == QLatin1String("list"))
-            return List();
-        if (sub == QLatin1String("update"))
-            return Update(ask);
-        return Settings(sub == QLatin1String("apply") ? rest.first() : QString(), groups);
+            code = List();
+        else if (sub == QLatin1String("update"))
+            code = Update(ask);
+        else
+            code = Settings(sub == QLatin1String("apply") ? rest.first() : QString(), groups);
+        // A host of the manifest whose modules were not reached: not done.
+        return code == kExitOk && !hostsWithoutModules.isEmpty() ? kExitFailure : code;
     }
 
 private:
@@ -234,6 +251,7 @@ private:
             ModuleSession& s = fleet.Session(i);
             FleetRow row;
             row.serial = fleet.Serial(i);
+            row.host = fleet.Host(i);
             row.port = fleet.Port(i);
             row.model = ModelName(s);
             const UpdateTexts texts = s.Chain().ReleaseTexts();
@@ -256,6 +274,7 @@ private:
                 display.Summary(rows, 0);
             return false;
         }
+        hostsWithoutModules = CliFleetHosts::ReportHostsWithoutModules(fleet);
         return true;
     }
 
@@ -269,6 +288,8 @@ private:
                 m[QStringLiteral("status")] = s.LastStatusMessage();
                 m[QStringLiteral("code")] = s.LastConnectResult();
                 m[QStringLiteral("port")] = fleet.Port(i);
+                if (!fleet.Host(i).isEmpty())
+                    m[QStringLiteral("host")] = fleet.Host(i);
                 const RecoveryNeed need = s.Release().Need();
                 m[QStringLiteral("needsRecovery")] = need.Needed();
                 if (need.Needed())
@@ -417,12 +438,14 @@ private:
         }
         for (const int i : toRun) {
             ModuleSession& s = fleet.Session(i);
+            // Many modules on one port server come back one pass after
+            // another: a site may give them longer.
+            if (o.reconnectWaitSeconds > 0)
+                s.Chain().SetReconnectWait(o.reconnectWaitSeconds, 1000);
             started[i].start();
             rows[i].result = FleetRow::Result::Running;
             s.Chain().SetSendEverything(o.force);
             s.Chain().SetWithoutRecoveryRecord(o.noRecoveryRecord);
-            if (o.reconnectWaitSeconds > 0)
-                s.Chain().SetReconnectWait(o.reconnectWaitSeconds, 1000);
             s.Chain().StartFirmwareUpdate(rows[i].from, rows[i].to, [](const QString&) { return true; });
             if (!s.Chain().UpdateInProgress())
                 Finish(i, FleetRow::Result::Failed,
@@ -534,7 +557,8 @@ private:
     }
 
     const CliOptions& o;
-    ModuleFleet fleet;
+    SiteFleet fleet;
+    QStringList hostsWithoutModules;
     Display display;
     QList<FleetRow> rows;
     QList<QElapsedTimer> started;

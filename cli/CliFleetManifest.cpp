@@ -4,7 +4,7 @@
 #include "app/FleetManifest.h"
 #include "app/FleetText.h"
 #include "app/LiveVideoCheck.h"
-#include "app/ModuleFleet.h"
+#include "app/SiteFleet.h"
 #include "app/ModuleHistory.h"
 #include "app/ModuleSession.h"
 #include "app/ModuleRelease.h"
@@ -14,6 +14,7 @@
 #include "catalog/ReleaseSelection.h"
 #include "cli/CliCommands.h"
 #include "cli/CliDoctor.h"
+#include "cli/CliFleetHosts.h"
 #include "cli/CliInteraction.h"
 #include "cli/CliOutput.h"
 #include "cli/CliSignals.h"
@@ -55,6 +56,15 @@ bool Identified(ModuleSession& s)
     return s.IsConnected() && (r == EngineStatus::kOk || r == EngineStatus::kDataConfigDisabled);
 }
 
+// "3", or "rack3:3" on another host.
+QString PortText(const ModuleDrift& d)
+{
+    FleetRow row;
+    row.host = d.host;
+    row.port = d.port;
+    return FleetText::PortText(row);
+}
+
 QString PlainKey(const QString& key)
 {
     return key.startsWith(QLatin1Char('_')) ? key.mid(1) : key;
@@ -76,7 +86,7 @@ class ManifestCommand
 public:
     explicit ManifestCommand(const CliOptions& options)
         : o(options)
-        , fleet(options.ports, options.base)
+        , fleet(options.base)
     {
     }
 
@@ -88,10 +98,16 @@ public:
             return kExitUsage;
         }
         QString error;
+        if (!o.manifest.isEmpty()) {
+            Err(QStringLiteral("--manifest goes with fleet list, update, apply and revert; check and enforce take the manifest as their argument."));
+            return kExitUsage;
+        }
         if (!manifest.Load(o.args[1], &error)) {
             Err(error);
             return kExitUsage;
         }
+        if (!CliFleetHosts::Add(fleet, o, &manifest))
+            return kExitUsage;
         if (!Assemble())
             return kExitFailure;
         CheckAll();
@@ -110,6 +126,7 @@ private:
             Err(QStringLiteral("No module with serial number %1 found.").arg(serial));
         if (fleet.Size() == 0)
             CliDoctor::PrintFailures(fleet.PortFailures(), PortDoctor::UserIdentity::Current());
+        hostsWithoutModules = CliFleetHosts::ReportHostsWithoutModules(fleet);
         return true;
     }
 
@@ -119,6 +136,7 @@ private:
         const QString model = CatalogNames::ModuleTypeName(static_cast<int>(s.Engine().Module().mTypeId));
         ModuleDrift d = FleetCheck::Check(s, manifest.For(fleet.Serial(index), model));
         d.serial = fleet.Serial(index);
+        d.host = fleet.Host(index);
         d.port = fleet.Port(index);
         return d;
     }
@@ -178,25 +196,28 @@ private:
             errors += state == QLatin1String("error");
             unnamed += state == QLatin1String("not-named");
         }
-        const int code = drifted + errors + missing.size() > 0 ? kExitFailure : kExitOk;
+        const int code = drifted + errors + missing.size() + hostsWithoutModules.size() > 0 ? kExitFailure : kExitOk;
         if (o.json) {
             QJsonArray list;
             for (const Member& m : members) {
                 QJsonArray settings;
                 for (const SettingsDiff::Row& r : m.drift.settings)
                     settings.append(SettingJson(r));
-                list.append(QJsonObject{{QStringLiteral("serial"), m.drift.serial},
-                                        {QStringLiteral("model"), m.drift.model},
-                                        {QStringLiteral("port"), m.drift.port},
-                                        {QStringLiteral("state"), State(m.drift)},
-                                        {QStringLiteral("sections"), QJsonArray::fromStringList(m.drift.desired.sections)},
-                                        {QStringLiteral("installedRelease"), m.drift.installed},
-                                        {QStringLiteral("wantedRelease"), m.drift.wanted},
-                                        {QStringLiteral("releaseDrift"), m.drift.releaseDrift},
-                                        {QStringLiteral("settingsFile"), m.drift.desired.settings},
-                                        {QStringLiteral("settings"), settings},
-                                        {QStringLiteral("notes"), QJsonArray::fromStringList(m.drift.notes)},
-                                        {QStringLiteral("error"), m.drift.error}});
+                QJsonObject module{{QStringLiteral("serial"), m.drift.serial},
+                                   {QStringLiteral("model"), m.drift.model},
+                                   {QStringLiteral("port"), m.drift.port},
+                                   {QStringLiteral("state"), State(m.drift)},
+                                   {QStringLiteral("sections"), QJsonArray::fromStringList(m.drift.desired.sections)},
+                                   {QStringLiteral("installedRelease"), m.drift.installed},
+                                   {QStringLiteral("wantedRelease"), m.drift.wanted},
+                                   {QStringLiteral("releaseDrift"), m.drift.releaseDrift},
+                                   {QStringLiteral("settingsFile"), m.drift.desired.settings},
+                                   {QStringLiteral("settings"), settings},
+                                   {QStringLiteral("notes"), QJsonArray::fromStringList(m.drift.notes)},
+                                   {QStringLiteral("error"), m.drift.error}};
+                if (!m.drift.host.isEmpty())
+                    module[QStringLiteral("host")] = m.drift.host;
+                list.append(module);
             }
             CliOutput::Json(QJsonObject{{QStringLiteral("manifest"), o.args[1]},
                                         {QStringLiteral("modules"), list},
@@ -204,6 +225,7 @@ private:
                                         {QStringLiteral("drifted"), drifted},
                                         {QStringLiteral("errors"), errors},
                                         {QStringLiteral("notNamed"), unnamed},
+                                        {QStringLiteral("hostsWithoutModules"), QJsonArray::fromStringList(hostsWithoutModules)},
                                         {QStringLiteral("ok"), code == kExitOk}});
             return code;
         }
@@ -218,7 +240,7 @@ private:
             Out(QStringLiteral("%1  %2  port %3  %4")
                     .arg(m.drift.serial, -serialWidth)
                     .arg(m.drift.model, -modelWidth)
-                    .arg(m.drift.port)
+                    .arg(PortText(m.drift))
                     .arg(StateText(m.drift)));
             for (const QString& line : FleetCheck::DriftLines(m.drift))
                 Out(QStringLiteral("    %1").arg(line));
@@ -255,7 +277,7 @@ private:
         for (const Member* m : plan)
             q += QStringLiteral("  %1 (%2, port %3): %4\n")
                      .arg(m->drift.serial, m->drift.model)
-                     .arg(m->drift.port)
+                     .arg(PortText(m->drift))
                      .arg(FleetCheck::DriftLines(m->drift).join(QStringLiteral("; "))
                           + (OlderNote(*m).isEmpty() ? QString() : QStringLiteral("; ") + OlderNote(*m)));
         if (!live.isEmpty())
@@ -295,7 +317,7 @@ private:
             Err(QStringLiteral("%1: named by the manifest, not attached.").arg(serial));
         if (plan.isEmpty()) {
             Out(QStringLiteral("Nothing to change: every module matches the manifest."));
-            return failed + missing.size() > 0 ? kExitFailure : kExitOk;
+            return failed + missing.size() + hostsWithoutModules.size() > 0 ? kExitFailure : kExitOk;
         }
         const bool ask = !IsManufacturingRunMode() && !o.yes;
         if (ask && !::isatty(STDIN_FILENO)) {
@@ -372,10 +394,10 @@ private:
                 }
                 m->update = false;
             });
-            Err(QStringLiteral("%1: updating release %2 -> %3").arg(m->drift.serial, m->drift.installed, m->drift.wanted));
-            s.Chain().SetWithoutRecoveryRecord(o.noRecoveryRecord);
             if (o.reconnectWaitSeconds > 0)
                 s.Chain().SetReconnectWait(o.reconnectWaitSeconds, 1000);
+            Err(QStringLiteral("%1: updating release %2 -> %3").arg(m->drift.serial, m->drift.installed, m->drift.wanted));
+            s.Chain().SetWithoutRecoveryRecord(o.noRecoveryRecord);
             s.Chain().StartFirmwareUpdate(m->drift.installed, m->drift.wanted, [](const QString&) { return true; });
             if (!s.Chain().UpdateInProgress()) {
                 m->outcome = QStringLiteral("failed");
@@ -454,7 +476,9 @@ private:
     {
         int succeeded = 0, skipped = 0;
         for (const Member* m : plan) {
-            Out(QStringLiteral("%1  %2  %3: %4").arg(m->drift.serial, m->drift.model, m->outcome, m->message));
+            // A module on another host is named with its host and port.
+            const QString where = m->drift.host.isEmpty() ? QString() : QStringLiteral("  ") + PortText(m->drift);
+            Out(QStringLiteral("%1  %2%3  %4: %5").arg(m->drift.serial, m->drift.model, where, m->outcome, m->message));
             succeeded += m->outcome == QLatin1String("succeeded");
             skipped += m->outcome == QLatin1String("skipped");
         }
@@ -468,12 +492,13 @@ private:
                 .arg(skipped)
                 .arg(failed)
                 .arg(matching));
-        return failed + skipped + missing.size() > 0 ? kExitFailure : kExitOk;
+        return failed + skipped + missing.size() + hostsWithoutModules.size() > 0 ? kExitFailure : kExitOk;
     }
 
     const CliOptions& o;
-    ModuleFleet fleet;
+    SiteFleet fleet;
     FleetManifest manifest;
+    QStringList hostsWithoutModules;
     QList<Member> members;
     QStringList missing;
 };

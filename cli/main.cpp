@@ -44,8 +44,10 @@ const char* const kCommandHelp = QT_TRANSLATE_NOOP(
     "  fleet list|update|apply FILE|revert\n"
     "                        every attached module at once, each followed by its serial number\n"
     "                        (update [--serial SN ...] [--force] [--yes] [--skip-live];\n"
-    "                        --serial may repeat)\n"
+    "                        --serial may repeat; --manifest MANIFEST: also the modules\n"
+    "                        of the port servers its [host NAME] sections name)\n"
     "  fleet check MANIFEST  every module against the manifest: what drifted, what is missing\n"
+    "                        (on this machine's ports and on every [host NAME]'s)\n"
     "  fleet enforce MANIFEST [--yes] [--skip-live]\n"
     "                        bring every module to its manifest: updates, then settings\n"
     "  identity [--name N] [--type T] [--assembly A] [--serial-number S]\n"
@@ -123,8 +125,11 @@ int main(int argc, char** argv)
     const QCommandLineOption ser2netOption(QStringLiteral("ser2net"),
         Text::tr("doctor: print a ser2net configuration that serves the modules attached here to the desks "
                  "(TLS; plain text with --insecure)."));
+    const QCommandLineOption manifestOption(QStringLiteral("manifest"),
+        Text::tr("fleet list/update/apply/revert: also the port servers of the manifest's [host NAME] sections."),
+        QStringLiteral("MANIFEST"));
     parser.addOptions({dirOption, recordOption, defaultsOption, skipLiveOption, noClaimOption, udevRuleOption,
-                       insecureOption, ser2netOption});
+                       insecureOption, ser2netOption, manifestOption});
     parser.addOptions({noRecordOption, reconnectWaitOption});
     parser.addPositionalArgument(QStringLiteral("command"), Text::tr("The command and its arguments."),
                                  QStringLiteral("COMMAND [ARGS...]"));
@@ -157,6 +162,7 @@ int main(int argc, char** argv)
     options.base = parser.value(baseOption);
     options.dir = parser.value(dirOption);
     options.record = parser.value(recordOption);
+    options.manifest = parser.value(manifestOption);
     options.udevRule = parser.isSet(udevRuleOption);
     options.json = parser.isSet(jsonOption);
     options.force = parser.isSet(forceOption);

@@ -33,4 +33,16 @@ TEST(DeviceSelectionTest, SerialNumberThenPreviousPortThenFirstEntry)
         EXPECT_EQ(SelectDeviceEntry(c.ports, c.serials, c.previousPort, c.preferred), c.expected) << c.what;
 }
 
+
+// The device list names a port server's modules with its host.
+TEST(DeviceSelectionTest, EntriesOfAPortServerNameItsHost)
+{
+    EXPECT_EQ(DeviceListHost("rfc2217://rack3:400%1"), "rack3");
+    EXPECT_EQ(DeviceListHost("rfc2217+tls://[fd00::3]:400%1?ca=/etc/ca.pem"), "[fd00::3]");
+    EXPECT_EQ(DeviceListHost("/dev/ttyACM%1"), "");
+    EXPECT_EQ(DeviceListHost("rfc2217://rack3"), "");
+    EXPECT_EQ(DeviceEntryText("rack3", "Port:3 (KITE-3G)"), "rack3 Port:3 (KITE-3G)");
+    EXPECT_EQ(DeviceEntryText("", "Port:3 (KITE-3G)"), "Port:3 (KITE-3G)");
+}
+
 }

@@ -2,6 +2,7 @@
 #include "app/FleetManifest.h"
 #include "catalog/CatalogNames.h"
 #include "config/LiveVideo.h"
+#include "link/PortUrl.h"
 #include "support/QtPrinters.h"
 
 #include <QFile>
@@ -48,6 +49,29 @@ TEST_F(ManifestFormatTest, ASerialSectionOverridesItsModelKeyByKey)
     EXPECT_EQ(m.Serials(), (QStringList{"KG1", "KG2"}));
 }
 
+TEST_F(ManifestFormatTest, HostSectionsNameTheirPortsWithTheCaFileBesideTheManifest)
+{
+    Write("site-ca.pem", "-----BEGIN CERTIFICATE-----\n");
+    FleetManifest m;
+    QString error;
+    ASSERT_TRUE(m.Load(Write("m.ini", "[host rack3]\nports = rfc2217+tls://rack3:400%1?ca=site-ca.pem\n"
+                                      "[host bench]\nports = rfc2217://127.0.0.1:500%1\n"),
+                       &error))
+        << error;
+    const QList<FleetManifest::Host> hosts = m.Hosts();
+    ASSERT_EQ(hosts.size(), 2);
+    EXPECT_EQ(hosts[0].name, "rack3");
+    EXPECT_EQ(hosts[1].name, "bench");
+    EXPECT_EQ(hosts[1].ports, "rfc2217://127.0.0.1:500%1");
+    // The CA file is the manifest's neighbour wherever the command runs.
+    const std::optional<PortUrl> url = PortUrl::Parse(hosts[0].ports);
+    ASSERT_TRUE(url.has_value()) << hosts[0].ports;
+    EXPECT_EQ(url->caFile, dir.filePath("site-ca.pem"));
+    EXPECT_EQ(url->ForPort(3), "rfc2217+tls://rack3:4003");
+    // Hosts alone make a manifest: every module there is listed, none named.
+    EXPECT_FALSE(m.For("KG1", "KITE-3G").Named());
+}
+
 TEST_F(ManifestFormatTest, WhatIsNotAManifestIsRefusedWithItsLine)
 {
     const struct
@@ -56,7 +80,16 @@ TEST_F(ManifestFormatTest, WhatIsNotAManifestIsRefusedWithItsLine)
         const char* says;
     } cases[] = {
         {"[model KITE-4]\n", ":1: KITE-4 is not a model"},
-        {"[rack]\n", ":1: a section is [serial SERIALNUMBER] or [model MODEL]"},
+        {"[rack]\n", ":1: a section is [serial SERIALNUMBER], [model MODEL] or [host NAME]"},
+        {"[host rack/3]\nports = rfc2217://rack3:400%1\n", ":1: a host name is"},
+        {"[host rack3]\n[model KITE-3G]\n", ":2: [host rack3] has no ports = URL"},
+        {"[host rack3]\n", "[host rack3] has no ports = URL"},
+        {"[host rack3]\nports = /dev/ttyUSB%1\n", ":2: the ports of [host rack3] are not a port URL"},
+        {"[host rack3]\nports = rfc2217://rack3:4000\n", ":2: the ports of [host rack3] are not a port URL"},
+        {"[host rack3]\nports = rfc2217+tls://rack3:400%1?ca=none.pem\n", "the CA file"},
+        {"[host rack3]\nports = rfc2217://rack3:400%1\nrelease = 1.0\n", ":3: unknown key \"release\"; a [host ...] section"},
+        {"[host a]\nports = rfc2217://rack3:400%1\n[host b]\nports = rfc2217://rack3:400%1\n", ":4: [host b] names the ports of [host a]"},
+        {"[host a]\nports = rfc2217://r:400%1\n[host a]\nports = rfc2217://s:400%1\n", ":3: [host a] is given twice"},
         {"release = 1.0\n", ":1: KEY = VALUE comes after"},
         {"[serial A]\nrelease = soon\n", ":2: release is \"newest\" or a release"},
         {"[serial A]\nrelease = 1.0\ncolour = red\n", ":3: unknown key \"colour\""},

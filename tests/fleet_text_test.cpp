@@ -57,6 +57,31 @@ TEST(FleetTextTest, SummaryTableAlignsColumnsAndNamesWhatFailed)
                              "3 modules: 1 succeeded, 1 failed, 1 skipped\n"));
 }
 
+// A module on a port server's host is named with the host wherever its port
+// is shown; the JSON events gain "host" for it alone.
+TEST(FleetTextTest, AModuleOnAnotherHostIsNamedWithItsHost)
+{
+    FleetRow remote = Row(QStringLiteral("KG000007"), 3, Result::Succeeded, 12.0);
+    remote.host = QStringLiteral("rack3");
+    const FleetRow local = Row(QStringLiteral("KG000001"), 3, Result::Succeeded, 11.0);
+    EXPECT_EQ(FleetText::PortText(remote), "rack3:3");
+    EXPECT_EQ(FleetText::PortText(local), "3");
+    EXPECT_EQ(FleetText::ListTable({local, remote}),
+              QStringLiteral("PORT     MODEL    SERIAL    INSTALLED  DESIRED\n"
+                             "3        KITE-3G  KG000001  1.0        1.1\n"
+                             "rack3:3  KITE-3G  KG000007  1.0        1.1\n"));
+    EXPECT_TRUE(FleetText::SummaryTable({local, remote}).contains("KG000007  KITE-3G  rack3:3  1.0"))
+        << FleetText::SummaryTable({local, remote});
+    EXPECT_EQ(FleetText::PlainEventLine(remote, QStringLiteral("Rebooting")), "KG000007 (port rack3:3): Rebooting");
+    EXPECT_TRUE(FleetText::ConfirmationQuestion({remote}, 3).startsWith("KG000007 (KITE-3G, port rack3:3): 1.0 -> 1.1"));
+    for (const QJsonObject& o : {FleetText::MessageEvent(remote, QStringLiteral("status"), QStringLiteral("x")),
+                                 FleetText::ProgressEvent(remote), FleetText::ResultEvent(remote)}) {
+        EXPECT_EQ(o[QStringLiteral("host")].toString(), "rack3");
+        EXPECT_EQ(o[QStringLiteral("port")].toInt(), 3);
+    }
+    EXPECT_FALSE(FleetText::ResultEvent(local).contains(QStringLiteral("host")));
+}
+
 TEST(FleetTextTest, ClosingLineCountsEachResultThatOccurs)
 {
     const struct

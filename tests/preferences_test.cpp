@@ -3,6 +3,7 @@
 #include "app/Preferences.h"
 #include "app/WindowPlacement.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -84,4 +85,45 @@ TEST(PreferencesTest, WindowPositionOnlyWherePlatformHasOne)
         EXPECT_EQ(WindowPlacement::PositionToStore(platform, window, stored), c.global ? window : stored)
             << c.platform;
     }
+}
+
+// The window's ports: the user's key, a URL with commas in it too, the
+// environment before it; plain text to other hosts only when allowed.
+TEST(PreferencesTest, PortPatternAndPlainTextKeys)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.ini");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[General]\nmPortPattern=rfc2217+tls://rack3:400%1?ca=/etc/calyx/a,b.pem\nmInsecurePorts=true\n");
+    }
+    QSettings store(path, QSettings::IniFormat);
+    const QByteArray saved = qgetenv("CALYX_PORT_PATTERN");
+    qunsetenv("CALYX_PORT_PATTERN");
+    EXPECT_EQ(Preferences::PortPattern(store), "rfc2217+tls://rack3:400%1?ca=/etc/calyx/a,b.pem");
+    EXPECT_EQ(Preferences::WindowPortPattern(store), Preferences::PortPattern(store));
+    EXPECT_TRUE(Preferences::InsecurePorts(store));
+    qputenv("CALYX_PORT_PATTERN", "/tmp/sim/ttyACM%1");
+    EXPECT_EQ(Preferences::WindowPortPattern(store), QString());
+
+    const struct
+    {
+        const char* value;
+        const char* pattern;
+    } cases[] = {
+        {"/dev/ttyUSB%1", "/dev/ttyUSB%1"},
+        {"/dev/ttyUSB0", ""},          // no %1: the default
+        {"rfc2217://rack3:4000", "rfc2217://rack3:4000"}, // a URL as it is: its link names the fault
+    };
+    for (const auto& c : cases) {
+        store.setValue("mPortPattern", QString::fromLatin1(c.value));
+        EXPECT_EQ(Preferences::PortPattern(store), QString::fromLatin1(c.pattern)) << c.value;
+    }
+    store.remove("mInsecurePorts");
+    EXPECT_FALSE(Preferences::InsecurePorts(store));
+    if (saved.isNull())
+        qunsetenv("CALYX_PORT_PATTERN");
+    else
+        qputenv("CALYX_PORT_PATTERN", saved);
 }

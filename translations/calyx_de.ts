@@ -321,6 +321,17 @@
     </message>
 </context>
 <context>
+    <name>CliFleetHosts</name>
+    <message>
+        <source>[host %1] %2 is refused: a plain-text connection to another host can be read and changed on the way. Use rfc2217+tls://, or allow it with --insecure.</source>
+        <translation>[host %1] %2 wird abgelehnt: eine Klartextverbindung zu einem anderen Rechner kann unterwegs mitgelesen und verändert werden. rfc2217+tls:// verwenden oder sie mit --insecure erlauben.</translation>
+    </message>
+    <message>
+        <source>%1: no module found at %2.</source>
+        <translation>%1: kein Modul unter %2 gefunden.</translation>
+    </message>
+</context>
+<context>
     <name>CliFleet</name>
     <message>
         <source>--record writes one module&apos;s exchanges; it does not go with fleet.</source>
@@ -383,8 +394,8 @@
         <translation>Einstellungen geschrieben.</translation>
     </message>
     <message>
-        <source>usage: calyx-cli fleet list | update [--serial SN ...] [--force] [--yes] [--allow-older] | apply FILE [--serial SN ...] | revert [--serial SN ...] | check MANIFEST [--json] | enforce MANIFEST [--yes] [--allow-older] [--skip-live]</source>
-        <translation>Aufruf: calyx-cli fleet list | update [--serial SN ...] [--force] [--yes] [--allow-older] | apply FILE [--serial SN ...] | revert [--serial SN ...] | check MANIFEST [--json] | enforce MANIFEST [--yes] [--allow-older] [--skip-live]</translation>
+        <source>usage: calyx-cli fleet [--manifest MANIFEST] list | update [--serial SN ...] [--force] [--yes] [--allow-older] | apply FILE [--serial SN ...] | revert [--serial SN ...] | check MANIFEST [--json] | enforce MANIFEST [--yes] [--allow-older] [--skip-live]</source>
+        <translation>Aufruf: calyx-cli fleet [--manifest MANIFEST] list | update [--serial SN ...] [--force] [--yes] [--allow-older] | apply FILE [--serial SN ...] | revert [--serial SN ...] | check MANIFEST [--json] | enforce MANIFEST [--yes] [--allow-older] [--skip-live]</translation>
     </message>
 </context>
 <context>
@@ -567,8 +578,10 @@
   fleet list|update|apply FILE|revert
                         every attached module at once, each followed by its serial number
                         (update [--serial SN ...] [--force] [--yes] [--skip-live];
-                        --serial may repeat)
+                        --serial may repeat; --manifest MANIFEST: also the modules
+                        of the port servers its [host NAME] sections name)
   fleet check MANIFEST  every module against the manifest: what drifted, what is missing
+                        (on this machine&apos;s ports and on every [host NAME]&apos;s)
   fleet enforce MANIFEST [--yes] [--skip-live]
                         bring every module to its manifest: updates, then settings
   identity [--name N] [--type T] [--assembly A] [--serial-number S]
@@ -605,8 +618,10 @@ calyx-sim --replay FILE.
   fleet list|update|apply FILE|revert
                         alle angeschlossenen Module auf einmal, jedes gefolgt von seiner
                         Seriennummer (update [--serial SN ...] [--force] [--yes] [--skip-live];
-                        --serial darf mehrfach angegeben werden)
+                        --serial darf mehrfach angegeben werden; --manifest MANIFEST: auch die
+                        Module der Portserver, die seine Abschnitte [host NAME] nennen)
   fleet check MANIFEST  jedes Modul gegen das Manifest prüfen: was abweicht, was fehlt
+                        (an den Ports dieses Rechners und an denen jedes [host NAME])
   fleet enforce MANIFEST [--yes] [--skip-live]
                         jedes Modul auf sein Manifest bringen: erst Updates, dann Einstellungen
   identity [--name N] [--type T] [--assembly A] [--serial-number S]
@@ -631,6 +646,10 @@ für calyx-sim --replay FILE.
     <message>
         <source>doctor: print a ser2net configuration that serves the modules attached here to the desks (TLS; plain text with --insecure).</source>
         <translation>doctor: eine ser2net-Konfiguration ausgeben, die die hier angeschlossenen Module den Arbeitsplätzen bereitstellt (TLS; Klartext mit --insecure).</translation>
+    </message>
+    <message>
+        <source>fleet list/update/apply/revert: also the port servers of the manifest&apos;s [host NAME] sections.</source>
+        <translation>fleet list/update/apply/revert: auch die Portserver der Abschnitte [host NAME] des Manifests.</translation>
     </message>
     <message>
         <source>--ports %1: %2</source>
@@ -1044,8 +1063,36 @@ für calyx-sim --replay FILE.
         <translation>ein Abschnittsname endet mit ].</translation>
     </message>
     <message>
-        <source>a section is [serial SERIALNUMBER] or [model MODEL].</source>
-        <translation>ein Abschnitt lautet [serial SERIALNUMBER] oder [model MODEL].</translation>
+        <source>a section is [serial SERIALNUMBER], [model MODEL] or [host NAME].</source>
+        <translation>ein Abschnitt lautet [serial SERIALNUMBER], [model MODEL] oder [host NAME].</translation>
+    </message>
+    <message>
+        <source>a host name is letters, digits, ., - and _, not &quot;%1&quot;.</source>
+        <translation>ein Hostname besteht aus Buchstaben, Ziffern, ., - und _, nicht „%1“.</translation>
+    </message>
+    <message>
+        <source>[host %1] has no ports = URL.</source>
+        <translation>[host %1] hat kein ports = URL.</translation>
+    </message>
+    <message>
+        <source>unknown key &quot;%1&quot;; a [host ...] section has ports = URL only.</source>
+        <translation>unbekannter Schlüssel „%1“; ein Abschnitt [host ...] hat nur ports = URL.</translation>
+    </message>
+    <message>
+        <source>[host %1] has ports = URL once.</source>
+        <translation>[host %1] hat ports = URL nur einmal.</translation>
+    </message>
+    <message>
+        <source>the ports of [host %1] are not a port URL: %2.</source>
+        <translation>die Ports von [host %1] sind keine Port-URL: %2.</translation>
+    </message>
+    <message>
+        <source>[host %1] names the ports of [host %2].</source>
+        <translation>[host %1] nennt die Ports von [host %2].</translation>
+    </message>
+    <message>
+        <source>the CA file %1 does not exist</source>
+        <translation>die CA-Datei %1 existiert nicht</translation>
     </message>
     <message>
         <source>%1 is not a model; the models are KITE-3G, MOTH2 and KITE-3D.</source>
@@ -1060,8 +1107,8 @@ für calyx-sim --replay FILE.
         <translation>eine Zeile ist ein [Abschnitt], KEY = VALUE oder ein Kommentar.</translation>
     </message>
     <message>
-        <source>KEY = VALUE comes after a [serial ...] or [model ...] section.</source>
-        <translation>KEY = VALUE steht nach einem Abschnitt [serial ...] oder [model ...].</translation>
+        <source>KEY = VALUE comes after a [serial ...], [model ...] or [host ...] section.</source>
+        <translation>KEY = VALUE steht nach einem Abschnitt [serial ...], [model ...] oder [host ...].</translation>
     </message>
     <message>
         <source>release is &quot;newest&quot; or a release such as 1.1, not &quot;%1&quot;.</source>
@@ -1080,8 +1127,8 @@ für calyx-sim --replay FILE.
         <translation>unbekannter Schlüssel „%1“; die Schlüssel sind release und settings.</translation>
     </message>
     <message>
-        <source>%1 names no module: it has no [serial ...] or [model ...] section.</source>
-        <translation>%1 nennt kein Modul: es hat keinen Abschnitt [serial ...] oder [model ...].</translation>
+        <source>%1 names no module: it has no [serial ...], [model ...] or [host ...] section.</source>
+        <translation>%1 nennt kein Modul: es hat keinen Abschnitt [serial ...], [model ...] oder [host ...].</translation>
     </message>
     <message>
         <source>Release %1 is not in the catalog for board %2.</source>

@@ -3,6 +3,7 @@
 #include "app/ModuleSettings.h"
 #include "app/ModuleRegisters.h"
 #include "app/DeviceListLocator.h"
+#include "app/DeviceSelection.h"
 #include "app/DeviceSettingsFile.h"
 #include "app/ModuleHistory.h"
 #include "app/ModuleSession.h"
@@ -14,7 +15,10 @@
 #include "config/CConfigBlockIF.h"
 #include "config/GroundStyle.h"
 #include "config/LabelGeometry.h"
+#include "engine/AppServices.h"
 #include "engine/CCmdEngine.h"
+#include "link/CSerialIF.h"
+#include "link/PortUrl.h"
 #include "engine/RunMode.h"
 #include "pages/DevicePage.h"
 #include "pages/Kite3dPage.h"
@@ -126,8 +130,10 @@ MainWindow::MainWindow(const MainWindowOptions& options, QWidget* parent)
     if (!icon.isNull())
         setWindowIcon(icon);
 
-    mLocator = std::make_unique<DeviceListLocator>(mOptions.portPattern, mOptions.baseDir);
+    mLocator = std::make_unique<DeviceListLocator>(mPortPattern, mOptions.baseDir);
     mSession = &mLocator->Session();
+    // A port server's modules are named with its host in the device list.
+    mDeviceHost = DeviceListHost(mSession->AppIF().SerialLink().Pattern());
     // The window's exchanges with the module run off the GUI thread.
     mSession->SetActionsInBackground(true);
     mSession->SetLastConnectedSerialNumber(mPrefs.lastConnectedSerialNumber);
@@ -425,6 +431,9 @@ void MainWindow::ReadPreferences()
         mUserRunModeUi = mPrefs.userRunModeUi;
     mRecall = {mPrefs.deviceNamePref, mPrefs.deviceTypePref, mPrefs.deviceAssemblyPref,
                mPrefs.deviceSerialNumberPref};
+    // The ports: the caller's, else CALYX_PORT_PATTERN, else the user's key.
+    mPortPattern = mOptions.portPattern.isEmpty() ? Preferences::WindowPortPattern(store) : mOptions.portPattern;
+    PlainTextPorts::SetAllowed(Preferences::InsecurePorts(store));
 }
 
 void MainWindow::WritePreferences()
@@ -498,15 +507,16 @@ void MainWindow::FillDeviceList()
         QCoreApplication::applicationPid());
     bool same = combo->count() == list.entries.size() + unavailable.size();
     for (int i = 0; same && i < list.entries.size(); ++i)
-        same = combo->itemText(i) == list.entries[i] && combo->itemData(i).toInt() == list.ports[i];
+        same = combo->itemText(i) == DeviceEntryText(mDeviceHost, list.entries[i])
+            && combo->itemData(i).toInt() == list.ports[i];
     for (int i = 0; same && i < unavailable.size(); ++i)
-        same = combo->itemText(int(list.entries.size()) + i) == unavailable[i].text;
+        same = combo->itemText(int(list.entries.size()) + i) == DeviceEntryText(mDeviceHost, unavailable[i].text);
     if (!same) {
         combo->clear();
         for (int i = 0; i < list.entries.size(); ++i)
-            combo->addItem(list.entries[i], list.ports[i]);
+            combo->addItem(DeviceEntryText(mDeviceHost, list.entries[i]), list.ports[i]);
         for (const UnavailablePorts::Entry& entry : unavailable) {
-            combo->addItem(entry.text, entry.port);
+            combo->addItem(DeviceEntryText(mDeviceHost, entry.text), entry.port);
             if (auto* model = qobject_cast<QStandardItemModel*>(combo->model()))
                 if (QStandardItem* item = model->item(combo->count() - 1))
                     item->setFlags(item->flags() & ~(Qt::ItemIsSelectable | Qt::ItemIsEnabled));
@@ -543,7 +553,8 @@ void MainWindow::RetitleCurrentDevice(const QString& name)
     const int index = combo->currentIndex();
     if (index < 0)
         return;
-    combo->setItemText(index, tr("Port:%1 (%2)").arg(combo->itemData(index).toInt()).arg(name));
+    combo->setItemText(index,
+                       DeviceEntryText(mDeviceHost, tr("Port:%1 (%2)").arg(combo->itemData(index).toInt()).arg(name)));
     combo->setItemData(index, combo->itemText(index), Qt::ToolTipRole);
     DescribeCurrentDevice();
 }
@@ -729,7 +740,7 @@ bool MainWindow::SaveSupportReport()
                                                       tr("Support reports (*.tar.gz)"));
     if (name.isEmpty())
         return false;
-    const SupportReport::Outcome outcome = SupportReport::WriteWindowReport(*mLocator, name, mOptions.portPattern);
+    const SupportReport::Outcome outcome = SupportReport::WriteWindowReport(*mLocator, name, mPortPattern);
     PostAppStatusMessage(outcome.message);
     return outcome.ok;
 }

@@ -143,6 +143,10 @@ private:
     std::unique_ptr<DeviceListLocator> mLocator;
     ModuleSession* mSession = nullptr; // the locator's session, while the locator lives
     MainWindowOptions mOptions;
+    // The port pattern in force (empty: the default) and the host its
+    // entries are named with (a port server's; empty for device nodes).
+    QString mPortPattern;
+    QString mDeviceHost;
     QMutex mStatusMutex;
     QMutex mUpdateMutex;
     QTimer* mStatusTimer = nullptr;
