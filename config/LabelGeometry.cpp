@@ -58,6 +58,32 @@ bool HasText(const Item& item)
     return item.visible && !item.text.isEmpty();
 }
 
+// Moves the box along its line until its text is kTextGap clear of every
+// region it would cover or touch.
+QRect KeepClear(QRect r, Anchor anchor, const QSize& text, const QVector<QRect>& clear)
+{
+    // Each move passes one region; a region met again is passed again.
+    for (int moves = 0; moves <= clear.size(); ++moves) {
+        const QRect t = TextRect(r, anchor, text);
+        const QRect* met = nullptr;
+        for (const QRect& region : clear) {
+            if (region.adjusted(-kTextGap, 0, kTextGap, 0).intersects(t)) {
+                met = &region;
+                break;
+            }
+        }
+        if (!met)
+            break;
+        const int left = met->left() - kTextGap - 1 - t.right();  // negative: the way left
+        const int right = met->right() + kTextGap + 1 - t.left(); // positive: the way right
+        int shift = right;
+        if (anchor == Anchor::Right || (anchor == Anchor::Centre && -left < right))
+            shift = left;
+        r.translate(shift, 0);
+    }
+    return r;
+}
+
 }
 
 QRect TextRect(const QRect& box, Anchor anchor, const QSize& text)
@@ -79,7 +105,14 @@ int PopupWidth(int boxWidth, const QVector<int>& entryWidths)
     return width;
 }
 
-QVector<QRect> Fit(const QVector<Item>& items, const QRect& area)
+int ListWidth(int chrome, const QVector<int>& entryWidths)
+{
+    if (entryWidths.isEmpty())
+        return 0;
+    return chrome + *std::max_element(entryWidths.cbegin(), entryWidths.cend());
+}
+
+QVector<QRect> Fit(const QVector<Item>& items, const QRect& area, const QVector<QRect>& clear)
 {
     const int n = items.size();
     QVector<QRect> rects(n);
@@ -130,9 +163,12 @@ QVector<QRect> Fit(const QVector<Item>& items, const QRect& area)
             rects[i].translate(end - text(i).left(), 0);
         }
         if (HasText(item)) {
-            // A label placed behind a text keeps that place; others stay inside.
-            if (before[i] < 0)
+            // A label placed behind a text keeps that place; others stay
+            // inside, and off the parts of the picture that stay visible.
+            if (before[i] < 0) {
                 rects[i] = KeepInside(rects[i], area, item.anchor, item.text);
+                rects[i] = KeepClear(rects[i], item.anchor, item.text, clear);
+            }
             // Set apart from every earlier text of the line it meets; moving
             // past one may meet the next, so look again until none is met.
             for (bool moved = true; moved;) {

@@ -51,14 +51,23 @@ struct Item
 // that it would meet (kTextGap apart). A label not placed behind another
 // is first moved so that its text lies inside `area` (when valid); a line of
 // labels placed behind each other whose end would run past the area's edge
-// moves left as a whole, as far as the texts before it allow. All items
-// share one parent.
-QVector<QRect> Fit(const QVector<Item>& items, const QRect& area);
+// moves left as a whole, as far as the texts before it allow. A label not
+// placed behind another whose text would cover or touch a region of `clear`
+// (parts of a picture that must stay visible) moves off it along its line,
+// kTextGap clear of it: to the left when it keeps its right edge, to the
+// right when it keeps its left edge, to the nearer side when centred. All
+// items share one parent.
+QVector<QRect> Fit(const QVector<Item>& items, const QRect& area, const QVector<QRect>& clear = {});
 
 // The width a drop-down list opens with: the closed box's width, or more
 // where an entry needs more room (entry widths as measured, margins and
 // scroll bar of the popup included).
 int PopupWidth(int boxWidth, const QVector<int>& entryWidths);
+
+// The width a closed drop-down list needs to show each entry whole: the
+// widest entry (as measured) and the list's own room (frame, padding and
+// arrow, `chrome`); 0 for a list without entries.
+int ListWidth(int chrome, const QVector<int>& entryWidths);
 
 // The rectangle the text of a label with that box occupies.
 QRect TextRect(const QRect& box, Anchor anchor, const QSize& text);

@@ -15,6 +15,7 @@
 #include "config/ControlCaption.h"
 #include "config/GroundStyle.h"
 #include "config/LabelGeometry.h"
+#include "config/PictureParts.h"
 #include "config/SettingsListText.h"
 #include "config/StatusWords.h"
 #include "engine/CCmdEngine.h"
@@ -70,6 +71,15 @@ void DevicePage::SetupCommonWidgets(const QString& modelWord)
     mGroupBox = findChild<QTabWidget*>(QStringLiteral("mGroupBox"));
     mHeaderLabel = findChild<QLabel*>(QStringLiteral("mImageSerialNumberLabel"));
     Q_ASSERT(mGroupBox && mHeaderLabel);
+    // Where the module picture's own pixels lie on the page, for the parts
+    // of it that texts leave visible.
+    if (const auto* picture = findChild<QLabel*>(QStringLiteral("mImageMainLabel")); picture && !picture->pixmap().isNull()) {
+        const QSize size = picture->pixmap().deviceIndependentSize().toSize();
+        const QRect contents = picture->contentsRect();
+        mPictureOrigin = picture->pos() + contents.topLeft() -
+                         PictureFit::VisiblePart(size, contents.size(), picture->alignment()).topLeft();
+        mHasPicture = true;
+    }
     // The pictures of the form, cut to their boxes (the live pictures set
     // later keep theirs).
     for (QLabel* label : findChildren<QLabel*>())
@@ -442,6 +452,7 @@ void DevicePage::FillSettingLists()
         return;
     const CConfigBlockIF* block = mContext.Session().Settings().ConfigBlock();
     const bool ownBlock = block && block->Layout().mTypeId == PageType();
+    bool refilled = false;
     for (const CSettingDef& def : layout->mSettings) {
         auto* combo = findChild<QComboBox*>(def.mComboBox);
         if (!combo)
@@ -457,17 +468,24 @@ void DevicePage::FillSettingLists()
             combo->clear();
             for (const CSettingEntry& entry : def.mEntries)
                 combo->addItem(SettingsListText::EntryText(def, entry), entry.mValue);
+            refilled = true;
         }
         // A value the list does not offer is shown as an extra entry that
         // cannot be chosen.
         if (!choice.extraText.isEmpty() && combo->count() == entries) {
             combo->addItem(choice.extraText, value);
+            refilled = true;
             if (auto* model = qobject_cast<QStandardItemModel*>(combo->model()))
                 if (QStandardItem* item = model->item(entries))
                     item->setFlags(item->flags() & ~(Qt::ItemIsSelectable | Qt::ItemIsEnabled));
         }
         if (combo->currentIndex() != choice.position)
             combo->setCurrentIndex(choice.position);
+    }
+    // The lists take the room their new entries need.
+    if (refilled) {
+        mListRooms.clear();
+        FitTextLabels();
     }
 }
 
@@ -577,6 +595,21 @@ QSize TextRoom(QLabel* label)
     return QSize(width + label->width() - contents.width(), fm.height() + label->height() - contents.height());
 }
 
+// The width a list needs to show each of its entries whole in its closed
+// box: the longest entry and the box's frame, padding and arrow.
+int ListRoom(QComboBox* combo)
+{
+    combo->ensurePolished();
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    QVector<int> entries;
+    for (int i = 0; i < combo->count(); ++i)
+        entries << combo->fontMetrics().horizontalAdvance(combo->itemText(i));
+    return LabelGeometry::ListWidth(combo->width() - field.width(), entries);
+}
+
 LabelGeometry::Anchor AnchorOf(const QLabel* label)
 {
     const Qt::Alignment a = label->alignment();
@@ -591,31 +624,49 @@ LabelGeometry::Anchor AnchorOf(const QLabel* label)
 
 void DevicePage::FitTextLabels()
 {
-    // The labels of one parent share their coordinates.
-    QHash<QWidget*, QVector<QLabel*>> groups;
+    // The labels and settings lists of one parent share their coordinates.
+    QHash<QWidget*, QVector<QWidget*>> groups;
     for (QLabel* label : findChildren<QLabel*>()) {
         if (IsTextLabel(label))
             groups[label->parentWidget()].push_back(label);
+    }
+    if (mGroupBox) {
+        for (QComboBox* combo : mGroupBox->findChildren<QComboBox*>()) {
+            if (combo != mUpdateUi->mRecoveryTypeComboBox && combo->parentWidget())
+                groups[combo->parentWidget()].push_back(combo);
+        }
     }
     for (auto group = groups.cbegin(); group != groups.cend(); ++group) {
         QWidget* parent = group.key();
         if (parent != this)
             parent->installEventFilter(this);
         QVector<LabelGeometry::Item> items;
-        for (QLabel* label : group.value()) {
+        for (QWidget* widget : group.value()) {
             // Every fit starts from the box of the form.
-            QVariant form = label->property("calyxFormGeometry");
+            QVariant form = widget->property("calyxFormGeometry");
             if (!form.isValid()) {
-                form = label->geometry();
-                label->setProperty("calyxFormGeometry", form);
+                form = widget->geometry();
+                widget->setProperty("calyxFormGeometry", form);
             }
             LabelGeometry::Item item;
-            item.name = label->objectName();
+            item.name = widget->objectName();
             item.box = form.toRect();
+            item.visible = !widget->isHidden();
+            if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+                // A list is as wide as its longest entry needs, growing to the
+                // right; the texts of its line behind it make way.
+                item.anchor = LabelGeometry::Anchor::Left;
+                int& room = mListRooms[combo];
+                if (room == 0)
+                    room = ListRoom(combo);
+                item.text = QSize(std::max(room, item.box.width()), item.box.height());
+                items.push_back(item);
+                continue;
+            }
+            auto* label = static_cast<QLabel*>(widget);
             item.anchor = AnchorOf(label);
             item.text = TextRoom(label);
             item.advance = label->fontMetrics().horizontalAdvance(label->text());
-            item.visible = !label->isHidden();
             const auto placement = mPlacements.constFind(item.name);
             if (placement != mPlacements.cend()) {
                 item.behind = placement.value().first;
@@ -627,11 +678,17 @@ void DevicePage::FitTextLabels()
         // out; the page itself has its size from the form.
         // Texts on the page keep a margin from the window's edges.
         const QRect area = parent == this ? rect().adjusted(kPageEdgeMargin, 0, -kPageEdgeMargin, 0) : QRect();
-        const QVector<QRect> boxes = LabelGeometry::Fit(items, area);
+        // ... and leave the module picture's socket visible.
+        QVector<QRect> clear;
+        if (parent == this && mHasPicture) {
+            for (const QRect& part : PictureParts::KeepClear(PageType()))
+                clear.push_back(part.translated(mPictureOrigin));
+        }
+        const QVector<QRect> boxes = LabelGeometry::Fit(items, area, clear);
         for (int i = 0; i < boxes.size(); ++i) {
-            QLabel* label = group.value().at(i);
-            if (label->geometry() != boxes[i])
-                label->setGeometry(boxes[i]);
+            QWidget* widget = group.value().at(i);
+            if (widget->geometry() != boxes[i])
+                widget->setGeometry(boxes[i]);
         }
     }
 }
@@ -648,10 +705,13 @@ bool DevicePage::event(QEvent* event)
         break;
     }
     switch (event->type()) {
-    case QEvent::Show:
-    case QEvent::LayoutRequest:
     case QEvent::FontChange:
     case QEvent::StyleChange:
+        mListRooms.clear();
+        FitTextLabels();
+        break;
+    case QEvent::Show:
+    case QEvent::LayoutRequest:
         FitTextLabels();
         break;
     default:

@@ -146,6 +146,13 @@ private:
     std::unique_ptr<Ui::InfoTabUi> mInfoUi;
     QTabWidget* mGroupBox = nullptr;
     QLabel* mHeaderLabel = nullptr;
+    // Where the module picture's pixel (0, 0) lies on the page (it may lie
+    // above the page where the box shows only part of the picture).
+    QPoint mPictureOrigin;
+    bool mHasPicture = false;
+    // The width each settings list needs for its entries, measured once
+    // for its entries and fonts.
+    QHash<const QComboBox*, int> mListRooms;
     // The label each placed label follows, and the gap, by label name.
     QHash<QString, QPair<QString, int>> mPlacements;
 };

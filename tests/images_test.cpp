@@ -3,6 +3,8 @@
 // are visibly different, and the module pictures keep the places under the
 // page's white captions dark and the places of status texts light.
 
+#include "config/PictureParts.h"
+
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -195,6 +197,66 @@ TEST(Images, ModulePicturesFitTheirOverlayTexts)
         else
             EXPECT_GT(b, 0.75);
     }
+}
+
+// The USB socket that the page's texts leave visible is where the pictures
+// draw it: its dark mouth inside the part, and nothing of it beside.
+TEST(Images, TheUsbSocketIsWhereThePagesKeepItClear)
+{
+    const struct
+    {
+        const char* picture;
+        int pageType;
+    } cases[] = {{"Unknowna.png", 0}, {"Kitea.png", 1}, {"Moth2a.png", 2}, {"Kite3Da.png", 3}};
+    const auto mouth = [](const QColor& c) { return c.alpha() > 200 && c.red() < 40 && c.green() < 40 && c.blue() < 40; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        const QImage img = Load(QString::fromLatin1(c.picture));
+        ASSERT_FALSE(img.isNull());
+        const QRect socket = PictureParts::UsbSocket(c.pageType);
+        EXPECT_TRUE(PictureParts::KeepClear(c.pageType).contains(socket));
+        // The mouth: dark pixels in the part, left of the contact pin.
+        int dark = 0;
+        for (int y = socket.top() + 5; y <= socket.bottom() - 5; ++y)
+            dark += mouth(img.pixelColor(socket.left() + 3, y)) ? 1 : 0;
+        EXPECT_GE(dark, 6);
+        // The shell's nickel ends inside the part: the columns just beside
+        // it hold no part of the socket (the face, darker and even).
+        for (int y = socket.top(); y <= socket.bottom(); ++y) {
+            for (const int x : {socket.left() - 2, socket.right() + 2}) {
+                const QColor beside = img.pixelColor(x, y);
+                EXPECT_LT(beside.lightness(), 150) << x << "," << y;
+            }
+        }
+    }
+}
+
+// The audio jacks that the page's texts leave visible are where the
+// pictures draw them: metal inside the part, the page's ground past its tip.
+TEST(Images, TheAudioJacksAreWhereThePagesKeepThemClear)
+{
+    const struct
+    {
+        const char* picture;
+        int pageType;
+    } cases[] = {{"Kitea.png", 1}, {"Moth2a.png", 2}, {"Kite3Da.png", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        const QImage img = Load(QString::fromLatin1(c.picture));
+        ASSERT_FALSE(img.isNull());
+        const QVector<QRect> jacks = PictureParts::AudioJacks(c.pageType);
+        ASSERT_EQ(jacks.size(), 2);
+        for (const QRect& jack : jacks) {
+            EXPECT_TRUE(PictureParts::KeepClear(c.pageType).contains(jack));
+            // Opaque along the jack's axis, from its root to its tip.
+            for (int x = jack.left() + 3; x <= jack.right() - 4; ++x)
+                EXPECT_GT(img.pixelColor(x, jack.center().y()).alpha(), 200) << x;
+            // Nothing of it beyond the tip.
+            for (int y = jack.top(); y <= jack.bottom(); ++y)
+                EXPECT_LT(img.pixelColor(jack.right() + 2, y).alpha(), 60) << y;
+        }
+    }
+    EXPECT_TRUE(PictureParts::AudioJacks(0).isEmpty());
 }
 
 } // namespace

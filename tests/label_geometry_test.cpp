@@ -155,6 +155,54 @@ TEST(LabelGeometryTest, ALabelStaysInsideThePage)
     EXPECT_EQ(boxes[0], QRect(660, 31, 60, 17));
 }
 
+TEST(LabelGeometryTest, TextsLeaveTheKeptPartsOfThePictureVisible)
+{
+    // The socket at 190..200; "Connected" ends at it, "USB" starts on it.
+    const QRect socket(190, 141, 11, 18);
+    struct Case
+    {
+        const char* what;
+        QRect box;
+        Anchor anchor;
+        QSize text;
+        int left; // where the text starts
+    };
+    const Case cases[] = {
+        {"right-aligned text moves left", QRect(109, 146, 90, 11), Anchor::Right, QSize(70, 17),
+         190 - LabelGeometry::kTextGap - 70},
+        {"left-aligned text moves right", QRect(199, 140, 71, 20), Anchor::Left, QSize(31, 17),
+         201 + LabelGeometry::kTextGap},
+        {"centred text to the nearer side", QRect(185, 140, 40, 20), Anchor::Centre, QSize(30, 17),
+         201 + LabelGeometry::kTextGap},
+        {"touching counts", QRect(109, 146, 78, 11), Anchor::Right, QSize(70, 17),
+         190 - LabelGeometry::kTextGap - 70},
+        {"clear enough stays", QRect(109, 146, 71, 11), Anchor::Right, QSize(70, 17), 110},
+        {"another line stays", QRect(150, 170, 71, 11), Anchor::Left, QSize(60, 17), 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QVector<QRect> boxes = Fit({Label("a", c.box, c.anchor, c.text)}, kPage, {socket});
+        const QRect text = LabelGeometry::TextRect(boxes[0], c.anchor, c.text);
+        EXPECT_EQ(text.left(), c.left);
+        EXPECT_EQ(boxes[0].center().y(), c.box.center().y());
+    }
+
+    // Two parts side by side: a text moved off one does not land on the other.
+    const QRect next(150, 141, 20, 18);
+    const QVector<QRect> boxes = Fit({Label("a", QRect(120, 146, 78, 11), Anchor::Right, QSize(40, 17))}, kPage, {socket, next});
+    const QRect text = LabelGeometry::TextRect(boxes[0], Anchor::Right, QSize(40, 17));
+    EXPECT_FALSE(text.intersects(socket));
+    EXPECT_FALSE(text.intersects(next));
+    EXPECT_EQ(text.right(), 150 - LabelGeometry::kTextGap - 1);
+
+    // A label placed behind a text keeps its place behind it.
+    Item caption = Label("caption", QRect(100, 146, 40, 11), Anchor::Left, QSize(40, 17));
+    Item behind = Label("behind", QRect(150, 146, 40, 11), Anchor::Left, QSize(30, 17));
+    behind.behind = "caption";
+    behind.behindGap = 50;
+    EXPECT_EQ(Fit({caption, behind}, kPage, {socket})[1].left(), 190);
+}
+
 TEST(LabelGeometryTest, TextRectFollowsTheAnchor)
 {
     const QRect box(10, 10, 100, 11);

@@ -150,4 +150,12 @@ QString HistoryCaption(const QString& serial, const QString& path, int count)
     return HistoryText::tr("Module %1: %2 record(s) in %3").arg(serial).arg(count).arg(path);
 }
 
+QString CellToolTip(const QString& text)
+{
+    if (text.isEmpty())
+        return QString();
+    // Markup makes the tooltip wrap its lines; the text itself is escaped.
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>").arg(text.toHtmlEscaped());
+}
+
 }

@@ -50,5 +50,8 @@ QString HistoryResultText(const QString& result);
 QStringList HistoryCells(const HistoryRecord& record);
 // The line above the table: whose history it is and where it is kept.
 QString HistoryCaption(const QString& serial, const QString& path, int count);
+// A cell's tooltip: the cell's whole text, broken into lines where it is
+// long and shown as it stands (never read as markup); none for an empty cell.
+QString CellToolTip(const QString& text);
 
 }

@@ -54,7 +54,8 @@ HistoryDialog::HistoryDialog(const QString& serial, const QString& path, QWidget
         const QStringList cells = CompareSettingsText::HistoryCells(records[i]);
         for (int c = 0; c < cells.size(); ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
-            item->setToolTip(cells[c]);
+            // However narrow its column, the cell's whole text is in its tooltip.
+            item->setToolTip(CompareSettingsText::CellToolTip(cells[c]));
             if (c == kResultColumn && records[i].result != QLatin1String("succeeded"))
                 item->setData(Qt::UserRole, true); // marked in the palette's colours
             table->setItem(i, c, item);

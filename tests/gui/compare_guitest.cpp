@@ -22,6 +22,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -304,9 +305,27 @@ TEST_F(CompareTest, HistoryDialogShowsTheWholeMessageOfTheChosenRecord)
     EXPECT_TRUE(message->text().endsWith(QString("Update Failed: Error=-10 ").repeated(12).trimmed()))
         << message->text().toStdString();
     EXPECT_TRUE(message->wordWrap());
+    // However narrow the column, the cell's tooltip holds the whole message.
+    QTextDocument tip;
+    tip.setHtml(table->item(1, 5)->toolTip());
+    EXPECT_EQ(tip.toPlainText(), QString("Update Failed: Error=-10 ").repeated(12).trimmed());
     // The failed result in the theme's colours.
     dialog.setPalette(DarkPalette());
     EXPECT_GE(DialogColors::Contrast(table->item(0, 4)->foreground().color(), QColor(35, 35, 35)), 4.5);
+}
+
+TEST(HistoryTextTest, CellToolTipsShowTheTextAsItStandsAndWrapLongLines)
+{
+    EXPECT_TRUE(CompareSettingsText::CellToolTip(QString()).isEmpty());
+    // Text from the history file is never read as markup; the tooltip is
+    // markup itself, which breaks a long text into lines.
+    const QString text = "Update <b>Failed</b> & \"cut\"  short";
+    const QString tip = CompareSettingsText::CellToolTip(text);
+    EXPECT_TRUE(Qt::mightBeRichText(tip));
+    EXPECT_FALSE(tip.contains("<b>"));
+    QTextDocument shown;
+    shown.setHtml(tip);
+    EXPECT_EQ(shown.toPlainText(), text);
 }
 
 }

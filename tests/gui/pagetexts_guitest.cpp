@@ -7,7 +7,9 @@
 
 #include "app/DeviceListLocator.h"
 #include "app/ModuleSession.h"
+#include "config/PictureParts.h"
 #include "pages/DevicePage.h"
+#include "pages/PictureFit.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -16,8 +18,11 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -107,10 +112,34 @@ QRect Area(const QLabel* label)
     return parent->rect();
 }
 
-// The faults of the page as it stands: texts cut by their label or by the
-// edge of the label's parent, and texts of one line that overlap.
-std::set<QString> Faults(const QWidget* page)
+// Where the parts of the module picture that texts leave visible (the USB
+// socket, the audio jacks) lie on the page: the picture label shows the part
+// of the picture its box holds.
+QVector<QRect> KeptPartsOnPage(const DevicePage* page)
 {
+    static const char* const pictures[] = {"Unknowna.png", "Kitea.png", "Moth2a.png", "Kite3Da.png"};
+    static std::map<int, QSize> sizes;
+    const int type = page->PageType() >= 0 && page->PageType() <= 3 ? page->PageType() : 0;
+    QSize& picture = sizes[type];
+    if (picture.isEmpty())
+        picture = QImage(QStringLiteral(":/images/") + QLatin1String(pictures[type])).size();
+    const auto* label = page->findChild<QLabel*>(QStringLiteral("mImageMainLabel"));
+    if (!label || picture.isEmpty())
+        return {};
+    const QRect contents = label->contentsRect().translated(label->pos());
+    const QPoint shown = PictureFit::VisiblePart(picture, contents.size(), label->alignment()).topLeft();
+    QVector<QRect> parts;
+    for (const QRect& part : QVector<QRect>{PictureParts::UsbSocket(type)} + PictureParts::AudioJacks(type))
+        parts << part.translated(contents.topLeft() - shown);
+    return parts;
+}
+
+// The faults of the page as it stands: texts cut by their label or by the
+// edge of the label's parent, texts of one line that overlap, and texts on
+// the module picture's USB socket or audio jacks, or touching them.
+std::set<QString> Faults(const DevicePage* page)
+{
+    const QVector<QRect> parts = KeptPartsOnPage(page);
     struct Entry
     {
         const QLabel* label;
@@ -130,6 +159,25 @@ std::set<QString> Faults(const QWidget* page)
             faults.insert(QStringLiteral("%1 needs %2 px high, label is %3").arg(Describe(label)).arg(text.height()).arg(box.height()));
         if (!Area(label).contains(text))
             faults.insert(QStringLiteral("%1 is cut by the edge of its parent").arg(Describe(label)));
+        for (const QRect& part : parts) {
+            if (label->parentWidget() == page && text.intersects(part.adjusted(-2, 0, 2, 0)))
+                faults.insert(QStringLiteral("%1 touches the picture's socket or jack at %2,%3")
+                                  .arg(Describe(label))
+                                  .arg(part.x())
+                                  .arg(part.y()));
+        }
+    }
+    // A text that runs into a settings list of its line.
+    for (const QComboBox* combo : page->findChildren<QComboBox*>()) {
+        if (!Shown(combo, page))
+            continue;
+        const auto it = byParent.find(combo->parentWidget());
+        if (it == byParent.end())
+            continue;
+        for (const Entry& e : it->second) {
+            if (OneLine(e.text, combo->geometry()) && e.text.intersects(combo->geometry()))
+                faults.insert(QStringLiteral("%1 runs into the list %2").arg(Describe(e.label), combo->objectName()));
+        }
     }
     for (const auto& [parent, labels] : byParent) {
         for (size_t i = 0; i < labels.size(); ++i) {
@@ -142,6 +190,31 @@ std::set<QString> Faults(const QWidget* page)
                                       .arg(Describe(aFirst ? a.label : b.label), Describe(aFirst ? b.label : a.label)));
                 }
             }
+        }
+    }
+    return faults;
+}
+
+// Lists whose closed box cuts one of its entries (the list arrow covers the
+// end of the text).
+std::set<QString> ListFaults(const QWidget* page)
+{
+    std::set<QString> faults;
+    for (QComboBox* combo : page->findChildren<QComboBox*>()) {
+        if (!Shown(combo, page) || combo->count() == 0)
+            continue;
+        combo->ensurePolished();
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        const QRect field =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        for (int i = 0; i < combo->count(); ++i) {
+            const int needs = combo->fontMetrics().horizontalAdvance(combo->itemText(i));
+            if (needs > field.width())
+                faults.insert(QStringLiteral("list %1 entry \"%2\" needs %3 px, its box shows %4")
+                                  .arg(combo->objectName(), combo->itemText(i))
+                                  .arg(needs)
+                                  .arg(field.width()));
         }
     }
     return faults;
@@ -296,6 +369,8 @@ protected:
             ChooseAll(page, last);
             Walk(page, registers, faults, growth);
         }
+        const std::set<QString> lists = ListFaults(page);
+        faults.insert(lists.cbegin(), lists.cend());
         PrintGrowth(growth);
         Report(faults);
         w->close();
@@ -330,9 +405,15 @@ TEST_F(PageTextsTest, UnknownPageTextsFit)
 
     ASSERT_TRUE(modules.Add(kPort, Model::Blank));
     w = MakeWindow(modules);
-    ASSERT_TRUE(WaitUntil([&] { return w->Session().IsConnected() && !w->Locator().IsDiscovering(); }));
+    // The "Connected" state beside the socket is shown.
+    auto* state = w->VisiblePage()->findChild<QLabel*>(QStringLiteral("mImageUnknownUSBStatusLabel"));
+    ASSERT_TRUE(state);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return w->Session().IsConnected() && !w->Locator().IsDiscovering() && !state->isHidden(); }));
     const std::set<QString> connected = Faults(w->VisiblePage());
     faults.insert(connected.cbegin(), connected.cend());
+    const std::set<QString> lists = ListFaults(w->VisiblePage());
+    faults.insert(lists.cbegin(), lists.cend());
     std::map<QString, std::pair<QSize, QSize>> growth;
     RecordGrowth(w->VisiblePage(), growth);
     PrintGrowth(growth);

@@ -2,7 +2,9 @@
 // (or of the page without a module), as the program shows them. Runs the
 // real window; meant for the offscreen platform. With --dark the window
 // runs with the dark palette of a dark desktop theme; QT_SCALE_FACTOR scales
-// it as on a high-density screen.
+// it as on a high-density screen; -d runs it in the developer run mode (with
+// the register panel); --tabs takes every tab of each page, not only the one
+// the page opens with.
 #include "app/DeviceListLocator.h"
 #include "app/ModuleSession.h"
 #include "app/ModuleSettings.h"
@@ -19,16 +21,21 @@
 #include "ui/CompareSettingsDialog.h"
 #include "ui/HistoryDialog.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPalette>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 #include <functional>
@@ -104,12 +111,13 @@ int main(int argc, char* argv[])
     Translations::Install(&app);
     const QStringList args = QApplication::arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: calyx-screenshots OUTPUT_DIR [-d] [--dark]\n");
+        std::fprintf(stderr, "usage: calyx-screenshots OUTPUT_DIR [-d] [--dark] [--tabs]\n");
         return 2;
     }
     const QDir out(args.at(1));
     QDir().mkpath(out.path());
     gRunMode = args.contains(QStringLiteral("-d")) ? 3 : 0;
+    const bool everyTab = args.contains(QStringLiteral("--tabs"));
     if (args.contains(QStringLiteral("--dark"))) {
         QApplication::setStyle(QStringLiteral("Fusion"));
         QApplication::setPalette(DarkPalette());
@@ -133,14 +141,39 @@ int main(int argc, char* argv[])
             WaitUntil([&] { return c.Session().IsConnected() && !c.IsDiscovering(); }, 10000);
             Settle(1200); // one status tick
         }
-        const QString path = out.filePath(FileName(i + 1, w));
-        if (w.grab().save(path)) {
-            std::printf("%s\n", qPrintable(QDir::toNativeSeparators(path)));
-            ++written;
+        DevicePage* page = w.VisiblePage();
+        QTabWidget* tabs = everyTab && page ? page->TabWidget() : nullptr;
+        const int opened = tabs ? tabs->currentIndex() : 0;
+        for (int t = 0; t < (tabs ? tabs->count() : 1); ++t) {
+            QString name = FileName(i + 1, w);
+            if (tabs) {
+                tabs->setCurrentIndex(t);
+                Settle(200);
+                name.replace(QStringLiteral(".png"), QStringLiteral("-tab%1.png").arg(t + 1));
+            }
+            const QString path = out.filePath(name);
+            if (w.grab().save(path)) {
+                std::printf("%s\n", qPrintable(QDir::toNativeSeparators(path)));
+                ++written;
+            }
         }
+        if (tabs)
+            tabs->setCurrentIndex(opened);
     }
-    // The dialogs, over the module shown last: Compare against a file that
-    // differs in a few settings, and a history with a failed record.
+    // The dialogs, over the last module with settings: Compare against a file
+    // that differs in a few settings, and a history with a failed record.
+    for (int i = count - 1; i >= 0 && !(w.Session().IsConnected() && w.Session().Settings().ConfigBlock()); --i) {
+        combo->setCurrentIndex(i);
+        emit combo->activated(i);
+        WaitUntil([&] { return c.Session().IsConnected() && !c.IsDiscovering(); }, 10000);
+        Settle(1200);
+    }
+    int shot = count + 1;
+    const auto saved = [&](QWidget* widget, const QString& what) {
+        const QString path = out.filePath(QStringLiteral("%1-%2.png").arg(shot++).arg(what));
+        if (widget->grab().save(path))
+            std::printf("%s\n", qPrintable(QDir::toNativeSeparators(path)));
+    };
     if (count > 0 && w.Session().IsConnected() && w.Session().Settings().ConfigBlock()) {
         QTemporaryDir work;
         const QString file = work.filePath(QStringLiteral("settings.ini"));
@@ -157,9 +190,7 @@ int main(int argc, char* argv[])
         CompareSettingsDialog compare(w.Session(), file, &w);
         compare.show();
         Settle(300);
-        const QString comparePath = out.filePath(QStringLiteral("%1-dialog-compare.png").arg(count + 1));
-        if (compare.grab().save(comparePath))
-            std::printf("%s\n", qPrintable(comparePath));
+        saved(&compare, QStringLiteral("dialog-compare"));
         compare.close();
 
         const QString historyFile = work.filePath(QStringLiteral("history.jsonl"));
@@ -182,10 +213,50 @@ int main(int argc, char* argv[])
         HistoryDialog history(r.serial, historyFile, &w);
         history.show();
         Settle(300);
-        const QString historyPath = out.filePath(QStringLiteral("%1-dialog-history.png").arg(count + 2));
-        if (history.grab().save(historyPath))
-            std::printf("%s\n", qPrintable(historyPath));
+        saved(&history, QStringLiteral("dialog-history"));
         history.close();
+
+        // The question before a revert and the About box: taken while they
+        // wait for their answer, then cancelled.
+        const auto modal = [&](const char* action, const QString& what) {
+            auto* a = w.findChild<QAction*>(QString::fromLatin1(action));
+            if (!a)
+                return;
+            int seen = 0;
+            QTimer poll;
+            poll.setInterval(50);
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                if (!box || ++seen < 3) // laid out and drawn first
+                    return;
+                saved(box, what);
+                box->reject();
+            });
+            poll.start();
+            a->trigger();
+            poll.stop();
+        };
+        modal("mRevertAction", QStringLiteral("dialog-revert"));
+        modal("mAboutAction", QStringLiteral("dialog-about"));
+        if (auto* messages = w.findChild<QAction*>(QStringLiteral("mMessageHistoryAction"))) {
+            messages->trigger();
+            Settle(300);
+            if (auto* dialog = w.findChild<QDialog*>(QStringLiteral("mMessageHistoryDialog"))) {
+                saved(dialog, QStringLiteral("dialog-messages"));
+                dialog->close();
+            }
+        }
+        // The menus as they open.
+        int menus = 0;
+        for (QAction* entry : w.menuBar()->actions()) {
+            QMenu* menu = entry->menu();
+            if (!menu)
+                continue;
+            menu->popup(w.mapToGlobal(QPoint(0, 0)));
+            Settle(200);
+            saved(menu, QStringLiteral("menu%1").arg(++menus));
+            menu->hide();
+        }
     }
     w.close();
     return written > 0 ? 0 : 1;
