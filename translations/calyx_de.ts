@@ -1280,13 +1280,19 @@ für calyx-sim --replay FILE.
         <source>skipped</source>
         <translation>übersprungen</translation>
     </message>
-    <message>
-        <source>Every module: %1 record(s) in %2</source>
-        <translation>Alle Module: %1 Eintrag/Einträge in %2</translation>
+    <message numerus="yes">
+        <source>Every module: %n record(s) in %1</source>
+        <translation>
+            <numerusform>Alle Module: %n Eintrag in %1</numerusform>
+            <numerusform>Alle Module: %n Einträge in %1</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>Module %1: %2 record(s) in %3</source>
-        <translation>Modul %1: %2 Eintrag/Einträge in %3</translation>
+    <message numerus="yes">
+        <source>Module %1: %n record(s) in %2</source>
+        <translation>
+            <numerusform>Modul %1: %n Eintrag in %2</numerusform>
+            <numerusform>Modul %1: %n Einträge in %2</numerusform>
+        </translation>
     </message>
     <message>
         <source>History records</source>

@@ -23,7 +23,8 @@ struct HistoryText
 
 QString Cell(const QString& text, int value)
 {
-    return QStringLiteral("%1 (%2)").arg(text).arg(value);
+    // (A list entry may end in a blank.)
+    return QStringLiteral("%1 (%2)").arg(text.trimmed()).arg(value);
 }
 
 }
@@ -146,8 +147,8 @@ QStringList HistoryCells(const HistoryRecord& r)
 QString HistoryCaption(const QString& serial, const QString& path, int count)
 {
     if (serial.isEmpty())
-        return HistoryText::tr("Every module: %1 record(s) in %2").arg(count).arg(path);
-    return HistoryText::tr("Module %1: %2 record(s) in %3").arg(serial).arg(count).arg(path);
+        return HistoryText::tr("Every module: %n record(s) in %1", nullptr, count).arg(path);
+    return HistoryText::tr("Module %1: %n record(s) in %2", nullptr, count).arg(serial, path);
 }
 
 QString CellToolTip(const QString& text)

@@ -102,9 +102,12 @@ QPalette DarkPalette()
 
 int main(int argc, char* argv[])
 {
-    // The pictures must not touch the user's preferences.
+    // The pictures must not touch the user's preferences, nor leave module
+    // history or recovery records of the virtual modules in the user's state.
     QTemporaryDir preferences;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, preferences.path());
+    QTemporaryDir state;
+    qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Orvex"));
     QApplication::setApplicationName(QStringLiteral("Orvex Calyx"));
@@ -138,7 +141,9 @@ int main(int argc, char* argv[])
         if (count > 0) {
             combo->setCurrentIndex(i);
             emit combo->activated(i);
-            WaitUntil([&] { return c.Session().IsConnected() && !c.IsDiscovering(); }, 10000);
+            // Identified and settled: no action waits for the module.
+            WaitUntil([&] { return c.Session().IsConnected() && !c.IsDiscovering() && !c.Session().ActionRunning(); },
+                      10000);
             Settle(1200); // one status tick
         }
         DevicePage* page = w.VisiblePage();
