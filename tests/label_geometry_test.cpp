@@ -211,6 +211,23 @@ TEST(LabelGeometryTest, TextRectFollowsTheAnchor)
     EXPECT_EQ(LabelGeometry::TextRect(box, Anchor::Centre, QSize(40, 17)), QRect(40, 7, 40, 17));
 }
 
+TEST(LabelGeometryTest, AListIsAsWideAsItsLongestEntryAndItsLineMakesWay)
+{
+    // 35 px of frame, padding and arrow around the widest entry.
+    EXPECT_EQ(LabelGeometry::ListWidth(35, {}), 0);
+    EXPECT_EQ(LabelGeometry::ListWidth(35, {40, 112, 90}), 147);
+
+    // "3D Mode:" | list 130 wide | status: the list grows to 147 px, to
+    // the right, and the status of its line moves behind it.
+    const Item caption = Label("caption", QRect(320, 30, 90, 26), Anchor::Right, QSize(75, 17));
+    const Item list = Label("list", QRect(415, 30, 130, 26), Anchor::Left, QSize(147, 26));
+    const Item status = Label("status", QRect(550, 30, 90, 26), Anchor::Left, QSize(93, 17));
+    const QVector<QRect> boxes = Fit({status, list, caption}, QRect());
+    EXPECT_EQ(boxes[1], QRect(415, 30, 147, 26));
+    EXPECT_EQ(boxes[0].left(), 415 + 147 + LabelGeometry::kTextGap);
+    EXPECT_EQ(boxes[2], caption.box);
+}
+
 TEST(LabelGeometryTest, APopupIsAsWideAsItsLongestEntry)
 {
     EXPECT_EQ(LabelGeometry::PopupWidth(150, {}), 150);

@@ -3,8 +3,9 @@
 // real window; meant for the offscreen platform. With --dark the window
 // runs with the dark palette of a dark desktop theme; QT_SCALE_FACTOR scales
 // it as on a high-density screen; -d runs it in the developer run mode (with
-// the register panel); --tabs takes every tab of each page, not only the one
-// the page opens with.
+// the register panel); --all takes every tab of each page (not only the one
+// the page opens with), the question before a revert, the About box, the
+// message history and the menus too.
 #include "app/DeviceListLocator.h"
 #include "app/ModuleSession.h"
 #include "app/ModuleSettings.h"
@@ -114,13 +115,13 @@ int main(int argc, char* argv[])
     Translations::Install(&app);
     const QStringList args = QApplication::arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: calyx-screenshots OUTPUT_DIR [-d] [--dark] [--tabs]\n");
+        std::fprintf(stderr, "usage: calyx-screenshots OUTPUT_DIR [-d] [--dark] [--all]\n");
         return 2;
     }
     const QDir out(args.at(1));
     QDir().mkpath(out.path());
     gRunMode = args.contains(QStringLiteral("-d")) ? 3 : 0;
-    const bool everyTab = args.contains(QStringLiteral("--tabs"));
+    const bool all = args.contains(QStringLiteral("--all"));
     if (args.contains(QStringLiteral("--dark"))) {
         QApplication::setStyle(QStringLiteral("Fusion"));
         QApplication::setPalette(DarkPalette());
@@ -147,7 +148,7 @@ int main(int argc, char* argv[])
             Settle(1200); // one status tick
         }
         DevicePage* page = w.VisiblePage();
-        QTabWidget* tabs = everyTab && page ? page->TabWidget() : nullptr;
+        QTabWidget* tabs = all && page ? page->TabWidget() : nullptr;
         const int opened = tabs ? tabs->currentIndex() : 0;
         for (int t = 0; t < (tabs ? tabs->count() : 1); ++t) {
             QString name = FileName(i + 1, w);
@@ -221,6 +222,8 @@ int main(int argc, char* argv[])
         saved(&history, QStringLiteral("dialog-history"));
         history.close();
 
+    }
+    if (all && count > 0 && w.Session().IsConnected() && w.Session().Settings().ConfigBlock()) {
         // The question before a revert and the About box: taken while they
         // wait for their answer, then cancelled.
         const auto modal = [&](const char* action, const QString& what) {
