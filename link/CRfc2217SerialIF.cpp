@@ -313,13 +313,13 @@ bool CRfc2217SerialIF::Open(int portNumber)
     if (!Claim(url))
         return Fail(EALREADY, QCoreApplication::translate("CRfc2217SerialIF", "%1 is in use in this program").arg(url));
 
-    QByteArray spec = "telnet(rfc2217),";
+    QByteArray stack = "telnet(rfc2217),";
     if (mUrl->tls)
-        spec += "ssl(CA=" + Quoted(mUrl->caFile) + "),";
-    spec += "tcp," + mUrl->host.toLatin1() + ',' + QByteArray::number(mUrl->TcpPort(portNumber));
+        stack += "ssl(CA=" + Quoted(mUrl->caFile) + "),";
+    stack += "tcp," + mUrl->host.toLatin1() + ',' + QByteArray::number(mUrl->TcpPort(portNumber));
 
     auto* c = new Connection;
-    if (const int rv = str_to_gensio(spec.constData(), funcs, &Connection::Event, c, &c->io); rv != 0) {
+    if (const int rv = str_to_gensio(stack.constData(), funcs, &Connection::Event, c, &c->io); rv != 0) {
         delete c;
         return Fail(EINVAL, QCoreApplication::translate("CRfc2217SerialIF", "%1 cannot be used: %2").arg(url, QString::fromUtf8(gensio_err_to_str(rv))));
     }
