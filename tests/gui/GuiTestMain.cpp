@@ -1,5 +1,6 @@
 // Entry of the GUI tests: an offscreen QApplication with widget-based
-// dialogs, a preferences store, a state folder and a runtime folder of its own.
+// dialogs, a preferences store and a runtime folder of its own (the state
+// folder is PrivateStateFolder.cpp's, as for every test program).
 #include "app/Translations.h"
 
 #include <QApplication>
@@ -20,11 +21,6 @@ int main(int argc, char* argv[])
     // claims of tests running beside this one never reach its windows.
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    // Recovery records and the module history live in the state folder: one
-    // of its own, so that the records other runs left for the same virtual
-    // modules never make a module here look unfinished.
-    QTemporaryDir state;
-    qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QApplication app(argc, argv);
